@@ -1,0 +1,33 @@
+#pragma once
+
+#include "image/bitmap.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace cpx {
+
+enum class PictureFormat { Bmp, Jpeg };
+
+// Reads a BMP or JPEG file, chosen by the file's extension in any letter case, as a 24-bit
+// picture. Raises "Unknown picture file extension (.ext)", the decoders' errors, or the file
+// error when it cannot be read.
+Bitmap readPictureFile(const std::string& path);
+
+// Writes through a temporary file in the same folder that is renamed over the target, so a
+// failed write leaves an existing file as it was.
+void writePictureFile(const std::string& path, const Bitmap& picture, PictureFormat format);
+void writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
+std::vector<std::uint8_t> readWholeFile(const std::string& path);
+
+// Save As naming: ".BMP" anywhere in the upper-cased name writes BMP, otherwise JPEG; the
+// extension is appended only when no '.' follows the first character.
+struct SaveTarget {
+    std::string path;
+    PictureFormat format;
+};
+SaveTarget saveTargetFor(const std::string& chosenName);
+
+} // namespace cpx

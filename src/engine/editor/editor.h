@@ -1,0 +1,139 @@
+#pragma once
+
+#include "editor/document.h"
+#include "editor/effect_settings.h"
+#include "editor/host.h"
+#include "editor/panel_model.h"
+#include "image/color.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace cpx {
+
+struct EffectInfo;
+
+// Menu entries whose enabled state is part of the editor's state.
+struct MenuStates {
+    bool pasteGradientToImage = false;   // Gradient > Paste to Image
+    bool mergeGradientWithImage = false; // Gradient > Merge with Image...
+    bool pasteBufferToImage = false;     // Buffer > Paste Buffer to Image
+    bool mergeBufferWithImage = false;   // Buffer > Merge Buffer with Image...
+    bool copyBufferToClipboard = false;  // Buffer > Copy Buffer to Clipboard
+};
+
+// The two thumbnails of the side panel.
+struct Thumbnails {
+    Bitmap gradient;              // imGrad's picture
+    bool gradientVisible = false; // imGrad is hidden until a gradient is designed
+    Bitmap buffer;                // imBuffer's picture
+};
+
+// Everything the main window knows besides its widgets: the document, the selected effect and
+// remembered parameters, the panel, the swatches and the menu states. The commands here are
+// the window's handlers without the widgets; the front ends call them and show the state.
+class Editor {
+public:
+    explicit Editor(Host& host);
+
+    Host& host() { return m_host; }
+    Document& doc() { return m_doc; }
+    const Document& doc() const { return m_doc; }
+    EffectSettings& settings() { return m_settings; }
+    const EffectSettings& settings() const { return m_settings; }
+    PanelModel& panel() { return m_panel; }
+    const PanelModel& panel() const { return m_panel; }
+    MenuStates& menus() { return m_menus; }
+    const MenuStates& menus() const { return m_menus; }
+    Thumbnails& thumbnails() { return m_thumbnails; }
+    const Thumbnails& thumbnails() const { return m_thumbnails; }
+
+    // The selected effect.
+    int curEffect() const { return m_curEffect; }
+    const std::string& effectName() const { return m_effectName; }
+
+    // The swatches and the colour dialog's current colour.
+    Rgb penColor() const { return m_penColor; }
+    Rgb brushColor() const { return m_brushColor; }
+    void setPenColor(Rgb color) { m_penColor = color; }
+    void setBrushColor(Rgb color) { m_brushColor = color; }
+    Rgb colorDialogColor() const { return m_colorDialogColor; }
+    void setColorDialogColor(Rgb color) { m_colorDialogColor = color; }
+
+    const std::array<std::uint16_t, 256>& lightenTable() const { return m_lightenTable; }
+    const std::array<float, 256>& textureSineTable() const { return m_textureSineTable; }
+    void fillTextureSineTable(float factor);
+
+    // Effect selection and the panel.
+    void runFromMenu(int id);          // the Effects menu command: run, then select
+    void selectFromMenu(int id);       // select with the menu name, without running
+    void selectFromTree(int id, const std::string& label);
+    void showEffectPanel();
+    void hidePanelFields();
+    void execute();                    // btnExecuteClick
+    void restoreDefaults();            // btnDefaultClick
+    void setUsePeaks(bool checked);    // ckbxPeaksClick
+    void mergeGradientWithImage();     // Gradient > Merge with Image...
+    void mergeBufferWithImage();       // Buffer > Merge Buffer with Image...
+
+    // The document commands.
+    void undo();
+    void reset();
+    void newPicture();
+    void open();
+    void saveAs();
+    // The window's close query: true when the window may close.
+    bool closeQuery();
+
+private:
+    void select(int id, const std::string& name);
+    void callRoutine(const EffectInfo& info);
+
+    Host& m_host;
+    Document m_doc;
+    EffectSettings m_settings;
+    PanelModel m_panel;
+    MenuStates m_menus;
+    Thumbnails m_thumbnails;
+
+    int m_curEffect = 0;
+    std::string m_effectName;
+
+    Rgb m_penColor = colors::blue;
+    Rgb m_brushColor = colors::white;
+    Rgb m_colorDialogColor = colors::black;
+
+    std::array<std::uint16_t, 256> m_lightenTable{};
+    std::array<float, 256> m_textureSineTable{};
+};
+
+// BeginEffect and EndEffect around an effect's work: the hourglass and the undo snapshot at
+// the start; finish() shows the result. The normal cursor comes back even when the effect
+// stops with an error, and the picture is then not shown again.
+class EffectFrame {
+public:
+    explicit EffectFrame(Editor& editor);
+    ~EffectFrame();
+    EffectFrame(const EffectFrame&) = delete;
+    EffectFrame& operator=(const EffectFrame&) = delete;
+
+    void finish();
+
+private:
+    Editor& m_editor;
+};
+
+// The hourglass for work that takes no snapshot.
+class BusyCursor {
+public:
+    explicit BusyCursor(Host& host) : m_host(host) { m_host.setBusy(true); }
+    ~BusyCursor() { m_host.setBusy(false); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    Host& m_host;
+};
+
+} // namespace cpx

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "image/bitmap.h"
+#include "image/color.h"
+
+#include <optional>
+#include <string>
+
+namespace cpx {
+
+struct Size {
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+
+enum class SaveAnswer { Yes, No, Cancel };
+
+// The editor's one road to the outside world: dialogs, messages and the cursor. The desktop
+// editor answers with real dialogs, the command line with its arguments, tests with a script.
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // The hourglass while an effect runs.
+    virtual void setBusy(bool busy) = 0;
+
+    // "SAVE?" with Yes, No and Cancel.
+    virtual SaveAnswer askToSave() = 0;
+    // File dialogs; nothing when cancelled.
+    virtual std::optional<std::string> chooseFileToOpen() = 0;
+    virtual std::optional<std::string> chooseFileToSave() = 0;
+    // The colour dialog, opened on `initial`; nothing when cancelled.
+    virtual std::optional<Rgb> chooseColor(Rgb initial) = 0;
+    // The Set Size dialog for a picture of `current` size; nothing when cancelled.
+    virtual std::optional<Size> askPictureSize(Size current) = 0;
+    // A warning with OK and Cancel; true for OK.
+    virtual bool confirm(const std::string& text) = 0;
+    // A plain message box.
+    virtual void showMessage(const std::string& text) = 0;
+    // The standard error box; the host adds the full stop.
+    virtual void showError(const std::string& message) = 0;
+};
+
+} // namespace cpx

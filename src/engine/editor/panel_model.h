@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+
+namespace cpx {
+
+struct PanelEdit {
+    std::string text;
+    bool visible = false;
+};
+
+struct PanelLabel {
+    std::string text;
+    bool visible = false;
+};
+
+struct PanelCheck {
+    bool checked = true;
+    bool visible = false;
+};
+
+// What the parameter panel shows. The desktop editor mirrors it in its widgets and writes
+// typed text back into the edits, so Execute reads exactly what the user sees.
+struct PanelModel {
+    PanelEdit amtMain{"50"};
+    PanelEdit amtSecond{"64"};
+    PanelEdit peaks2{"3"};
+    PanelEdit height2{"64"};
+    PanelLabel lblMain{"lblMain"};
+    PanelLabel lblSecond{"lblSecond"};
+    PanelLabel lblPeaks2{"L/R Peaks"};
+    PanelLabel lblHeight2{"L/R Height"};
+    PanelLabel lblBtn{"Uses Brush color for HiLite and PenColor for Shadow"};
+    PanelLabel lblHelp{"Choose an effect...", true};
+    PanelCheck ckbxWrap;
+    PanelCheck ckbxPeaks;
+    bool udUDVisible = false;
+    bool udLRVisible = false;
+    bool btnDefaultVisible = false;
+    // The effect name beside Execute (outside the panel, but rebuilt with it).
+    std::string lblEfct;
+};
+
+namespace panelTexts {
+inline constexpr const char* chooseEffect = "Choose an effect...";
+inline constexpr const char* noSettings = "No User Settings";
+} // namespace panelTexts
+
+} // namespace cpx

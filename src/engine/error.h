@@ -1,0 +1,43 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace cpx {
+
+// A failure the editor shows in its error box and the command line prints: the message is the
+// program's own text, without the full stop the error box adds.
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+namespace messages {
+inline constexpr const char* divisionByZero = "Floating point division by zero";
+inline constexpr const char* invalidOperation = "Invalid floating point operation";
+inline constexpr const char* invalidBitmap = "Bitmap image is not valid";
+} // namespace messages
+
+[[noreturn]] inline void failDivisionByZero() { throw Error(messages::divisionByZero); }
+[[noreturn]] inline void failInvalidOperation() { throw Error(messages::invalidOperation); }
+
+// The error box appends a full stop to a message whose last character sorts after '.'.
+inline std::string withFullStop(const std::string& message)
+{
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        return message + '.';
+    return message;
+}
+
+} // namespace cpx
+
+namespace cpx {
+
+// Raised by a routine whose effect is not in this build yet: the editor selects the effect and
+// changes nothing, the command line refuses the step.
+class NotAvailable : public Error {
+public:
+    explicit NotAvailable(const std::string& name) : Error("not available yet: " + name) {}
+};
+
+} // namespace cpx

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "color.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace cpx {
+
+// A 24-bit picture: rows top-down, pixel x of a row at byte 3x in the order blue, green, red,
+// rows padded with zero bytes to a multiple of 4. Copies share their pixels until one side
+// writes (copy on write), so showing a copy of a picture costs no pixel copy.
+class Bitmap {
+public:
+    Bitmap() = default;
+    // A black picture.
+    Bitmap(int width, int height);
+
+    static int strideFor(int width) { return (width * 3 + 3) & ~3; }
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    int stride() const { return m_stride; }
+    bool isEmpty() const { return m_width <= 0 || m_height <= 0; }
+    std::size_t byteCount() const { return static_cast<std::size_t>(m_stride) * static_cast<std::size_t>(m_height); }
+
+    const std::uint8_t* row(int y) const { return m_pixels->data() + static_cast<std::size_t>(y) * m_stride; }
+    std::uint8_t* row(int y) { return mutableBits() + static_cast<std::size_t>(y) * m_stride; }
+    const std::uint8_t* bits() const { return m_pixels ? m_pixels->data() : nullptr; }
+    std::uint8_t* mutableBits();
+    // Makes the pixels this bitmap's own; do this before handing rows to several threads.
+    void detach() { mutableBits(); }
+    bool sharesPixelsWith(const Bitmap& other) const { return m_pixels && m_pixels == other.m_pixels; }
+
+    // A new size with black content.
+    void reset(int width, int height);
+    void clear() { *this = Bitmap(); }
+    void fill(Rgb color);
+
+    // Single pixels, for tools and tests; effects walk rows instead.
+    Rgb pixel(int x, int y) const;
+    void setPixel(int x, int y, Rgb color);
+    bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < m_width && y < m_height; }
+
+    // Same size and same pixels (padding is always zero, so whole rows compare).
+    friend bool operator==(const Bitmap& a, const Bitmap& b);
+
+private:
+    int m_width = 0;
+    int m_height = 0;
+    int m_stride = 0;
+    std::shared_ptr<std::vector<std::uint8_t>> m_pixels;
+};
+
+// Makes target a 24-bit copy of source: same size, same pixels.
+void copyTo24Bit(Bitmap& target, const Bitmap& source);
+
+} // namespace cpx

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace cpx {
+
+// The program's one pseudo-random generator: a 32-bit linear congruential generator whose
+// draws every random effect takes in a fixed order, so a fixed seed repeats a picture exactly.
+class RandomGenerator {
+public:
+    // A value in 0 ... n - 1 (0 when n is 0); the seed advances on every draw.
+    std::uint32_t below(std::uint32_t n)
+    {
+        m_seed = m_seed * 134775813u + 1u;
+        return static_cast<std::uint32_t>((static_cast<std::uint64_t>(n) * m_seed) >> 32);
+    }
+
+    std::uint32_t seed() const { return m_seed; }
+    void setSeed(std::uint32_t seed) { m_seed = seed; }
+
+    // Seeds from the milliseconds since midnight UTC, or from the fixed clock reading when one
+    // is set (tests and the command line's --seed).
+    void reseedFromClock();
+    void setFixedClock(std::optional<std::uint32_t> milliseconds) { m_fixedClock = milliseconds; }
+
+private:
+    std::uint32_t m_seed = 0;
+    std::optional<std::uint32_t> m_fixedClock;
+};
+
+// The shared generator, seeded from the clock when the program starts.
+RandomGenerator& randomGenerator();
+
+// Shorthand for randomGenerator().below(n); n is taken as unsigned.
+inline std::uint32_t randomBelow(std::int32_t n) { return randomGenerator().below(static_cast<std::uint32_t>(n)); }
+
+std::uint32_t millisecondsSinceMidnightUtc();
+
+} // namespace cpx
