@@ -1,0 +1,65 @@
+#pragma once
+
+#include "editor/host.h"
+
+#include <deque>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace cpx::testing {
+
+// A Host whose dialogs answer from queues the test fills; an unexpected question fails the
+// test through an exception instead of blocking. Messages and errors are recorded.
+class ScriptedHost : public Host {
+public:
+    std::deque<SaveAnswer> saveAnswers;
+    std::deque<std::optional<std::string>> openFiles;
+    std::deque<std::optional<std::string>> saveFiles;
+    std::deque<std::optional<Rgb>> colors;
+    std::deque<std::optional<Size>> sizes;
+    std::deque<bool> confirmations;
+
+    std::vector<std::string> messages;
+    std::vector<std::string> errors;
+    std::vector<std::string> confirmTexts;
+    std::vector<Rgb> colorDialogInitials;
+    int busyDepth = 0;
+    int busyCalls = 0;
+
+    void setBusy(bool busy) override
+    {
+        busyDepth += busy ? 1 : -1;
+        busyCalls += busy ? 1 : 0;
+    }
+    SaveAnswer askToSave() override { return take(saveAnswers, "askToSave"); }
+    std::optional<std::string> chooseFileToOpen() override { return take(openFiles, "chooseFileToOpen"); }
+    std::optional<std::string> chooseFileToSave() override { return take(saveFiles, "chooseFileToSave"); }
+    std::optional<Rgb> chooseColor(Rgb initial) override
+    {
+        colorDialogInitials.push_back(initial);
+        return take(colors, "chooseColor");
+    }
+    std::optional<Size> askPictureSize(Size) override { return take(sizes, "askPictureSize"); }
+    bool confirm(const std::string& text) override
+    {
+        confirmTexts.push_back(text);
+        return take(confirmations, "confirm");
+    }
+    void showMessage(const std::string& text) override { messages.push_back(text); }
+    void showError(const std::string& message) override { errors.push_back(message); }
+
+private:
+    template <typename T>
+    static T take(std::deque<T>& queue, const char* question)
+    {
+        if (queue.empty())
+            throw std::logic_error(std::string("unexpected dialog: ") + question);
+        T answer = std::move(queue.front());
+        queue.pop_front();
+        return answer;
+    }
+};
+
+} // namespace cpx::testing
