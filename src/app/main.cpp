@@ -1,7 +1,43 @@
+#include "app/error_box.h"
+#include "app/fonts.h"
+#include "app/main_window.h"
+
 #include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Qt aborts with a plugin error when there is no display; say it plainly instead.
+bool displayAvailable(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strncmp(argv[i], "-platform=", 10) == 0)
+            return true;
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    if (!displayAvailable(argc, argv)) {
+        std::fprintf(stderr, "chromaplex: no display found (DISPLAY and WAYLAND_DISPLAY are not set); "
+                             "run it on a desktop, or under a virtual one with: xvfb-run -a chromaplex "
+                             "(or chromaplex -platform vnc, then connect a VNC viewer to port 5900)\n");
+        return 1;
+    }
     QApplication app(argc, argv);
-    return 0;
+    cpx::installFontSubstitutes();
+    QApplication::setApplicationName(cpx::applicationTitle);
+    QApplication::setApplicationDisplayName(cpx::applicationTitle);
+    cpx::TForm1 window;
+    window.show();
+    return QApplication::exec();
 }

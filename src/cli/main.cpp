@@ -1,1 +1,6 @@
-int main(){}
+#include "cli.h"
+
+int main(int argc, char** argv)
+{
+    return cpx::cli::run(argc, argv);
+}

@@ -12,6 +12,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A panel text that is not a number. The command line tells it apart as a usage error.
+class ConversionError : public Error {
+public:
+    using Error::Error;
+};
+
 namespace messages {
 inline constexpr const char* divisionByZero = "Floating point division by zero";
 inline constexpr const char* invalidOperation = "Invalid floating point operation";

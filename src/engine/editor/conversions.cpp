@@ -24,12 +24,12 @@ std::string_view trimmed(std::string_view text)
 
 [[noreturn]] void failInteger(std::string_view text)
 {
-    throw Error("'" + std::string(text) + "' is not a valid integer value");
+    throw ConversionError("'" + std::string(text) + "' is not a valid integer value");
 }
 
 [[noreturn]] void failReal(std::string_view text)
 {
-    throw Error("'" + std::string(text) + "' is not a valid floating point value");
+    throw ConversionError("'" + std::string(text) + "' is not a valid floating point value");
 }
 
 } // namespace

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QCursor>
+#include <QIcon>
+
+namespace cpx {
+
+// The custom cursors, numbered as the tools refer to them.
+enum class CursorId { Brush = 10, Ellipse = 11, Rect = 12, Line = 13, Fill = 14, Crop = 15, EyeDrop = 16 };
+
+// A 32 x 32 two-colour cursor with its fixed hot spot.
+QCursor toolCursor(CursorId id);
+
+// The eight tool buttons' icons: the desktop theme's where it has them, our own otherwise.
+enum class ToolIcon { Free, Ellipse, Rect, Line, Fill, Text, Select, EyeDrop };
+QIcon toolIcon(ToolIcon icon);
+
+} // namespace cpx

@@ -1,0 +1,134 @@
+#include "app/effect_panel.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace cpx {
+
+namespace {
+
+void showText(QLineEdit* widget, const PanelEdit& edit)
+{
+    if (widget->text() != QString::fromStdString(edit.text))
+        widget->setText(QString::fromStdString(edit.text));
+    widget->setVisible(edit.visible);
+}
+
+void showText(QLabel* widget, const PanelLabel& label)
+{
+    widget->setText(QString::fromStdString(label.text));
+    widget->adjustSize();
+    widget->setVisible(label.visible);
+}
+
+} // namespace
+
+EffectPanel::EffectPanel(PanelModel& model, QWidget* parent) : QFrame(parent), m_model(model)
+{
+    setObjectName("pnlInput");
+    setFrameShape(QFrame::Panel);
+    setFrameShadow(QFrame::Sunken);
+    setToolTip("User Input area");
+
+    const QColor red(Qt::red);
+    m_amtMain = makeEdit("eAmtMain", {8, 7, 33, 17}, model.amtMain);
+    m_lblMain = makeLabel("lblMain", {48, 8}, red);
+    m_amtSecond = makeEdit("eAmtSecond", {8, 31, 33, 17}, model.amtSecond);
+    m_lblSecond = makeLabel("lblSecond", {48, 32}, red);
+    m_peaks2 = makeEdit("ePeaks2", {8, 55, 33, 17}, model.peaks2);
+    m_lblPeaks2 = makeLabel("lblPeaks2", {48, 56}, palette().color(QPalette::WindowText));
+    m_height2 = makeEdit("eHeight2", {8, 79, 33, 17}, model.height2);
+    m_lblHeight2 = makeLabel("lblHeight2", {48, 80}, red);
+
+    m_wrap = new QCheckBox("Wrap", this);
+    m_wrap->setObjectName("ckbxWrap");
+    m_wrap->setGeometry(5, 56, 49, 17);
+    connect(m_wrap, &QCheckBox::toggled, this, [this](bool checked) { m_model.ckbxWrap.checked = checked; });
+
+    m_peaks = new QCheckBox("Use Peaks", this);
+    m_peaks->setObjectName("ckbxPeaks");
+    m_peaks->setGeometry(58, 56, 73, 17);
+    connect(m_peaks, &QCheckBox::clicked, this, [this](bool checked) { emit usePeaksClicked(checked); });
+
+    m_udUD = new UpDown(Qt::Vertical, this);
+    m_udUD->setObjectName("udUD");
+    m_udUD->setGeometry(32, 32, 16, 41);
+    m_udLR = new UpDown(Qt::Horizontal, this);
+    m_udLR->setObjectName("udLR");
+    m_udLR->setGeometry(64, 45, 41, 16);
+    for (UpDown* arrows : {m_udUD, m_udLR}) {
+        arrows->setRange(-1000, 1000);
+        arrows->setToolTip("Hold down to repeat");
+    }
+    connect(m_udUD, &UpDown::clicked, this, &EffectPanel::scrollUpDown);
+    connect(m_udLR, &UpDown::clicked, this, &EffectPanel::scrollLeftRight);
+
+    m_lblBtn = new QLabel(this);
+    m_lblBtn->setObjectName("lblBtn");
+    m_lblBtn->setGeometry(8, 28, 112, 39);
+    m_lblBtn->setAlignment(Qt::AlignCenter);
+    m_lblBtn->setWordWrap(true);
+    QPalette btnPalette = m_lblBtn->palette();
+    btnPalette.setColor(QPalette::WindowText, red);
+    m_lblBtn->setPalette(btnPalette);
+
+    m_lblHelp = makeLabel("lblHelp", {8, 80}, QColor(0, 255, 0));
+
+    m_default = new QToolButton(this);
+    m_default->setObjectName("btnDefault");
+    m_default->setText("D");
+    m_default->setAutoRaise(true);
+    m_default->setToolTip("Reset to Default");
+    m_default->setGeometry(117, 87, 17, 16);
+    connect(m_default, &QToolButton::clicked, this, &EffectPanel::defaultClicked);
+
+    refresh();
+}
+
+QLineEdit* EffectPanel::makeEdit(const char* name, QRect place, PanelEdit& edit)
+{
+    auto* widget = new QLineEdit(this);
+    widget->setObjectName(name);
+    widget->setGeometry(place);
+    widget->setTextMargins(0, 0, 0, 0);
+    connect(widget, &QLineEdit::textEdited, this, [&edit](const QString& text) { edit.text = text.toStdString(); });
+    return widget;
+}
+
+QLabel* EffectPanel::makeLabel(const char* name, QPoint place, const QColor& color)
+{
+    auto* label = new QLabel(this);
+    label->setObjectName(name);
+    label->move(place);
+    QPalette labelPalette = label->palette();
+    labelPalette.setColor(QPalette::WindowText, color);
+    label->setPalette(labelPalette);
+    return label;
+}
+
+void EffectPanel::refresh()
+{
+    const PanelModel& m = m_model;
+    showText(m_amtMain, m.amtMain);
+    showText(m_amtSecond, m.amtSecond);
+    showText(m_peaks2, m.peaks2);
+    showText(m_height2, m.height2);
+    showText(m_lblMain, m.lblMain);
+    showText(m_lblSecond, m.lblSecond);
+    showText(m_lblPeaks2, m.lblPeaks2);
+    showText(m_lblHeight2, m.lblHeight2);
+    m_lblBtn->setText(QString::fromStdString(m.lblBtn.text));
+    m_lblBtn->setVisible(m.lblBtn.visible);
+    showText(m_lblHelp, m.lblHelp);
+    m_wrap->setChecked(m.ckbxWrap.checked);
+    m_wrap->setVisible(m.ckbxWrap.visible);
+    m_peaks->setChecked(m.ckbxPeaks.checked);
+    m_peaks->setVisible(m.ckbxPeaks.visible);
+    m_udUD->setVisible(m.udUDVisible);
+    m_udLR->setVisible(m.udLRVisible);
+    m_default->setVisible(m.btnDefaultVisible);
+}
+
+} // namespace cpx

@@ -1,0 +1,64 @@
+#include "app/effect_tree.h"
+
+#include "editor/catalogue.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+
+namespace cpx {
+
+EffectTree::EffectTree(QWidget* parent) : QTreeWidget(parent)
+{
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setIndentation(15);
+    setFrameShape(QFrame::NoFrame);
+    setExpandsOnDoubleClick(true);
+    setFocusPolicy(Qt::StrongFocus);
+    for (const EffectGroupInfo& group : effectGroups()) {
+        auto* groupItem = new QTreeWidgetItem(this, QStringList(group.label));
+        for (const EffectInfo& info : effectCatalogue())
+            if (info.id / 100 == static_cast<int>(group.group) + 1)
+                new QTreeWidgetItem(groupItem, QStringList(info.treeLabel));
+    }
+    collapseAll();
+}
+
+int EffectTree::effectIdOf(const QTreeWidgetItem* item)
+{
+    if (!item || !item->parent())
+        return 0;
+    const QTreeWidget* tree = item->treeWidget();
+    int group = tree->indexOfTopLevelItem(item->parent());
+    int child = item->parent()->indexOfChild(const_cast<QTreeWidgetItem*>(item));
+    int id = (group + 1) * 100 + child;
+    return findEffect(id) ? id : 0;
+}
+
+QTreeWidgetItem* EffectTree::nodeForPress(const QPoint& point) const
+{
+    QTreeWidgetItem* item = itemAt(point);
+    if (item) {
+        QRect cell = visualItemRect(item);
+        int labelWidth = fontMetrics().horizontalAdvance(item->text(0)) + 6;
+        if (point.x() >= cell.left() && point.x() < cell.left() + labelWidth)
+            return item;
+    }
+    return topLevelItem(0);
+}
+
+void EffectTree::mousePressEvent(QMouseEvent* event)
+{
+    QTreeWidgetItem* node = nodeForPress(event->position().toPoint());
+    QTreeWidget::mousePressEvent(event);
+    emit nodePressed(node);
+}
+
+void EffectTree::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTreeWidget::mouseDoubleClickEvent(event);
+    emit doubleClicked();
+}
+
+} // namespace cpx

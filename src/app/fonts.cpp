@@ -1,0 +1,14 @@
+#include "app/fonts.h"
+
+#include <QFont>
+#include <QStringList>
+
+namespace cpx {
+
+void installFontSubstitutes()
+{
+    QFont::insertSubstitutions("MS Sans Serif", QStringList{"Liberation Sans", "Arimo", "Nimbus Sans", "DejaVu Sans"});
+    QFont::insertSubstitutions("Comic Sans MS", QStringList{"Comic Neue", "Liberation Sans", "DejaVu Sans"});
+}
+
+} // namespace cpx

@@ -1,0 +1,375 @@
+#include "app/main_window.h"
+
+#include "app/effect_panel.h"
+#include "app/effect_tree.h"
+#include "app/error_box.h"
+#include "app/picture_view.h"
+#include "app/qt_bitmap.h"
+#include "editor/routines.h"
+#include "error.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QToolButton>
+
+namespace cpx {
+
+namespace {
+
+const QColor windowGrey(128, 128, 128);
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, QRect place, const QColor& color)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setGeometry(place);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+QFrame* makeSwatch(QWidget* parent, const char* name, QRect place, const QString& hint)
+{
+    auto* swatch = new QFrame(parent);
+    swatch->setObjectName(name);
+    swatch->setGeometry(place);
+    swatch->setFrameShape(QFrame::Box);
+    swatch->setAutoFillBackground(true);
+    swatch->setToolTip(hint);
+    return swatch;
+}
+
+void paintSwatch(QFrame* swatch, Rgb color)
+{
+    QPalette palette = swatch->palette();
+    palette.setColor(QPalette::Window, toQColor(color));
+    swatch->setPalette(palette);
+}
+
+QToolButton* makeFlatButton(QWidget* parent, const char* name, const QString& text, QRect place, const QString& hint)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(text);
+    button->setAutoRaise(true);
+    button->setGeometry(place);
+    button->setToolTip(hint);
+    return button;
+}
+
+// The client area lays out the picture area to fill what the fixed controls leave.
+class ClientArea : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::function<void()> onResize;
+
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        if (onResize)
+            onResize();
+    }
+};
+
+} // namespace
+
+TForm1::TForm1() : m_host(this), m_editor(m_host)
+{
+    setObjectName("Form1");
+    setWindowTitle(applicationTitle);
+    QFont windowFont("MS Sans Serif");
+    windowFont.setStyleHint(QFont::SansSerif);
+    windowFont.setPointSize(8);
+    setFont(windowFont);
+
+    auto* client = new ClientArea(this);
+    client->setObjectName("client");
+    client->setAutoFillBackground(true);
+    QPalette clientPalette = client->palette();
+    clientPalette.setColor(QPalette::Window, windowGrey);
+    client->setPalette(clientPalette);
+    setCentralWidget(client);
+
+    buildToolBar(client);
+    buildSidePanel(client);
+    buildPictureArea(client);
+    client->onResize = [this, client] {
+        m_pictureArea->setGeometry(161, 32, std::max(0, client->width() - 161), std::max(0, client->height() - 32));
+    };
+    buildMenus();
+
+    resize(653, 474);
+    if (QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    refresh();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::buildToolBar(QWidget* client)
+{
+    m_tbDraw = new QFrame(client);
+    m_tbDraw->setObjectName("tbDraw");
+    m_tbDraw->setGeometry(0, 0, 645, 29);
+
+    struct ToolButton {
+        const char* name;
+        const char* hint;
+        ToolIcon icon;
+    };
+    static const ToolButton tools[] = {
+        {"bFree", "Draw using Pen Color and Mode", ToolIcon::Free},
+        {"bEllip", "Draw Ellipse with Pen Color", ToolIcon::Ellipse},
+        {"bRect", "Draw Rectangle with Pen Color", ToolIcon::Rect},
+        {"bLine", "Draw a Line using Pen Color and Mode", ToolIcon::Line},
+        {"bFill", "Flood Fill with Brush Color", ToolIcon::Fill},
+        {"bText", "Draw Text", ToolIcon::Text},
+        {"bSelect", "Selection Tool for Copy/Crop", ToolIcon::Select},
+        {"bEyeDrop", "Click Image to set Pen Color", ToolIcon::EyeDrop},
+    };
+    m_toolButtons = new QButtonGroup(this);
+    m_toolButtons->setExclusive(true);
+    for (int i = 0; i < 8; ++i) {
+        auto* button = new QToolButton(m_tbDraw);
+        button->setObjectName(tools[i].name);
+        button->setToolTip(tools[i].hint);
+        button->setIcon(toolIcon(tools[i].icon));
+        button->setCheckable(true);
+        button->setAutoRaise(true);
+        button->setGeometry(23 * i, 2, 23, 22);
+        m_toolButtons->addButton(button, i);
+    }
+    m_toolButtons->button(0)->setChecked(true);
+    connect(m_toolButtons, &QButtonGroup::idClicked, this, &TForm1::toolButtonClicked);
+
+    m_cFill = new QCheckBox("Fill Shape", m_tbDraw);
+    m_cFill->setObjectName("cFill");
+    m_cFill->setGeometry(192, 2, 81, 22);
+    m_cFill->setToolTip("Fill Ellipse/Rects with Brush Color");
+    m_cFill->setChecked(true);
+
+    auto* penSizeLabel = makeLabel(m_tbDraw, "Label4", "PenSize :", {273, 2, 45, 22}, Qt::red);
+    penSizeLabel->setAlignment(Qt::AlignCenter);
+    m_ePenSize = new QLineEdit("2", m_tbDraw);
+    m_ePenSize->setObjectName("ePenSize");
+    m_ePenSize->setGeometry(318, 2, 26, 22);
+    m_ePenSize->setToolTip("Width of Pen");
+
+    m_sPen = makeSwatch(m_tbDraw, "sPen", {397, 2, 23, 22}, "Pen Color");
+    m_bPen = makeFlatButton(m_tbDraw, "bPen", "Pen", {420, 2, 25, 22}, "Invoke Color Dialog for Pen");
+    m_sBrush = makeSwatch(m_tbDraw, "sBrush", {445, 2, 22, 22}, "Brush Color");
+    m_bBrush = makeFlatButton(m_tbDraw, "bBrush", "Brush", {467, 2, 31, 22}, "Invoke Color Dialog for Brush");
+    connect(m_bPen, &QToolButton::clicked, this, [this] {
+        m_editor.setColorDialogColor(m_editor.penColor());
+        if (auto color = m_host.chooseColor(m_editor.colorDialogColor())) {
+            m_editor.setColorDialogColor(*color);
+            m_editor.setPenColor(*color);
+        }
+        refresh();
+    });
+    connect(m_bBrush, &QToolButton::clicked, this, [this] {
+        m_editor.setColorDialogColor(m_editor.brushColor());
+        if (auto color = m_host.chooseColor(m_editor.colorDialogColor())) {
+            m_editor.setColorDialogColor(*color);
+            m_editor.setBrushColor(*color);
+        }
+        refresh();
+    });
+
+    makeLabel(m_tbDraw, "Label7", " X ", {498, 2, 18, 22}, Qt::white);
+    m_lX = makeLabel(m_tbDraw, "lX", "128", {516, 2, 26, 22}, Qt::red);
+    makeLabel(m_tbDraw, "Label9", "Y ", {542, 2, 12, 22}, Qt::white);
+    m_lY = makeLabel(m_tbDraw, "lY", "128", {554, 2, 26, 22}, Qt::red);
+    m_lX->setToolTip("Cursor position on Image");
+    m_lY->setToolTip("Cursor position on Image");
+}
+
+void TForm1::buildSidePanel(QWidget* client)
+{
+    m_pnlThumbs = new QFrame(client);
+    m_pnlThumbs->setObjectName("pnlThumbs");
+    m_pnlThumbs->setGeometry(8, 32, 137, 105);
+    m_pnlThumbs->setFrameShape(QFrame::Panel);
+    m_pnlThumbs->setFrameShadow(QFrame::Sunken);
+    m_pnlThumbs->setToolTip("Thumbnails previews of Gradient and Buffer");
+    auto thumbnail = [this](const char* frameName, const char* imageName, const char* caption, int left) {
+        auto* frame = new QFrame(m_pnlThumbs);
+        frame->setObjectName(frameName);
+        frame->setGeometry(left, 16, 65, 65);
+        frame->setFrameShape(QFrame::Box);
+        auto* image = new PictureView(frame);
+        image->setObjectName(imageName);
+        image->setGeometry(2, 2, 61, 61);
+        image->setStretched(true);
+        auto* label = makeLabel(m_pnlThumbs, "", caption, {left, 2, 65, 14}, Qt::red);
+        label->setAlignment(Qt::AlignCenter);
+        return image;
+    };
+    m_imGrad = thumbnail("frGrad", "imGrad", "Gradient", 2);
+    m_imBuffer = thumbnail("frBuffer", "imBuffer", "Buffer", 70);
+    auto* thumbsCaption = makeLabel(m_pnlThumbs, "lblThumbs", "Thumbnails", {2, 84, 133, 16}, Qt::red);
+    thumbsCaption->setAlignment(Qt::AlignCenter);
+
+    m_tree = new EffectTree(client);
+    m_tree->setObjectName("TreeView1");
+    m_tree->setGeometry(8, 144, 137, 129);
+    QFont treeFont("Comic Sans MS");
+    treeFont.setStyleHint(QFont::SansSerif);
+    treeFont.setPixelSize(9);
+    m_tree->setFont(treeFont);
+    QPalette treePalette = m_tree->palette();
+    treePalette.setColor(QPalette::Base, Qt::white);
+    treePalette.setColor(QPalette::Text, Qt::red);
+    m_tree->setPalette(treePalette);
+    connect(m_tree, &EffectTree::nodePressed, this, &TForm1::treeNodePressed);
+    connect(m_tree, &EffectTree::doubleClicked, this, [this] { runCommand([this] { m_editor.execute(); }); });
+
+    makeLabel(client, "Label5", "W:", {11, 274, 17, 13}, Qt::blue);
+    m_lWidth = makeLabel(client, "lWidth", "256", {28, 274, 28, 13}, Qt::red);
+    m_lWidth->setToolTip("Current Width of Image");
+    makeLabel(client, "Label6", "H:", {56, 274, 15, 13}, Qt::blue);
+    m_lHeight = makeLabel(client, "lHeight", "256", {71, 274, 30, 13}, Qt::red);
+    m_lHeight->setToolTip("Current Height of Image");
+
+    m_btnExpand = makeFlatButton(client, "btnExpand", "E", {128, 276, 17, 17}, "Expand or Collapse Tree");
+    connect(m_btnExpand, &QToolButton::clicked, this, &TForm1::expandClicked);
+
+    m_btnExecute = new QPushButton("Execute", client);
+    m_btnExecute->setObjectName("btnExecute");
+    m_btnExecute->setGeometry(8, 296, 44, 17);
+    m_btnExecute->setToolTip("Execute currently selected effect");
+    connect(m_btnExecute, &QPushButton::clicked, this, [this] { runCommand([this] { m_editor.execute(); }); });
+
+    m_lblEfct = makeLabel(client, "lblEfct", "", {56, 297, 100, 15}, Qt::red);
+
+    m_pnlInput = new EffectPanel(m_editor.panel(), client);
+    m_pnlInput->setGeometry(8, 320, 137, 105);
+    connect(m_pnlInput, &EffectPanel::usePeaksClicked, this, [this](bool checked) {
+        m_editor.setUsePeaks(checked);
+        refresh();
+    });
+    connect(m_pnlInput, &EffectPanel::defaultClicked, this, [this] { runCommand([this] { m_editor.restoreDefaults(); }); });
+    connect(m_pnlInput, &EffectPanel::scrollUpDown, this, [this](UpDown::Button button) {
+        auto direction = button == UpDown::Button::Next ? routines::ScrollDirection::Up : routines::ScrollDirection::Down;
+        runCommand([this, direction] { routines::scrollPress(m_editor, direction); });
+    });
+    connect(m_pnlInput, &EffectPanel::scrollLeftRight, this, [this](UpDown::Button button) {
+        auto direction = button == UpDown::Button::Next ? routines::ScrollDirection::Right : routines::ScrollDirection::Left;
+        runCommand([this, direction] { routines::scrollPress(m_editor, direction); });
+    });
+}
+
+void TForm1::buildPictureArea(QWidget* client)
+{
+    m_pictureArea = new QScrollArea(client);
+    m_pictureArea->setObjectName("sbPicture");
+    m_pictureArea->setFrameShape(QFrame::NoFrame);
+    m_pictureArea->setWidgetResizable(false);
+    m_pictureArea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_pictureArea->viewport()->setAutoFillBackground(false);
+    m_pictureArea->setAutoFillBackground(false);
+
+    m_pnlSine = new QFrame;
+    m_pnlSine->setObjectName("pnlSine");
+    m_pnlSine->setFrameShape(QFrame::NoFrame);
+    m_pnlSine->setAutoFillBackground(true);
+    m_pictureArea->setWidget(m_pnlSine);
+
+    m_imSine = new PictureView(m_pnlSine);
+    m_imSine->setObjectName("imSine");
+    m_imSine->move(0, 0);
+    m_imSine->setCursor(toolCursor(CursorId::Brush));
+}
+
+void TForm1::refresh()
+{
+    const Document& doc = m_editor.doc();
+    m_imSine->setPicture(doc.shown);
+    m_imSine->resize(doc.shownSize.width, doc.shownSize.height);
+    m_pnlSine->resize(doc.panelSize.width, doc.panelSize.height);
+    m_lWidth->setText(QString::number(doc.sizeLabels.width));
+    m_lHeight->setText(QString::number(doc.sizeLabels.height));
+
+    m_pnlInput->refresh();
+    m_lblEfct->setText(QString::fromStdString(m_editor.panel().lblEfct));
+    m_lblEfct->adjustSize();
+
+    const MenuStates& menus = m_editor.menus();
+    m_pastetoImage1->setEnabled(menus.pasteGradientToImage);
+    m_mergewithImage1->setEnabled(menus.mergeGradientWithImage);
+    m_pasteBuffertoImage1->setEnabled(menus.pasteBufferToImage);
+    m_mergeBufferwithImage1->setEnabled(menus.mergeBufferWithImage);
+    m_copyBuffertoClipboard1->setEnabled(menus.copyBufferToClipboard);
+
+    const Thumbnails& thumbnails = m_editor.thumbnails();
+    m_imGrad->setPicture(thumbnails.gradient);
+    m_imGrad->setVisible(thumbnails.gradientVisible);
+    m_imBuffer->setPicture(thumbnails.buffer);
+
+    paintSwatch(m_sPen, m_editor.penColor());
+    paintSwatch(m_sBrush, m_editor.brushColor());
+}
+
+void TForm1::runCommand(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const NotAvailable&) {
+        // An effect of a later build: selecting it is all that happens.
+    } catch (const Error& error) {
+        refresh();
+        showErrorBox(this, QString::fromStdString(error.what()));
+    } catch (const std::bad_alloc&) {
+        refresh();
+        showErrorBox(this, "Out of memory");
+    }
+    refresh();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (m_exitWithoutPrompt || m_editor.closeQuery()) {
+        event->accept();
+    } else {
+        event->ignore();
+        refresh();
+    }
+}
+
+void TForm1::treeNodePressed(QTreeWidgetItem* item)
+{
+    m_editor.selectFromTree(EffectTree::effectIdOf(item), item ? item->text(0).toStdString() : std::string());
+    refresh();
+}
+
+void TForm1::expandClicked()
+{
+    if (m_btnExpand->text() == "E") {
+        m_tree->expandAll();
+        m_btnExpand->setText("C");
+    } else {
+        m_tree->collapseAll();
+        m_btnExpand->setText("E");
+    }
+}
+
+void TForm1::toolButtonClicked(int tool)
+{
+    static const CursorId cursors[] = {CursorId::Brush, CursorId::Ellipse, CursorId::Rect, CursorId::Line,
+                                       CursorId::Fill, CursorId::Brush, CursorId::Crop, CursorId::EyeDrop};
+    if (tool == 4)
+        m_imSine->setCursor(Qt::CrossCursor);
+    else
+        m_imSine->setCursor(toolCursor(cursors[tool]));
+}
+
+} // namespace cpx

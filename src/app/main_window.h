@@ -1,0 +1,114 @@
+#pragma once
+
+#include "app/cursors.h"
+#include "app/qt_host.h"
+#include "app/up_down.h"
+#include "editor/editor.h"
+
+#include <QMainWindow>
+
+#include <functional>
+
+class QAction;
+class QActionGroup;
+class QButtonGroup;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QTreeWidgetItem;
+
+namespace cpx {
+
+class EffectPanel;
+class EffectTree;
+class PictureView;
+
+// The main window: builds the widgets of the editor, forwards their events to the Editor and
+// shows its state. Handlers are split over files by menu.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    TForm1();
+    ~TForm1() override;
+
+    Editor& editor() { return m_editor; }
+    QtHost& host() { return m_host; }
+
+    // Shows the editor's state: picture, sizes, panel, menus, thumbnails.
+    void refresh();
+
+    // Runs a command: errors go to the error box, the window then shows the state reached.
+    void runCommand(const std::function<void()>& command);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildToolBar(QWidget* client);
+    void buildSidePanel(QWidget* client);
+    void buildPictureArea(QWidget* client);
+    void buildMenus();
+    void buildFileMenu();
+    void buildEditMenu();
+    void buildGradientMenu();
+    void buildBufferMenu();
+    void buildImageMenu();
+    void buildEffectsMenu();
+    void buildPenMenu();
+    void buildHelpMenu();
+    QAction* addItem(QMenu* menu, const char* name, const QString& caption, const std::function<void()>& handler);
+
+    void treeNodePressed(QTreeWidgetItem* item);
+    void expandClicked();
+    void toolButtonClicked(int tool);
+
+    QtHost m_host;
+    Editor m_editor;
+    bool m_exitWithoutPrompt = false;
+
+    // Tool bar.
+    QFrame* m_tbDraw = nullptr;
+    QButtonGroup* m_toolButtons = nullptr;
+    QCheckBox* m_cFill = nullptr;
+    QLineEdit* m_ePenSize = nullptr;
+    QFrame* m_sPen = nullptr;
+    QFrame* m_sBrush = nullptr;
+    QToolButton* m_bPen = nullptr;
+    QToolButton* m_bBrush = nullptr;
+    QLabel* m_lX = nullptr;
+    QLabel* m_lY = nullptr;
+
+    // Side panel.
+    QFrame* m_pnlThumbs = nullptr;
+    PictureView* m_imGrad = nullptr;
+    PictureView* m_imBuffer = nullptr;
+    EffectTree* m_tree = nullptr;
+    QLabel* m_lWidth = nullptr;
+    QLabel* m_lHeight = nullptr;
+    QToolButton* m_btnExpand = nullptr;
+    QPushButton* m_btnExecute = nullptr;
+    QLabel* m_lblEfct = nullptr;
+    EffectPanel* m_pnlInput = nullptr;
+
+    // Picture area.
+    QScrollArea* m_pictureArea = nullptr;
+    QFrame* m_pnlSine = nullptr;
+    PictureView* m_imSine = nullptr;
+
+    // Menu entries whose state the editor keeps.
+    QMenu* m_paste1 = nullptr;
+    QAction* m_pastetoImage1 = nullptr;
+    QAction* m_mergewithImage1 = nullptr;
+    QAction* m_pasteBuffertoImage1 = nullptr;
+    QAction* m_mergeBufferwithImage1 = nullptr;
+    QAction* m_copyBuffertoClipboard1 = nullptr;
+    QAction* m_pasteClipboardtoBuffer1 = nullptr;
+    QActionGroup* m_penModes = nullptr;
+};
+
+} // namespace cpx

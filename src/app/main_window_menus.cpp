@@ -1,0 +1,168 @@
+#include "app/main_window.h"
+
+#include "editor/catalogue.h"
+#include "editor/routines.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenuBar>
+#include <QMimeData>
+
+namespace cpx {
+
+namespace {
+
+bool clipboardHasPicture()
+{
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    return data && data->hasImage();
+}
+
+} // namespace
+
+QAction* TForm1::addItem(QMenu* menu, const char* name, const QString& caption, const std::function<void()>& handler)
+{
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(name);
+    if (handler)
+        connect(action, &QAction::triggered, this, [this, handler] { runCommand(handler); });
+    return action;
+}
+
+void TForm1::buildMenus()
+{
+    buildFileMenu();
+    buildEditMenu();
+    buildGradientMenu();
+    buildBufferMenu();
+    buildImageMenu();
+    buildEffectsMenu();
+    buildPenMenu();
+    buildHelpMenu();
+}
+
+void TForm1::buildFileMenu()
+{
+    QMenu* menu = menuBar()->addMenu("&File");
+    menu->setObjectName("File1");
+    QAction* newItem = addItem(menu, "New1", "&New", [this] { m_editor.newPicture(); });
+    QFont bold = newItem->font();
+    bold.setBold(true);
+    newItem->setFont(bold);
+    addItem(menu, "Open1", "&Open", [this] { m_editor.open(); });
+    addItem(menu, "SaveAs1", "&Save As...", [this] { m_editor.saveAs(); });
+    menu->addSeparator()->setObjectName("N1");
+    QAction* exitItem = menu->addAction("E&xit");
+    exitItem->setObjectName("Exit1");
+    connect(exitItem, &QAction::triggered, this, [this] {
+        m_exitWithoutPrompt = true;
+        close();
+    });
+}
+
+void TForm1::buildEditMenu()
+{
+    QMenu* menu = menuBar()->addMenu("&Edit");
+    menu->setObjectName("Edit1");
+    QAction* undo = addItem(menu, "Undo1", "&Undo", [this] { m_editor.undo(); });
+    undo->setShortcut(QKeySequence("Ctrl+Z"));
+    menu->addSeparator()->setObjectName("N2");
+    addItem(menu, "Copy1", "&Copy", {})->setShortcut(QKeySequence("Ctrl+C"));
+    m_paste1 = menu->addMenu("&Paste");
+    m_paste1->setObjectName("Paste1");
+    addItem(m_paste1, "AsSelection1", "As &Selection", {});
+    addItem(m_paste1, "ReplaceImage1", "Re&place Image", {})->setShortcut(QKeySequence("Ctrl+V"));
+    addItem(m_paste1, "Transparent1", "&Transparent", {});
+    menu->addSeparator()->setObjectName("N3");
+    addItem(menu, "Reset1", "&Reset", [this] { m_editor.reset(); });
+    connect(menu, &QMenu::aboutToShow, this, [this] { m_paste1->setEnabled(clipboardHasPicture()); });
+}
+
+void TForm1::buildGradientMenu()
+{
+    QMenu* menu = menuBar()->addMenu("&Gradient");
+    menu->setObjectName("Gradient1");
+    addItem(menu, "Design1", "&Design...", {});
+    m_pastetoImage1 = addItem(menu, "PastetoImage1", "&Paste to Image", {});
+    m_mergewithImage1 = addItem(menu, "MergewithImage1", "&Merge with Image...", [this] { m_editor.mergeGradientWithImage(); });
+}
+
+void TForm1::buildBufferMenu()
+{
+    QMenu* menu = menuBar()->addMenu("&Buffer");
+    menu->setObjectName("Buffer1");
+    addItem(menu, "CopyImagetoBuffer1", "&Copy Image to Buffer", {});
+    m_pasteBuffertoImage1 = addItem(menu, "PasteBuffertoImage1", "&Paste Buffer to Image", {});
+    m_mergeBufferwithImage1 = addItem(menu, "MergeBufferwithImage1", "&Merge Buffer with Image...", [this] { m_editor.mergeBufferWithImage(); });
+    menu->addSeparator()->setObjectName("N4");
+    addItem(menu, "LoadBufferfromFile1", "&Load Buffer from File..", {});
+    m_copyBuffertoClipboard1 = addItem(menu, "CopyBuffertoClipboard1", "Cop&y Buffer to Clipboard", {});
+    m_pasteClipboardtoBuffer1 = addItem(menu, "PasteClipboardtoBuffer1", "P&aste Clipboard to Buffer", {});
+    connect(menu, &QMenu::aboutToShow, this, [this] { m_pasteClipboardtoBuffer1->setEnabled(clipboardHasPicture()); });
+}
+
+void TForm1::buildImageMenu()
+{
+    QMenu* menu = menuBar()->addMenu("&Image");
+    menu->setObjectName("Image1");
+    addItem(menu, "TestWallpaper1", "&Test Wallpaper", {});
+    QMenu* seamless = menu->addMenu("&Seamless...");
+    seamless->setObjectName("Seamless1");
+    QMenu* edgeMerge = seamless->addMenu("Edge &Merge...");
+    edgeMerge->setObjectName("EdgeMerge1");
+    addItem(edgeMerge, "N1161", "1/1&6", [this] { routines::edgeMerge(m_editor, 16); });
+    addItem(edgeMerge, "N181", "1/&8", [this] { routines::edgeMerge(m_editor, 8); });
+    addItem(edgeMerge, "N141", "1/&4", [this] { routines::edgeMerge(m_editor, 4); });
+    addItem(seamless, "N4WayFlip1", "4 Way &Flip", [this] { routines::fourWayFlip(m_editor); });
+}
+
+void TForm1::buildEffectsMenu()
+{
+    QMenu* effects = menuBar()->addMenu("Effects");
+    effects->setObjectName("Effects1");
+    for (const EffectGroupInfo& group : effectGroups()) {
+        QMenu* submenu = effects->addMenu(group.label);
+        submenu->setObjectName(group.menuItem);
+        for (const EffectInfo& info : effectCatalogue()) {
+            if (info.id / 100 != static_cast<int>(group.group) + 1)
+                continue;
+            const int id = info.id;
+            QAction* item = addItem(submenu, info.menuItem, info.menuCaption, [this, id] { m_editor.runFromMenu(id); });
+            if (*info.shortcut)
+                item->setShortcut(QKeySequence(info.shortcut));
+        }
+    }
+}
+
+void TForm1::buildPenMenu()
+{
+    QMenu* menu = menuBar()->addMenu("Pen");
+    menu->setObjectName("Pen1");
+    static const char* const modes[][2] = {
+        {"Normal1", "Normal"},           {"MaskNotPen1", "MaskNotPen"},   {"MaskPen1", "MaskPen"},
+        {"MaskPenNot1", "MaskPenNot"},   {"MergeNotPen1", "MergeNotPen"}, {"MergePen1", "MergePen"},
+        {"MergePenNot1", "MergePenNot"}, {"NotCopyPen1", "NotCopyPen"},   {"NotMaskPen1", "NotMaskPen"},
+        {"NotMergePen1", "NotMergePen"}, {"NotXORPen1", "NotXORPen"},     {"XORPen1", "XORPen"},
+    };
+    m_penModes = new QActionGroup(this);
+    m_penModes->setExclusive(true);
+    for (int i = 0; i < 12; ++i) {
+        QAction* item = menu->addAction(modes[i][1]);
+        item->setObjectName(modes[i][0]);
+        item->setCheckable(true);
+        item->setData(i);
+        item->setChecked(i == 0);
+        m_penModes->addAction(item);
+    }
+}
+
+void TForm1::buildHelpMenu()
+{
+    QMenu* menu = menuBar()->addMenu("&Help");
+    menu->setObjectName("Help1");
+    addItem(menu, "About1", "&About", {});
+}
+
+} // namespace cpx

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "editor/host.h"
+
+#include <functional>
+
+class QWidget;
+
+namespace cpx {
+
+// The editor's dialogs as real Qt dialogs owned by the main window.
+class QtHost : public Host {
+public:
+    explicit QtHost(QWidget* window) : m_window(window) {}
+
+    void setBusy(bool busy) override;
+    SaveAnswer askToSave() override;
+    std::optional<std::string> chooseFileToOpen() override;
+    std::optional<std::string> chooseFileToSave() override;
+    std::optional<Rgb> chooseColor(Rgb initial) override;
+    std::optional<Size> askPictureSize(Size current) override;
+    bool confirm(const std::string& text) override;
+    void showMessage(const std::string& text) override;
+    void showError(const std::string& message) override;
+
+    // The Set Size dialog, supplied by the window that owns it.
+    std::function<std::optional<Size>(Size)> pictureSizeDialog;
+
+private:
+    QWidget* m_window;
+};
+
+} // namespace cpx

@@ -1,0 +1,437 @@
+#include "cli.h"
+
+#include "codecs/picture_file.h"
+#include "editor/catalogue.h"
+#include "editor/editor.h"
+#include "editor/routines.h"
+#include "error.h"
+#include "numeric/random.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cpx::cli {
+
+namespace {
+
+const char* const usageText =
+    "usage: chromaplex-cli [OPTIONS] INPUT OUTPUT [STEP ...]\n"
+    "       chromaplex-cli --list | --help\n"
+    "\n"
+    "INPUT   a BMP or JPEG file, or black:WxH\n"
+    "OUTPUT  .bmp writes a 24-bit BMP, .jpg or .jpeg a JPEG (quality 90)\n"
+    "STEP    NAME or NAME=ARG,ARG,... (NAME is an effect name or ID; see --list)\n"
+    "\n"
+    "options:\n"
+    "  --seed N            start the random generator from N (also every reseed)\n"
+    "  --pen RRGGBB        pen colour (default 0000FF)\n"
+    "  --brush RRGGBB      brush colour (default FFFFFF)\n"
+    "  --peaks on|off      sine waves by peaks or by wavelength (default on)\n"
+    "  --wrap on|off       sine waves wrap around (default on)\n"
+    "  --gradient STYLE[,RRGGBB,RRGGBB[,ANGLE]]\n"
+    "                      the designed gradient (default VertCenter,800080,00FFFF,45)\n"
+    "  --buffer FILE       fill the Buffer from a picture file\n"
+    "  --texture FILE      the texture of map-texture\n";
+
+// A usage error: the message goes to stderr before the usage text.
+struct UsageError {
+    std::string message;
+};
+
+struct Step {
+    std::string text;      // as given, for messages
+    std::string name;
+    std::vector<std::string> args;
+};
+
+struct Options {
+    std::optional<std::uint32_t> seed;
+    Rgb pen = colors::blue;
+    Rgb brush = colors::white;
+    bool peaks = true;
+    bool wrap = true;
+    std::optional<std::string> bufferFile;
+    std::optional<std::string> textureFile;
+    std::optional<std::string> gradient;
+    std::string input;
+    std::string output;
+    PictureFormat outputFormat = PictureFormat::Bmp;
+    std::vector<Step> steps;
+};
+
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::vector<std::string> splitOn(std::string_view text, char separator)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t at = text.find(separator, start);
+        parts.emplace_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        if (at == std::string_view::npos)
+            return parts;
+        start = at + 1;
+    }
+}
+
+std::optional<Rgb> parseHexColor(std::string_view text)
+{
+    if (text.size() != 6)
+        return std::nullopt;
+    unsigned value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + 6, value, 16);
+    if (error != std::errc() || end != text.data() + 6)
+        return std::nullopt;
+    return makeRgb(static_cast<int>(value >> 16), static_cast<int>((value >> 8) & 0xFF), static_cast<int>(value & 0xFF));
+}
+
+Rgb colorOption(std::string_view option, std::string_view text)
+{
+    std::optional<Rgb> color = parseHexColor(text);
+    if (!color)
+        throw UsageError{std::string(option) + " needs a colour RRGGBB, not '" + std::string(text) + "'"};
+    return *color;
+}
+
+bool onOff(std::string_view option, std::string_view text)
+{
+    if (text == "on")
+        return true;
+    if (text == "off")
+        return false;
+    throw UsageError{std::string(option) + " takes on or off, not '" + std::string(text) + "'"};
+}
+
+std::optional<int> wholeNumber(std::string_view text)
+{
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+PictureFormat outputFormatFor(const std::string& path)
+{
+    std::string lower = lowerCase(path);
+    auto endsWith = [&lower](std::string_view suffix) {
+        return lower.size() > suffix.size() && lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0;
+    };
+    if (endsWith(".bmp"))
+        return PictureFormat::Bmp;
+    if (endsWith(".jpg") || endsWith(".jpeg"))
+        return PictureFormat::Jpeg;
+    throw UsageError{"OUTPUT must end in .bmp, .jpg or .jpeg: " + path};
+}
+
+std::size_t argumentCount(const EffectInfo& info)
+{
+    std::string_view args = info.cliArgs;
+    return args.empty() ? 0 : static_cast<std::size_t>(std::count(args.begin(), args.end(), ',') + 1);
+}
+
+void checkStep(const Step& step)
+{
+    if (step.name == "edge-merge") {
+        if (step.args.size() != 1 || (step.args[0] != "16" && step.args[0] != "8" && step.args[0] != "4"))
+            throw UsageError{"edge-merge needs one ARG: 16, 8 or 4"};
+        return;
+    }
+    if (step.name == "4-way-flip") {
+        if (!step.args.empty())
+            throw UsageError{"4-way-flip takes no ARG"};
+        return;
+    }
+    const EffectInfo* info = findEffectByName(step.name);
+    if (!info)
+        throw UsageError{"unknown effect: " + step.name};
+    std::size_t allowed = argumentCount(*info);
+    if (step.args.size() > allowed)
+        throw UsageError{std::string(info->cliName) + " takes " + std::to_string(allowed) + " ARG" + (allowed == 1 ? "" : "s") + ", not " +
+                         std::to_string(step.args.size())};
+    if (info->id == 304) {
+        if (step.args.size() != 1 || !parseHexColor(step.args[0]))
+            throw UsageError{"tint needs one ARG: a colour RRGGBB"};
+    }
+    if (info->id == 407) {
+        static const std::vector<std::string> directions{"up", "down", "left", "right"};
+        if (step.args.size() != 2 || std::find(directions.begin(), directions.end(), step.args[1]) == directions.end())
+            throw UsageError{"scroll needs two ARGs: AMOUNT,up|down|left|right"};
+    }
+}
+
+Options parseArguments(const std::vector<std::string>& args)
+{
+    Options options;
+    std::vector<std::string> positional;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size())
+                throw UsageError{arg + " needs a value"};
+            return args[++i];
+        };
+        if (arg == "--seed") {
+            const std::string& text = value();
+            unsigned long long seed = 0;
+            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
+            if (text.empty() || error != std::errc() || end != text.data() + text.size() || seed > 0xFFFFFFFFull)
+                throw UsageError{"--seed needs a whole number from 0 to 4294967295, not '" + text + "'"};
+            options.seed = static_cast<std::uint32_t>(seed);
+        } else if (arg == "--pen") {
+            options.pen = colorOption(arg, value());
+        } else if (arg == "--brush") {
+            options.brush = colorOption(arg, value());
+        } else if (arg == "--peaks") {
+            options.peaks = onOff(arg, value());
+        } else if (arg == "--wrap") {
+            options.wrap = onOff(arg, value());
+        } else if (arg == "--gradient") {
+            options.gradient = value();
+        } else if (arg == "--buffer") {
+            options.bufferFile = value();
+        } else if (arg == "--texture") {
+            options.textureFile = value();
+        } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
+            throw UsageError{"unknown option: " + arg};
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    if (positional.size() < 2)
+        throw UsageError{"INPUT and OUTPUT are required"};
+    options.input = positional[0];
+    options.output = positional[1];
+    options.outputFormat = outputFormatFor(options.output);
+    for (std::size_t i = 2; i < positional.size(); ++i) {
+        Step step;
+        step.text = positional[i];
+        std::size_t equals = step.text.find('=');
+        step.name = lowerCase(step.text.substr(0, equals));
+        if (equals != std::string::npos)
+            step.args = splitOn(std::string_view(step.text).substr(equals + 1), ',');
+        checkStep(step);
+        options.steps.push_back(std::move(step));
+    }
+    return options;
+}
+
+// The command line's answers to the editor's dialogs: the step's arguments stand in for the
+// colour dialog and the Set Size dialog; warnings are printed and accepted; a message box
+// means the step was refused.
+class CliHost : public Host {
+public:
+    std::optional<Rgb> nextColor;
+    std::optional<Size> nextSize;
+    std::optional<std::string> refusal;
+
+    void setBusy(bool) override {}
+    SaveAnswer askToSave() override { return SaveAnswer::No; }
+    std::optional<std::string> chooseFileToOpen() override { return std::nullopt; }
+    std::optional<std::string> chooseFileToSave() override { return std::nullopt; }
+    std::optional<Rgb> chooseColor(Rgb) override { return nextColor; }
+    std::optional<Size> askPictureSize(Size current) override { return nextSize ? nextSize : current; }
+    bool confirm(const std::string& text) override
+    {
+        std::cerr << "warning: " << text << "\n";
+        return true;
+    }
+    void showMessage(const std::string& text) override
+    {
+        if (!refusal)
+            refusal = text;
+    }
+    void showError(const std::string& message) override
+    {
+        if (!refusal)
+            refusal = message;
+    }
+};
+
+Bitmap readInput(const std::string& input)
+{
+    if (input.rfind("black:", 0) == 0) {
+        std::vector<std::string> size = splitOn(std::string_view(input).substr(6), 'x');
+        std::optional<int> width = size.size() == 2 ? wholeNumber(size[0]) : std::nullopt;
+        std::optional<int> height = size.size() == 2 ? wholeNumber(size[1]) : std::nullopt;
+        if (!width || !height || *width < 1 || *height < 1 || *width > 65535 || *height > 65535 ||
+            static_cast<long long>(*width) * *height > (1LL << 28))
+            throw UsageError{"INPUT black:WxH needs a width and height from 1 to 65535 (at most 2^28 pixels): " + input};
+        return Bitmap(*width, *height);
+    }
+    return readPictureFile(input);
+}
+
+// The start values of an effect's panel fields, the texts a fresh editor would show.
+std::vector<std::string> startFieldTexts(const EffectInfo& info, bool peaks)
+{
+    CliHost host;
+    Editor fresh(host);
+    fresh.panel().ckbxPeaks.checked = peaks;
+    fresh.selectFromTree(info.id, info.treeLabel);
+    const PanelModel& p = fresh.panel();
+    std::vector<std::string> texts;
+    for (const PanelEdit* edit : {&p.amtMain, &p.amtSecond, &p.peaks2, &p.height2})
+        if (edit->visible)
+            texts.push_back(edit->text);
+    return texts;
+}
+
+void runStep(Editor& editor, CliHost& host, const Step& step)
+{
+    if (step.name == "edge-merge") {
+        routines::edgeMerge(editor, *wholeNumber(step.args[0]));
+        return;
+    }
+    if (step.name == "4-way-flip") {
+        routines::fourWayFlip(editor);
+        return;
+    }
+    const EffectInfo& info = *findEffectByName(step.name);
+    editor.selectFromTree(info.id, info.treeLabel);
+    PanelModel& p = editor.panel();
+
+    if (info.id == 304) {
+        host.nextColor = parseHexColor(step.args[0]);
+        editor.execute();
+        return;
+    }
+    if (info.id == 400 || info.id == 401) {
+        Size current{editor.doc().work.width(), editor.doc().work.height()};
+        std::optional<int> width = step.args.size() > 0 ? wholeNumber(step.args[0]) : current.width;
+        std::optional<int> height = step.args.size() > 1 ? wholeNumber(step.args[1]) : current.height;
+        if (!width)
+            throw ConversionError("'" + step.args[0] + "' is not a valid integer value");
+        if (!height)
+            throw ConversionError("'" + step.args[1] + "' is not a valid integer value");
+        host.nextSize = Size{*width, *height};
+        editor.execute();
+        return;
+    }
+    if (info.id == 407) {
+        p.amtMain.text = step.args[0];
+        static const routines::ScrollDirection directions[] = {routines::ScrollDirection::Up, routines::ScrollDirection::Down,
+                                                               routines::ScrollDirection::Left, routines::ScrollDirection::Right};
+        static const char* const names[] = {"up", "down", "left", "right"};
+        for (int i = 0; i < 4; ++i)
+            if (step.args[1] == names[i])
+                routines::scrollPress(editor, directions[i]);
+        return;
+    }
+
+    std::vector<std::string> texts = startFieldTexts(info, p.ckbxPeaks.checked);
+    for (std::size_t i = 0; i < step.args.size() && i < texts.size(); ++i)
+        texts[i] = step.args[i];
+    std::size_t field = 0;
+    for (PanelEdit* edit : {&p.amtMain, &p.amtSecond, &p.peaks2, &p.height2})
+        if (edit->visible && field < texts.size())
+            edit->text = texts[field++];
+    editor.execute();
+}
+
+void printList()
+{
+    CliHost host;
+    for (const EffectInfo& info : effectCatalogue()) {
+        std::cout << info.id << ' ' << info.cliName;
+        std::vector<std::string> names = splitOn(info.cliArgs, ',');
+        if (std::string_view(info.cliArgs).empty())
+            names.clear();
+        std::vector<std::string> starts = startFieldTexts(info, true);
+        if (info.id == 200 || info.id == 201)
+            starts[0] += "|" + startFieldTexts(info, false)[0];
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            std::cout << (i == 0 ? ' ' : ',') << names[i];
+            if (info.id == 400 || info.id == 401)
+                std::cout << "=" << (i == 0 ? "width" : "height");
+            else if (info.id == 407 && i == 0)
+                std::cout << "=" << starts[0];
+            else if (info.id != 407 && i < starts.size())
+                std::cout << "=" << starts[i];
+        }
+        std::cout << '\n';
+    }
+    std::cout << "- edge-merge 16|8|4\n";
+    std::cout << "- 4-way-flip\n";
+}
+
+int runOptions(const Options& options)
+{
+    if (options.seed) {
+        randomGenerator().setFixedClock(options.seed);
+        randomGenerator().setSeed(*options.seed);
+    }
+    CliHost host;
+    Editor editor(host);
+    editor.setPenColor(options.pen);
+    editor.setBrushColor(options.brush);
+    editor.panel().ckbxPeaks.checked = options.peaks;
+    editor.panel().ckbxWrap.checked = options.wrap;
+
+    Bitmap input = readInput(options.input);
+    copyTo24Bit(editor.doc().orig, input);
+    editor.doc().show(editor.doc().orig);
+    editor.doc().fitPanelToShown();
+    copyTo24Bit(editor.doc().work, editor.doc().orig);
+    copyTo24Bit(editor.doc().undo, editor.doc().orig);
+    editor.doc().labelSizeOf(editor.doc().work);
+
+    if (options.bufferFile) {
+        copyTo24Bit(editor.doc().buffer, readPictureFile(*options.bufferFile));
+        editor.menus().pasteBufferToImage = true;
+        editor.menus().mergeBufferWithImage = true;
+        editor.menus().copyBufferToClipboard = true;
+    }
+
+    for (const Step& step : options.steps) {
+        runStep(editor, host, step);
+        if (host.refusal)
+            throw Error(*host.refusal);
+    }
+    const Document& doc = editor.doc();
+    writePictureFile(options.output, doc.shown.isEmpty() ? doc.work : doc.shown, options.outputFormat);
+    return Done;
+}
+
+} // namespace
+
+int run(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::cout << usageText;
+        return Done;
+    }
+    if (args.size() == 1 && args[0] == "--list") {
+        printList();
+        return Done;
+    }
+    try {
+        return runOptions(parseArguments(args));
+    } catch (const UsageError& error) {
+        std::cerr << "chromaplex-cli: " << error.message << "\n\n" << usageText;
+        return Usage;
+    } catch (const ConversionError& error) {
+        std::cerr << error.what() << "\n";
+        return Usage;
+    } catch (const Error& error) {
+        std::cerr << error.what() << "\n";
+        return Failed;
+    } catch (const std::bad_alloc&) {
+        std::cerr << "Out of memory\n";
+        return Failed;
+    }
+}
+
+} // namespace cpx::cli
