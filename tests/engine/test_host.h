@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace cpx::testing {
+namespace cpx::test {
 
 // A Host whose dialogs answer from queues the test fills; an unexpected question fails the
 // test through an exception instead of blocking. Messages and errors are recorded.
@@ -62,4 +62,4 @@ private:
     }
 };
 
-} // namespace cpx::testing
+} // namespace cpx::test
