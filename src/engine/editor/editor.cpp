@@ -58,7 +58,12 @@ void Editor::runFromMenu(int id)
     const EffectInfo* info = findEffect(id);
     if (!info)
         return;
-    callRoutine(*info);
+    try {
+        callRoutine(*info);
+    } catch (const NotAvailable&) {
+        selectFromMenu(id);
+        throw;
+    }
     selectFromMenu(id);
 }
 

@@ -1,0 +1,326 @@
+#include "app/effect_tree.h"
+#include "app/main_window.h"
+#include "ui_helpers.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace cpx;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TForm1> window;
+
+    template <typename T>
+    T* child(const char* name)
+    {
+        T* widget = window->findChild<T*>(name);
+        if (!widget)
+            qFatal("no widget named %s", name);
+        return widget;
+    }
+    QString text(const char* name) { return child<QLabel>(name)->text(); }
+    Rgb shownPixel(int x, int y) { return window->editor().doc().shown.pixel(x, y); }
+    void pressInTree(const QString& label)
+    {
+        auto* tree = child<EffectTree>("TreeView1");
+        tree->expandAll();
+        QList<QTreeWidgetItem*> items = tree->findItems(label, Qt::MatchExactly | Qt::MatchRecursive);
+        QVERIFY(!items.isEmpty());
+        QRect rect = tree->visualItemRect(items.first());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.topLeft() + QPoint(4, rect.height() / 2));
+    }
+    void execute() { QTest::mouseClick(child<QPushButton>("btnExecute"), Qt::LeftButton); }
+    void typeInto(const char* edit, const QString& typed)
+    {
+        auto* line = child<QLineEdit>(edit);
+        line->selectAll();
+        QTest::keyClicks(line, typed);
+    }
+
+private slots:
+    void init()
+    {
+        window = std::make_unique<TForm1>();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void cleanup() { window.reset(); }
+
+    void startState()
+    {
+        QCOMPARE(window->windowTitle(), QString("Chromaplex"));
+        QCOMPARE(window->editor().doc().shown.width(), 256);
+        QCOMPARE(shownPixel(100, 100), colors::black);
+        QCOMPARE(child<QWidget>("imSine")->size(), QSize(256, 256));
+        QCOMPARE(child<QWidget>("pnlSine")->size(), QSize(256, 256));
+        QCOMPARE(text("lWidth"), QString("256"));
+        QCOMPARE(text("lHeight"), QString("256"));
+        QCOMPARE(text("lX"), QString("128"));
+        QCOMPARE(text("lY"), QString("128"));
+        QCOMPARE(child<QWidget>("sPen")->palette().color(QPalette::Window), QColor(Qt::blue));
+        QCOMPARE(child<QWidget>("sBrush")->palette().color(QPalette::Window), QColor(Qt::white));
+        QVERIFY(child<QCheckBox>("cFill")->isChecked());
+        QCOMPARE(child<QLineEdit>("ePenSize")->text(), QString("2"));
+        QVERIFY(child<QToolButton>("bFree")->isChecked());
+        for (const char* other : {"bEllip", "bRect", "bLine", "bFill", "bText", "bSelect", "bEyeDrop"})
+            QVERIFY(!child<QToolButton>(other)->isChecked());
+        QCursor cursor = child<QWidget>("imSine")->cursor();
+        QCOMPARE(cursor.shape(), Qt::BitmapCursor);
+        QCOMPARE(cursor.hotSpot(), QPoint(10, 23));
+
+        QVERIFY(child<QLabel>("lblHelp")->isVisible());
+        QCOMPARE(text("lblHelp"), QString("Choose an effect..."));
+        for (const char* hidden : {"eAmtMain", "eAmtSecond", "ePeaks2", "eHeight2", "lblMain", "btnDefault", "udUD", "udLR", "ckbxWrap"})
+            QVERIFY2(!child<QWidget>(hidden)->isVisible(), hidden);
+        auto* tree = child<EffectTree>("TreeView1");
+        QCOMPARE(tree->topLevelItemCount(), 5);
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(!tree->topLevelItem(i)->isExpanded());
+        QCOMPARE(child<QToolButton>("btnExpand")->text(), QString("E"));
+
+        QVERIFY(!child<QAction>("PastetoImage1")->isEnabled());
+        QVERIFY(!child<QAction>("MergewithImage1")->isEnabled());
+        QVERIFY(!child<QAction>("PasteBuffertoImage1")->isEnabled());
+        QVERIFY(!child<QAction>("MergeBufferwithImage1")->isEnabled());
+        QVERIFY(!child<QAction>("CopyBuffertoClipboard1")->isEnabled());
+        QVERIFY(child<QAction>("New1")->font().bold());
+    }
+
+    void penMenuHasExactlyOneTick()
+    {
+        QAction* normal = child<QAction>("Normal1");
+        QVERIFY(normal->isChecked());
+        QActionGroup* group = normal->actionGroup();
+        QVERIFY(group && group->isExclusive());
+        QCOMPARE(group->actions().size(), 12);
+        child<QAction>("XORPen1")->trigger();
+        int ticked = 0;
+        for (QAction* action : group->actions())
+            ticked += action->isChecked() ? 1 : 0;
+        QCOMPARE(ticked, 1);
+        QVERIFY(child<QAction>("XORPen1")->isChecked());
+    }
+
+    void negativeShortcutThenUndo()
+    {
+        QTest::keyClick(window.get(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(shownPixel(0, 0), colors::white);
+        QCOMPARE(window->editor().curEffect(), 301);
+        QCOMPARE(text("lblEfct"), QString("Negative"));
+        QCOMPARE(text("lblHelp"), QString("No User Settings"));
+        QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(shownPixel(0, 0), colors::black);
+    }
+
+    void undoRightAfterStart()
+    {
+        child<QAction>("Undo1")->trigger();
+        QCOMPARE(shownPixel(10, 10), colors::black);
+        QCOMPARE(text("lWidth"), QString("256"));
+    }
+
+    void newAnsweredCancelStillTakesTheSnapshot()
+    {
+        child<QAction>("Negative1")->trigger();
+        test::whenDialogShows([](QWidget* dialog) {
+            QCOMPARE(dialog->windowTitle(), QString("SAVE?"));
+            QCOMPARE(qobject_cast<QMessageBox*>(dialog)->text(), QString("Would You Like To Save Your Image?"));
+            test::clickMessageBoxButton(dialog, QMessageBox::Cancel);
+        });
+        child<QAction>("New1")->trigger();
+        QCOMPARE(shownPixel(0, 0), colors::white);
+        child<QAction>("Undo1")->trigger();
+        QCOMPARE(shownPixel(0, 0), colors::white);
+    }
+
+    void newAnsweredNoBlanksThePicture()
+    {
+        child<QAction>("Negative1")->trigger();
+        test::whenDialogShows([](QWidget* dialog) { test::clickMessageBoxButton(dialog, QMessageBox::No); });
+        child<QAction>("New1")->trigger();
+        QVERIFY(window->editor().doc().shown.isEmpty());
+        QCOMPARE(child<QWidget>("imSine")->size(), QSize(256, 256));
+        child<QAction>("Undo1")->trigger();
+        QCOMPARE(shownPixel(0, 0), colors::white);
+    }
+
+    void closingWithYesThenCancellingTheSaveStillCloses()
+    {
+        test::whenDialogShows([](QWidget* prompt) {
+            test::whenDialogShows([](QWidget* fileDialog) { qobject_cast<QDialog*>(fileDialog)->reject(); });
+            test::clickMessageBoxButton(prompt, QMessageBox::Yes);
+        });
+        QVERIFY(window->close());
+    }
+
+    void closingWithCancelKeepsTheWindow()
+    {
+        test::whenDialogShows([](QWidget* prompt) { test::clickMessageBoxButton(prompt, QMessageBox::Cancel); });
+        QVERIFY(!window->close());
+        QVERIFY(window->isVisible());
+    }
+
+    void exitNeverAsks()
+    {
+        child<QAction>("Exit1")->trigger();
+        QVERIFY(!window->isVisible());
+    }
+
+    void treeSelectsWithoutRunning()
+    {
+        pressInTree("Rotate 90 Clockwise");
+        QCOMPARE(window->editor().curEffect(), 402);
+        QCOMPARE(text("lblEfct"), QString("Rotate 90 Clockwise"));
+        child<QAction>("Rotate901")->trigger();
+        QCOMPARE(text("lblEfct"), QString("Rotate 90"));
+        pressInTree("Distortions");
+        QCOMPARE(window->editor().curEffect(), 0);
+        QCOMPARE(text("lblHelp"), QString("Choose an effect..."));
+        QCOMPARE(text("lblEfct"), QString(""));
+        // A press right of every label selects the first node, which is a group.
+        pressInTree("Twist");
+        auto* tree = child<EffectTree>("TreeView1");
+        QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, QPoint(tree->viewport()->width() - 3, tree->viewport()->height() - 3));
+        QCOMPARE(window->editor().curEffect(), 0);
+    }
+
+    void gaussianBlurAboveFiveShowsOne()
+    {
+        pressInTree("Gaussian Blur");
+        QCOMPARE(child<QLineEdit>("eAmtMain")->text(), QString("2"));
+        typeInto("eAmtMain", "9");
+        execute();
+        QCOMPARE(child<QLineEdit>("eAmtMain")->text(), QString("1"));
+        QCOMPARE(window->editor().settings().val(113), 1);
+    }
+
+    void astroidKeepsTheTypedText()
+    {
+        pressInTree("Astroid");
+        typeInto("eAmtMain", "4");
+        execute();
+        QCOMPARE(window->editor().settings().val(206), 5);
+        QCOMPARE(child<QLineEdit>("eAmtMain")->text(), QString("4"));
+        typeInto("eAmtMain", "-2");
+        execute();
+        QCOMPARE(window->editor().settings().val(206), -1);
+    }
+
+    void fishEyeShowsTheSingleValue()
+    {
+        pressInTree("Fisheye");
+        QCOMPARE(child<QLineEdit>("eAmtMain")->text(), QString("0.75"));
+        typeInto("eAmtMain", "0.3");
+        execute();
+        pressInTree("Fisheye");
+        QCOMPARE(child<QLineEdit>("eAmtMain")->text(), QString("0.300000011920929"));
+    }
+
+    void usePeaksAndDefaultButton()
+    {
+        pressInTree("SineWave U/D");
+        QCOMPARE(text("lblMain"), QString("Peaks"));
+        QCOMPARE(child<QLineEdit>("eAmtMain")->text(), QString("3"));
+        QCOMPARE(child<QLineEdit>("eAmtSecond")->text(), QString("50"));
+        QVERIFY(child<QWidget>("btnDefault")->isVisible());
+        QTest::mouseClick(child<QCheckBox>("ckbxPeaks"), Qt::LeftButton);
+        QCOMPARE(text("lblMain"), QString("Wavelength"));
+        QCOMPARE(child<QLineEdit>("eAmtMain")->text(), QString("32"));
+        typeInto("eAmtSecond", "70");
+        typeInto("eAmtMain", "20");
+        execute();
+        QTest::mouseClick(child<QToolButton>("btnDefault"), Qt::LeftButton);
+        QCOMPARE(child<QLineEdit>("eAmtSecond")->text(), QString("50"));
+        QCOMPARE(child<QLineEdit>("eAmtMain")->text(), QString("20"));
+
+        pressInTree("Marble");
+        typeInto("eAmtMain", "5");
+        typeInto("eAmtSecond", "7");
+        typeInto("ePeaks2", "9");
+        execute();
+        QTest::mouseClick(child<QToolButton>("btnDefault"), Qt::LeftButton);
+        QCOMPARE(child<QLineEdit>("eAmtMain")->text(), QString("700"));
+        QCOMPARE(child<QLineEdit>("eAmtSecond")->text(), QString("2"));
+        QCOMPARE(child<QLineEdit>("ePeaks2")->text(), QString("120"));
+    }
+
+    void lettersInTwistShowTheConversionError()
+    {
+        pressInTree("Twist");
+        typeInto("eAmtMain", "abc");
+        QString message;
+        test::whenDialogShows([&message](QWidget* box) {
+            message = qobject_cast<QMessageBox*>(box)->text();
+            QCOMPARE(box->windowTitle(), QString("Chromaplex"));
+            test::clickMessageBoxButton(box, QMessageBox::Ok);
+        });
+        execute();
+        QCOMPARE(message, QString("'abc' is not a valid integer value."));
+        QCOMPARE(shownPixel(0, 0), colors::black);
+    }
+
+    void scrollShortcutShowsTheAmountAndArrows()
+    {
+        QTest::keyClick(window.get(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(window->editor().curEffect(), 407);
+        QCOMPARE(text("lblMain"), QString("Scroll Amt"));
+        QCOMPARE(child<QLineEdit>("eAmtMain")->text(), QString("64"));
+        QVERIFY(child<QWidget>("udUD")->isVisible());
+        QVERIFY(child<QWidget>("udLR")->isVisible());
+        QCOMPARE(shownPixel(0, 0), colors::black);
+    }
+
+    void mergeWithImageIsGated()
+    {
+        child<QAction>("MergewithImage1")->trigger();
+        child<QAction>("MergeBufferwithImage1")->trigger();
+        QCOMPARE(window->editor().curEffect(), 0);
+        child<QAction>("MergeGradient1")->trigger();
+        QCOMPARE(window->editor().curEffect(), 503);
+        QCOMPARE(text("lblEfct"), QString("Merge Gradient"));
+        QCOMPARE(shownPixel(0, 0), colors::black);
+    }
+
+    void expandButtonToggles()
+    {
+        auto* button = child<QToolButton>("btnExpand");
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(button->text(), QString("C"));
+        QVERIFY(child<EffectTree>("TreeView1")->topLevelItem(3)->isExpanded());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(button->text(), QString("E"));
+        QVERIFY(!child<EffectTree>("TreeView1")->topLevelItem(3)->isExpanded());
+    }
+
+    void effectsMenuHasEveryEntry()
+    {
+        struct Entry {
+            const char* name;
+            const char* caption;
+            const char* shortcut;
+        };
+        const Entry entries[] = {{"SoftenMore1", "Soften More", "Ctrl+Alt+Y"}, {"HiPass1", "HiPass", "Ctrl+I"},
+                                 {"SineWaveUpDown1", "Sine Wave Up/Down", "Ctrl+D"}, {"RoatetAngle1", "Rotate Angle", "Ctrl+Alt+R"},
+                                 {"ExchangeColor1", "Exchange Color", ""}, {"Plasma1", "Plasma Cloud", "Ctrl+F4"},
+                                 {"MapTexture1", "Map Texture", "Ctrl+F2"}};
+        for (const Entry& entry : entries) {
+            QAction* action = child<QAction>(entry.name);
+            QCOMPARE(action->text(), QString(entry.caption));
+            QCOMPARE(action->shortcut(), QKeySequence(entry.shortcut));
+        }
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace cpx::test {
+
+// Answers the next modal dialog once it is shown: `answer` gets the dialog and must close it.
+// Polls, because the dialog opens inside the event loop of the call that shows it.
+inline void whenDialogShows(std::function<void(QWidget*)> answer, int timeoutMs = 5000)
+{
+    auto timer = std::make_shared<QTimer>();
+    auto elapsed = std::make_shared<int>(0);
+    timer->setInterval(10);
+    QObject::connect(timer.get(), &QTimer::timeout, [timer, elapsed, answer, timeoutMs] {
+        *elapsed += 10;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->isVisible()) {
+            timer->stop();
+            answer(modal);
+        } else if (*elapsed > timeoutMs) {
+            timer->stop();
+        }
+    });
+    timer->start();
+}
+
+// Clicks the message box button with the given role.
+inline void clickMessageBoxButton(QWidget* dialog, QMessageBox::StandardButton which)
+{
+    auto* box = qobject_cast<QMessageBox*>(dialog);
+    if (box && box->button(which))
+        box->button(which)->click();
+    else if (auto* any = qobject_cast<QDialog*>(dialog))
+        any->reject();
+}
+
+} // namespace cpx::test
