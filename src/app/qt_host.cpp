@@ -1,21 +1,14 @@
 #include "app/qt_host.h"
 
 #include "app/error_box.h"
+#include "app/picture_file_dialog.h"
 #include "app/qt_bitmap.h"
 
 #include <QApplication>
 #include <QColorDialog>
-#include <QFileDialog>
 #include <QMessageBox>
 
 namespace cpx {
-
-namespace {
-
-const char* const openFilter = "BMP,JPG(*.bmp,*.jpg) (*.jpg *.bmp);;JPEG Image File (*.jpg) (*.jpg);;Bitmaps (*.bmp) (*.bmp)";
-const char* const saveFilter = "JPG,BMP(*.jpg,*.bmp) (*.jpg *.bmp);;JPEG Image File (*.jpg) (*.jpg);;Bitmaps (*.bmp) (*.bmp)";
-
-} // namespace
 
 void QtHost::setBusy(bool busy)
 {
@@ -39,26 +32,14 @@ SaveAnswer QtHost::askToSave()
 
 std::optional<std::string> QtHost::chooseFileToOpen()
 {
-    QFileDialog dialog(m_window);
-    dialog.setObjectName("OpenPictureDialog1");
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(openFilter);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().first().toStdString();
+    std::optional<QString> path = choosePictureFile(m_window, PictureDialogKind::Open);
+    return path ? std::optional<std::string>(path->toStdString()) : std::nullopt;
 }
 
 std::optional<std::string> QtHost::chooseFileToSave()
 {
-    QFileDialog dialog(m_window, "Save File As...");
-    dialog.setObjectName("SavePictureDialog1");
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(saveFilter);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().first().toStdString();
+    std::optional<QString> path = choosePictureFile(m_window, PictureDialogKind::Save);
+    return path ? std::optional<std::string>(path->toStdString()) : std::nullopt;
 }
 
 std::optional<Rgb> QtHost::chooseColor(Rgb initial)

@@ -26,6 +26,10 @@ inline void whenDialogShows(std::function<void(QWidget*)> answer, int timeoutMs 
         if (modal && modal->isVisible()) {
             timer->stop();
             answer(modal);
+            // A failed check returns early from the answer; never leave the test waiting on it.
+            if (modal->isVisible())
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->reject();
         } else if (*elapsed > timeoutMs) {
             timer->stop();
         }

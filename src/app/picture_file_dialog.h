@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace cpx {
+
+// The picture file dialogs: Qt's own file dialog with a preview of the selected picture
+// beside the file list.
+enum class PictureDialogKind { Open, Save };
+std::optional<QString> choosePictureFile(QWidget* parent, PictureDialogKind kind);
+
+} // namespace cpx

@@ -1,0 +1,93 @@
+#include "app/main_window.h"
+#include "codecs/picture_file.h"
+#include "ui_helpers.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace cpx;
+
+namespace {
+
+QModelIndex fileIndex(QListView* list, const QString& name)
+{
+    if (!list || !list->model())
+        return {};
+    QAbstractItemModel* model = list->model();
+    QModelIndex root = list->rootIndex();
+    for (int row = 0; row < model->rowCount(root); ++row) {
+        QModelIndex index = model->index(row, 0, root);
+        if (index.data().toString() == name)
+            return index;
+    }
+    return {};
+}
+
+} // namespace
+
+class PictureFileDialogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void openShowsAPreviewAndLoadsThePicture()
+    {
+        QTemporaryDir folder;
+        Bitmap picture(64, 40);
+        picture.fill(colors::red);
+        QString path = folder.filePath("red.bmp");
+        writePictureFile(path.toStdString(), picture, PictureFormat::Bmp);
+
+        TForm1 window;
+        window.show();
+        QString caption;
+        bool hadPixmap = false;
+        test::whenDialogShows([&](QWidget* dialog) {
+            auto* files = qobject_cast<QFileDialog*>(dialog);
+            QVERIFY(files);
+            QCOMPARE(files->objectName(), QString("OpenPictureDialog1"));
+            QVERIFY(files->nameFilters().first().startsWith("BMP,JPG(*.bmp,*.jpg)"));
+            files->setDirectory(folder.path());
+            // Pick the file in the list as a user would.
+            auto* list = dialog->findChild<QListView*>("listView");
+            QModelIndex item;
+            QTRY_VERIFY_WITH_TIMEOUT((item = fileIndex(list, "red.bmp")).isValid(), 5000);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
+            caption = dialog->findChild<QLabel*>("lblPreview")->text();
+            hadPixmap = !dialog->findChild<QLabel*>("imPreview")->pixmap().isNull();
+            QCOMPARE(files->selectedFiles(), QStringList{path});
+            QMetaObject::invokeMethod(files, "accept");
+        });
+        window.editor().open();
+        window.refresh();
+        QCOMPARE(caption, QString("64 x 40"));
+        QVERIFY(hadPixmap);
+        QCOMPARE(window.editor().doc().work.width(), 64);
+        QCOMPARE(window.findChild<QLabel*>("lWidth")->text(), QString("64"));
+        QCOMPARE(window.findChild<QLabel*>("lHeight")->text(), QString("40"));
+    }
+
+    void saveDialogHasItsTitleAndAppendsNoExtension()
+    {
+        QTemporaryDir folder;
+        TForm1 window;
+        window.show();
+        test::whenDialogShows([&](QWidget* dialog) {
+            auto* files = qobject_cast<QFileDialog*>(dialog);
+            QVERIFY(files);
+            QCOMPARE(files->windowTitle(), QString("Save File As..."));
+            QVERIFY(files->defaultSuffix().isEmpty());
+            files->selectFile(folder.filePath("picture.Bmp"));
+            QMetaObject::invokeMethod(files, "accept");
+        });
+        window.editor().saveAs();
+        QVERIFY(QFileInfo::exists(folder.filePath("picture.Bmp")));
+        QCOMPARE(readPictureFile(folder.filePath("picture.Bmp").toStdString()).width(), 256);
+    }
+};
+
+QTEST_MAIN(PictureFileDialogTest)
+#include "picture_file_dialog_test.moc"
