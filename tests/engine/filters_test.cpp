@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,8 @@ const std::vector<NamedFilter>& namedFilters()
     };
     return filters;
 }
+
+void PrintTo(const NamedFilter& filter, std::ostream* os) { *os << filter.name; }
 
 class KernelFilter : public ::testing::TestWithParam<NamedFilter> {};
 
@@ -188,8 +191,10 @@ TEST(ConvolutionFilters, ScratchHoldsTheBorderedCopy)
     Bitmap picture(3, 2), scratch;
     const Rgb a = makeRgb(1, 0, 0), b = makeRgb(2, 0, 0), c = makeRgb(3, 0, 0);
     const Rgb d = makeRgb(4, 0, 0), e = makeRgb(5, 0, 0), f = makeRgb(6, 0, 0);
-    picture.setPixel(0, 0, a), picture.setPixel(1, 0, b), picture.setPixel(2, 0, c);
-    picture.setPixel(0, 1, d), picture.setPixel(1, 1, e), picture.setPixel(2, 1, f);
+    const Rgb source[2][3] = {{a, b, c}, {d, e, f}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            picture.setPixel(x, y, source[y][x]);
     effects::softenMore(picture, scratch);
     const std::vector<std::vector<Rgb>> expected = {{a, d, e, f, c},
                                                     {c, a, b, c, a},
