@@ -303,7 +303,7 @@ TEST(ClassicEmboss, ReadsTwoPixelsOnDiagonallyWithWrap)
 
 TEST(FilterRoutines, MenuCommandTakesTheSnapshotFiltersAndShows)
 {
-    cpx::testing::ScriptedHost host;
+    cpx::test::ScriptedHost host;
     Editor editor(host);
     const Bitmap before = randomPicture(6, 4, 5);
     editor.doc().work = before;
@@ -329,7 +329,7 @@ TEST(FilterRoutines, MenuCommandTakesTheSnapshotFiltersAndShows)
 
 TEST(FilterRoutines, ExecuteStoresTheLightnessAndEmbosses)
 {
-    cpx::testing::ScriptedHost host;
+    cpx::test::ScriptedHost host;
     Editor editor(host);
     editor.doc().work = flatPicture(5, 5, makeRgb(10, 20, 30));
     editor.selectFromTree(106, "Classic Emboss");

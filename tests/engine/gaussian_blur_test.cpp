@@ -228,7 +228,7 @@ protected:
         return picture;
     }
 
-    cpx::testing::ScriptedHost host;
+    cpx::test::ScriptedHost host;
     Editor editor{host};
     const Bitmap source = randomPicture(13, 8, 11);
 };

@@ -71,8 +71,8 @@ std::optional<FixedKernel> fixedKernelOf(const GaussKernel& kernel)
     return fixed;
 }
 
-// The 2 * size + 1 inputs of one output byte i: centre[i] with weight 0, before[n][i] and
-// after[n][i] with weight n (the weights are symmetric, so each pair is added first).
+// The 2 * size + 1 inputs of output byte i: centre[i] is tap 0, before[n][i] and after[n][i]
+// are taps -n and +n, which share a weight, so each such pair is added before it is weighed.
 struct Taps {
     const std::uint8_t* centre = nullptr;
     std::array<const std::uint8_t*, GaussKernel::maxSize + 1> before{};
