@@ -1,77 +1,47 @@
 #include "editor/editor.h"
 #include "editor/routines.h"
-#include "error.h"
+#include "effects/filters.h"
+#include "effects/gaussian_blur.h"
 
 namespace cpx::routines {
 
-void softenMore(Editor&)
+namespace {
+
+// A kernel filter in the effect frame; the texture picture is its scratch copy.
+void filterInFrame(Editor& editor, void (*filter)(Bitmap&, Bitmap&))
 {
-    throw NotAvailable("soften-more");
+    EffectFrame frame(editor);
+    filter(editor.doc().work, editor.doc().texture);
+    frame.finish();
 }
 
-void softenLess(Editor&)
+} // namespace
+
+void softenMore(Editor& editor) { filterInFrame(editor, effects::softenMore); }
+void softenLess(Editor& editor) { filterInFrame(editor, effects::softenLess); }
+void edgeEnhanceMore(Editor& editor) { filterInFrame(editor, effects::edgeEnhanceMore); }
+void edgeEnhanceLess(Editor& editor) { filterInFrame(editor, effects::edgeEnhanceLess); }
+void edgeEmbossMore(Editor& editor) { filterInFrame(editor, effects::edgeEmbossMore); }
+void edgeEmbossLess(Editor& editor) { filterInFrame(editor, effects::edgeEmbossLess); }
+void hiPass(Editor& editor) { filterInFrame(editor, effects::hiPass); }
+void sharpen(Editor& editor) { filterInFrame(editor, effects::sharpen); }
+void laplace(Editor& editor) { filterInFrame(editor, effects::laplace); }
+void blur(Editor& editor) { filterInFrame(editor, effects::blur); }
+void findEdges(Editor& editor) { filterInFrame(editor, effects::findEdges); }
+void gaussianSoft(Editor& editor) { filterInFrame(editor, effects::gaussianSoft); }
+
+void classicEmboss(Editor& editor, int lightness)
 {
-    throw NotAvailable("soften-less");
+    EffectFrame frame(editor);
+    effects::classicEmboss(editor.doc().work, lightness, editor.doc().texture);
+    frame.finish();
 }
 
-void edgeEnhanceMore(Editor&)
+void gaussianBlur(Editor& editor, int size)
 {
-    throw NotAvailable("edge-enhance-more");
-}
-
-void edgeEnhanceLess(Editor&)
-{
-    throw NotAvailable("edge-enhance-less");
-}
-
-void edgeEmbossMore(Editor&)
-{
-    throw NotAvailable("edge-emboss-more");
-}
-
-void edgeEmbossLess(Editor&)
-{
-    throw NotAvailable("edge-emboss-less");
-}
-
-void classicEmboss(Editor&, int)
-{
-    throw NotAvailable("classic-emboss");
-}
-
-void hiPass(Editor&)
-{
-    throw NotAvailable("hi-pass");
-}
-
-void sharpen(Editor&)
-{
-    throw NotAvailable("sharpen");
-}
-
-void laplace(Editor&)
-{
-    throw NotAvailable("laplace");
-}
-
-void blur(Editor&)
-{
-    throw NotAvailable("blur");
-}
-
-void findEdges(Editor&)
-{
-    throw NotAvailable("find-edges");
-}
-
-void gaussianSoft(Editor&)
-{
-    throw NotAvailable("gaussian-soft");
-}
-
-void gaussianBlur(Editor&, int)
-{
-    throw NotAvailable("gaussian-blur");
+    EffectFrame frame(editor);
+    effects::gBlur(editor.doc().work, size);
+    frame.finish();
 }
 
 } // namespace cpx::routines
