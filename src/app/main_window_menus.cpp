@@ -5,22 +5,9 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QApplication>
-#include <QClipboard>
 #include <QMenuBar>
-#include <QMimeData>
 
 namespace cpx {
-
-namespace {
-
-bool clipboardHasPicture()
-{
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    return data && data->hasImage();
-}
-
-} // namespace
 
 QAction* TForm1::addItem(QMenu* menu, const char* name, const QString& caption, const std::function<void()>& handler)
 {
@@ -77,7 +64,7 @@ void TForm1::buildEditMenu()
     addItem(m_paste1, "Transparent1", "&Transparent", {});
     menu->addSeparator()->setObjectName("N3");
     addItem(menu, "Reset1", "&Reset", [this] { m_editor.reset(); });
-    connect(menu, &QMenu::aboutToShow, this, [this] { m_paste1->setEnabled(clipboardHasPicture()); });
+    connect(menu, &QMenu::aboutToShow, this, [this] { m_paste1->setEnabled(m_host.clipboardHasPicture()); });
 }
 
 void TForm1::buildGradientMenu()
@@ -100,7 +87,7 @@ void TForm1::buildBufferMenu()
     addItem(menu, "LoadBufferfromFile1", "&Load Buffer from File..", {});
     m_copyBuffertoClipboard1 = addItem(menu, "CopyBuffertoClipboard1", "Cop&y Buffer to Clipboard", {});
     m_pasteClipboardtoBuffer1 = addItem(menu, "PasteClipboardtoBuffer1", "P&aste Clipboard to Buffer", {});
-    connect(menu, &QMenu::aboutToShow, this, [this] { m_pasteClipboardtoBuffer1->setEnabled(clipboardHasPicture()); });
+    connect(menu, &QMenu::aboutToShow, this, [this] { m_pasteClipboardtoBuffer1->setEnabled(m_host.clipboardHasPicture()); });
 }
 
 void TForm1::buildImageMenu()

@@ -4,7 +4,14 @@
 #include "app/picture_file_dialog.h"
 #include "app/qt_bitmap.h"
 
+#include "codecs/limits.h"
+#include "error.h"
+
 #include <QApplication>
+#include <QBuffer>
+#include <QImageReader>
+#include <QClipboard>
+#include <QMimeData>
 #include <QColorDialog>
 #include <QMessageBox>
 
@@ -75,6 +82,48 @@ void QtHost::showMessage(const std::string& text)
 void QtHost::showError(const std::string& message)
 {
     showErrorBox(m_window, QString::fromStdString(message));
+}
+
+bool QtHost::clipboardHasPicture()
+{
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    return data && data->hasImage();
+}
+
+std::optional<Bitmap> QtHost::clipboardPicture()
+{
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (!data || !data->hasImage())
+        return std::nullopt;
+    // Another program's picture is outside input: its size is read from the encoded data and
+    // checked against the limit for files before anything of that size is allocated.
+    for (const QString& format : data->formats()) {
+        if (!format.startsWith("image/"))
+            continue;
+        QByteArray bytes = data->data(format);
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer);
+        if (!reader.canRead())
+            continue;
+        QSize size = reader.size();
+        if (size.isValid() && !pictureSizeAllowed(size.width(), size.height()))
+            throw Error("The clipboard picture is too large (" + std::to_string(size.width()) + " x " + std::to_string(size.height()) + " pixels)");
+        QImage image = reader.read();
+        if (!image.isNull())
+            return bitmapFromImage(image);
+    }
+    // A picture offered only in the application's own form (same process).
+    QImage image = qvariant_cast<QImage>(data->imageData());
+    if (image.isNull())
+        return std::nullopt;
+    if (!pictureSizeAllowed(image.width(), image.height()))
+        throw Error("The clipboard picture is too large");
+    return bitmapFromImage(image);
+}
+
+void QtHost::setClipboardPicture(const Bitmap& picture)
+{
+    QApplication::clipboard()->setImage(imageView(picture).copy());
 }
 
 } // namespace cpx

@@ -22,6 +22,9 @@ public:
     bool confirm(const std::string& text) override;
     void showMessage(const std::string& text) override;
     void showError(const std::string& message) override;
+    bool clipboardHasPicture() override;
+    std::optional<Bitmap> clipboardPicture() override;
+    void setClipboardPicture(const Bitmap& picture) override;
 
     // The Set Size dialog, supplied by the window that owns it.
     std::function<std::optional<Size>(Size)> pictureSizeDialog;

@@ -257,6 +257,10 @@ public:
         if (!refusal)
             refusal = message;
     }
+    // The command line has no clipboard; steps that would use it find it empty.
+    bool clipboardHasPicture() override { return false; }
+    std::optional<Bitmap> clipboardPicture() override { return std::nullopt; }
+    void setClipboardPicture(const Bitmap&) override {}
 };
 
 Bitmap readInput(const std::string& input)

@@ -21,6 +21,8 @@ public:
     std::deque<std::optional<Size>> sizes;
     std::deque<bool> confirmations;
 
+    std::optional<Bitmap> clipboard;
+
     std::vector<std::string> messages;
     std::vector<std::string> errors;
     std::vector<std::string> confirmTexts;
@@ -49,6 +51,9 @@ public:
     }
     void showMessage(const std::string& text) override { messages.push_back(text); }
     void showError(const std::string& message) override { errors.push_back(message); }
+    bool clipboardHasPicture() override { return clipboard.has_value(); }
+    std::optional<Bitmap> clipboardPicture() override { return clipboard; }
+    void setClipboardPicture(const Bitmap& picture) override { clipboard = picture; }
 
 private:
     template <typename T>

@@ -40,6 +40,12 @@ public:
     virtual void showMessage(const std::string& text) = 0;
     // The standard error box; the host adds the full stop.
     virtual void showError(const std::string& message) = 0;
+
+    // The system clipboard's picture.
+    virtual bool clipboardHasPicture() = 0;
+    // Nothing when the clipboard holds no picture; raises an error for one that is too large.
+    virtual std::optional<Bitmap> clipboardPicture() = 0;
+    virtual void setClipboardPicture(const Bitmap& picture) = 0;
 };
 
 } // namespace cpx
