@@ -115,6 +115,9 @@ TfAbout::TfAbout(QWidget* parent)
     m_panel1->setObjectName(QStringLiteral("Panel1"));
     m_panel1->setGeometry(3, 4, 249, 177);
     m_panel1->hide();
+    QFont creditsFont = m_panel1->font();
+    creditsFont.setPointSize(8);
+    m_panel1->setFont(creditsFont);
 
     const QString webPage = QString::fromLatin1(cpx::project::webPage);
     const QString mail = QString::fromLatin1(cpx::project::mailAddress);
@@ -132,7 +135,7 @@ TfAbout::TfAbout(QWidget* parent)
 
     m_label2 = new TFadeLabel(m_panel1);
     m_label2->setObjectName(QStringLiteral("Label2"));
-    m_label2->setCaption(tr("Written by the Chromaplex developers"));
+    m_label2->setCaption(tr("Written by the Chromaplex team"));
     m_label2->setColor(Qt::white);
     m_label2->setBackColor(Qt::black);
     m_label2->setAlignment(Qt::AlignCenter);
@@ -156,7 +159,7 @@ TfAbout::TfAbout(QWidget* parent)
     layout->addWidget(product);
     layout->addWidget(maker);
     layout->addSpacing(4);
-    layout->addWidget(m_label2);
+    layout->addWidget(m_label2, 0, Qt::AlignHCenter);
     layout->addSpacing(6);
     layout->addWidget(thanks);
     layout->addWidget(name1);
@@ -238,6 +241,9 @@ void TfAbout::ChromaFade1End()
 void TfAbout::FormHide()
 {
     m_panel1->hide();
+    QFont creditsFont = m_panel1->font();
+    creditsFont.setPointSize(8);
+    m_panel1->setFont(creditsFont);
     m_chromaFade1->hide();
 }
 

@@ -46,6 +46,7 @@ private slots:
     void modalShowingEndsWithTheCredits();
     void linksOpenTheProjectsAddresses();
     void fadeLabelPaintsABarFadingIntoTheBackColour();
+    void fadeLabelFollowsItsParentsColourUntilGivenItsOwn();
 
 private:
     std::unique_ptr<TfAbout> m_about;
@@ -281,6 +282,26 @@ void AboutTest::fadeLabelPaintsABarFadingIntoTheBackColour()
     // A new tint shows at once.
     label->setColor(QColor(250, 250, 0));
     QCOMPARE(QColor(label->grab().toImage().pixel(5, 10)), QColor(250, 250, 0));
+}
+
+void AboutTest::fadeLabelFollowsItsParentsColourUntilGivenItsOwn()
+{
+    QWidget parent;
+    auto* label = new TFadeLabel(&parent);
+    QVERIFY(label->followsParentColor());
+    QCOMPARE(label->backColor(), QApplication::palette().color(QPalette::Button));
+
+    QPalette palette = parent.palette();
+    palette.setColor(QPalette::Window, QColor(0, 0, 200));
+    parent.setPalette(palette);
+    QCOMPARE(label->backColor(), QColor(0, 0, 200));
+    QCOMPARE(label->tintedMaps()[3].pixelColor(255, 0), QColor(0, 0, 200));
+
+    label->setBackColor(QColor(1, 2, 3));
+    QVERIFY(!label->followsParentColor());
+    palette.setColor(QPalette::Window, QColor(200, 0, 0));
+    parent.setPalette(palette);
+    QCOMPARE(label->backColor(), QColor(1, 2, 3));
 }
 
 QTEST_MAIN(AboutTest)
