@@ -1,6 +1,6 @@
 #include "chroma_fade.h"
 
-#include "image_bridge.h"
+#include "app/qt_bitmap.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -29,22 +29,22 @@ TChromaFade::TChromaFade(QWidget* parent)
 void TChromaFade::setPicFrom(const QImage& picture)
 {
     syncSize();
-    m_fade.setPicFrom(cpx::qt::toBitmap(picture));
+    m_fade.setPicFrom(cpx::bitmapFromImage(picture));
 }
 
 void TChromaFade::setPicTo(const QImage& picture)
 {
     syncSize();
-    m_fade.setPicTo(cpx::qt::toBitmap(picture));
+    m_fade.setPicTo(cpx::bitmapFromImage(picture));
 }
 
-QColor TChromaFade::colorFrom() const { return cpx::qt::toQColor(m_fade.colorFrom()); }
+QColor TChromaFade::colorFrom() const { return cpx::toQColor(m_fade.colorFrom()); }
 
-void TChromaFade::setColorFrom(const QColor& color) { m_fade.setColorFrom(cpx::qt::toRgb(color)); }
+void TChromaFade::setColorFrom(const QColor& color) { m_fade.setColorFrom(cpx::fromQColor(color)); }
 
-QColor TChromaFade::colorTo() const { return cpx::qt::toQColor(m_fade.colorTo()); }
+QColor TChromaFade::colorTo() const { return cpx::toQColor(m_fade.colorTo()); }
 
-void TChromaFade::setColorTo(const QColor& color) { m_fade.setColorTo(cpx::qt::toRgb(color)); }
+void TChromaFade::setColorTo(const QColor& color) { m_fade.setColorTo(cpx::fromQColor(color)); }
 
 void TChromaFade::setDisolvRate(int rate)
 {
@@ -59,7 +59,7 @@ void TChromaFade::setStretchToFit(bool stretch)
     m_fade.setStretchToFit(stretch);
 }
 
-QImage TChromaFade::shownImage() const { return cpx::qt::wrapBitmap(m_fade.fromBitmap()).copy(); }
+QImage TChromaFade::shownImage() const { return cpx::imageView(m_fade.fromBitmap()).copy(); }
 
 void TChromaFade::preparePictures()
 {
@@ -107,7 +107,7 @@ void TChromaFade::paintEvent(QPaintEvent*)
     if (picture.width() < width() || picture.height() < height())
         painter.fillRect(rect(), colorFrom());
     if (!picture.isEmpty())
-        painter.drawImage(0, 0, cpx::qt::wrapBitmap(picture));
+        painter.drawImage(0, 0, cpx::imageView(picture));
 }
 
 void TChromaFade::resizeEvent(QResizeEvent*)

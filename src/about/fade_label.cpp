@@ -1,7 +1,7 @@
 #include "fade_label.h"
 
 #include "components/shade_colors.h"
-#include "image_bridge.h"
+#include "app/qt_bitmap.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -68,8 +68,8 @@ void TFadeLabel::setCaption(const QString& caption)
 void TFadeLabel::tint()
 {
     for (std::size_t i = 0; i < 4; ++i) {
-        cpx::colorizeShading(shadingMap(static_cast<int>(i)), m_copies[i], cpx::qt::toRgb(m_color), cpx::qt::toRgb(m_backColor));
-        m_tinted[i] = cpx::qt::wrapBitmap(m_copies[i]).copy();
+        cpx::colorizeShading(shadingMap(static_cast<int>(i)), m_copies[i], cpx::fromQColor(m_color), cpx::fromQColor(m_backColor));
+        m_tinted[i] = cpx::imageView(m_copies[i]).copy();
     }
 }
 

@@ -1,7 +1,7 @@
 #include "about/about_window.h"
 #include "about/fade_label.h"
 #include "about/project_info.h"
-#include "about/image_bridge.h"
+#include "app/qt_bitmap.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -100,8 +100,8 @@ void AboutTest::windowIsLaidOutAsDesigned()
         const QImage from = resourcePicture(p.from), to = resourcePicture(p.to);
         QCOMPARE(from.size(), p.size);
         QCOMPARE(to.size(), p.size);
-        QVERIFY(p.fade->picFrom() == cpx::qt::toBitmap(from));
-        QVERIFY(p.fade->picTo() == cpx::qt::toBitmap(to));
+        QVERIFY(p.fade->picFrom() == cpx::bitmapFromImage(from));
+        QVERIFY(p.fade->picTo() == cpx::bitmapFromImage(to));
     }
 }
 
