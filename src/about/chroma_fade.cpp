@@ -1,0 +1,138 @@
+#include "chroma_fade.h"
+
+#include "app/qt_bitmap.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QThread>
+
+TChromaFade::TChromaFade(QWidget* parent)
+    : QWidget(parent)
+{
+    // Every pixel is painted from the picture, so nothing behind needs erasing.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    resize(cpx::ChromaFade::defaultSize, cpx::ChromaFade::defaultSize);
+
+    cpx::FadeDisplay display;
+    display.repaintNow = [this] { showFrameNow(); };
+    display.repaintLater = [this] { update(); };
+    display.processMessages = [] { QCoreApplication::processEvents(); };
+    display.pause = [this](int seconds) { wait(seconds * 1000); };
+    display.takeSize = [this](int width, int height) { resize(width, height); };
+    m_fade.setDisplay(display);
+    m_fade.setOnBegin([this] { emit blendBegun(); });
+    m_fade.setOnEnd([this] { emit blendEnded(); });
+    m_fade.setOnReset([this] { emit picturesReset(); });
+}
+
+void TChromaFade::setPicFrom(const QImage& picture)
+{
+    syncSize();
+    m_fade.setPicFrom(cpx::bitmapFromImage(picture));
+}
+
+void TChromaFade::setPicTo(const QImage& picture)
+{
+    syncSize();
+    m_fade.setPicTo(cpx::bitmapFromImage(picture));
+}
+
+QColor TChromaFade::colorFrom() const { return cpx::toQColor(m_fade.colorFrom()); }
+
+void TChromaFade::setColorFrom(const QColor& color) { m_fade.setColorFrom(cpx::fromQColor(color)); }
+
+QColor TChromaFade::colorTo() const { return cpx::toQColor(m_fade.colorTo()); }
+
+void TChromaFade::setColorTo(const QColor& color) { m_fade.setColorTo(cpx::fromQColor(color)); }
+
+void TChromaFade::setDisolvRate(int rate)
+{
+    // The rate is held to the pixel count of the size the control has now.
+    syncSize();
+    m_fade.setDisolvRate(rate);
+}
+
+void TChromaFade::setStretchToFit(bool stretch)
+{
+    syncSize();
+    m_fade.setStretchToFit(stretch);
+}
+
+QImage TChromaFade::shownImage() const { return cpx::imageView(m_fade.fromBitmap()).copy(); }
+
+void TChromaFade::preparePictures()
+{
+    syncSize();
+    m_fade.preparePictures();
+}
+
+void TChromaFade::blend()
+{
+    syncSize();
+    m_sinceFrame.invalidate();
+    m_fade.blend();
+}
+
+void TChromaFade::syncSize()
+{
+    // A hidden widget hears of a new size only when it is shown; the fade needs it now.
+    m_fade.setSize(width(), height());
+}
+
+void TChromaFade::showFrameNow()
+{
+    if (m_frameInterval > 0 && m_sinceFrame.isValid()) {
+        const qint64 left = m_frameInterval - m_sinceFrame.elapsed();
+        if (left > 0)
+            wait(static_cast<int>(left));
+    }
+    repaint();
+    m_sinceFrame.start();
+    emit frameShown();
+}
+
+void TChromaFade::wait(int milliseconds)
+{
+    if (m_pause)
+        m_pause(milliseconds);
+    else if (milliseconds > 0)
+        QThread::msleep(static_cast<unsigned long>(milliseconds));
+}
+
+void TChromaFade::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const cpx::Bitmap& picture = m_fade.fromBitmap();
+    if (picture.width() < width() || picture.height() < height())
+        painter.fillRect(rect(), colorFrom());
+    if (!picture.isEmpty())
+        painter.drawImage(0, 0, cpx::imageView(picture));
+}
+
+void TChromaFade::resizeEvent(QResizeEvent*)
+{
+    syncSize();
+}
+
+void TChromaFade::moveEvent(QMoveEvent*)
+{
+    if (!m_fade.isRunning())
+        m_fade.preparePictures();
+}
+
+void TChromaFade::enterEvent(QEnterEvent*)
+{
+    emit mouseEntered();
+}
+
+void TChromaFade::leaveEvent(QEvent*)
+{
+    emit mouseLeft();
+}
+
+void TChromaFade::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+}
