@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "about/about_window.h"
 #include "app/effect_panel.h"
 #include "app/effect_tree.h"
 #include "app/error_box.h"
@@ -106,6 +107,7 @@ TForm1::TForm1() : m_host(this), m_editor(m_host)
         m_pictureArea->setGeometry(161, 32, std::max(0, client->width() - 161), std::max(0, client->height() - 32));
     };
     buildMenus();
+    createDialogs();
 
     resize(653, 474);
     if (QScreen* screen = this->screen())
@@ -114,6 +116,11 @@ TForm1::TForm1() : m_host(this), m_editor(m_host)
 }
 
 TForm1::~TForm1() = default;
+
+void TForm1::createDialogs()
+{
+    m_about = new TfAbout(this);
+}
 
 void TForm1::buildToolBar(QWidget* client)
 {

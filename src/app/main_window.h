@@ -25,6 +25,7 @@ class QTreeWidgetItem;
 namespace cpx {
 
 class EffectPanel;
+class TfAbout;
 class EffectTree;
 class PictureView;
 
@@ -52,6 +53,7 @@ private:
     void buildToolBar(QWidget* client);
     void buildSidePanel(QWidget* client);
     void buildPictureArea(QWidget* client);
+    void createDialogs();
     void buildMenus();
     void buildFileMenu();
     void buildEditMenu();
@@ -99,6 +101,9 @@ private:
     QScrollArea* m_pictureArea = nullptr;
     QFrame* m_pnlSine = nullptr;
     PictureView* m_imSine = nullptr;
+
+    // The dialogs, created once in the window's creation order.
+    TfAbout* m_about = nullptr;
 
     // Menu entries whose state the editor keeps.
     QMenu* m_paste1 = nullptr;

@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "about/about_window.h"
+
 #include "editor/catalogue.h"
 #include "editor/routines.h"
 
@@ -149,7 +151,7 @@ void TForm1::buildHelpMenu()
 {
     QMenu* menu = menuBar()->addMenu("&Help");
     menu->setObjectName("Help1");
-    addItem(menu, "About1", "&About", {});
+    addItem(menu, "About1", "&About", [this] { m_about->exec(); });
 }
 
 } // namespace cpx
