@@ -21,11 +21,11 @@ class QPushButton;
 class QScrollArea;
 class QToolButton;
 class QTreeWidgetItem;
+class TfAbout;
 
 namespace cpx {
 
 class EffectPanel;
-class TfAbout;
 class EffectTree;
 class PictureView;
 
@@ -103,7 +103,7 @@ private:
     PictureView* m_imSine = nullptr;
 
     // The dialogs, created once in the window's creation order.
-    TfAbout* m_about = nullptr;
+    ::TfAbout* m_about = nullptr;
 
     // Menu entries whose state the editor keeps.
     QMenu* m_paste1 = nullptr;
