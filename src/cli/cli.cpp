@@ -392,10 +392,7 @@ int runOptions(const Options& options)
     editor.doc().labelSizeOf(editor.doc().work);
 
     if (options.bufferFile) {
-        copyTo24Bit(editor.doc().buffer, readPictureFile(*options.bufferFile));
-        editor.menus().pasteBufferToImage = true;
-        editor.menus().mergeBufferWithImage = true;
-        editor.menus().copyBufferToClipboard = true;
+        editor.fillBuffer(readPictureFile(*options.bufferFile));
     }
 
     for (const Step& step : options.steps) {

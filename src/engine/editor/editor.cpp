@@ -301,6 +301,15 @@ void Editor::mergeBufferWithImage()
     }
 }
 
+void Editor::fillBuffer(const Bitmap& picture)
+{
+    copyTo24Bit(m_doc.buffer, picture);
+    m_thumbnails.buffer = m_doc.buffer;
+    m_menus.pasteBufferToImage = true;
+    m_menus.mergeBufferWithImage = true;
+    m_menus.copyBufferToClipboard = true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Document commands
 

@@ -77,6 +77,11 @@ public:
     void mergeGradientWithImage();     // Gradient > Merge with Image...
     void mergeBufferWithImage();       // Buffer > Merge Buffer with Image...
 
+    // Every way of filling the Buffer ends here: the Buffer and its thumbnail take a copy of
+    // the picture and the Buffer's menu entries are enabled for the rest of the run.
+    void fillBuffer(const Bitmap& picture);
+    bool bufferFilled() const { return m_menus.pasteBufferToImage; }
+
     // The document commands.
     void undo();
     void reset();
