@@ -70,13 +70,14 @@ public:
     // going to the smaller coordinate, so A-B and B-A cover the same pixels between the ends.
     // Wider pens are round-capped: the pixels whose centres lie closer than width / 2 to the
     // segment between the two end pixels (through their centres for odd widths, through their
-    // top-left corners for even ones, so every width covers exactly `width` rows or columns).
-    // A line from a point to itself draws nothing.
+    // top-left corners for even ones, so a horizontal or vertical line is exactly `width`
+    // pixels thick). A line from a point to itself draws nothing.
     Point penPosition() const { return m_position; }
     void moveTo(int x, int y) { m_position = {x, y}; }
     void lineTo(int x, int y);
-    // Lines through all points as one figure: the last point is left out, the joints and
-    // every crossing are changed once. Does not use or move the current position.
+    // Lines through all points as one figure: the joints and every crossing are changed once
+    // (a one-pixel pen leaves out the last point only). Does not use or move the current
+    // position.
     void polyline(std::span<const Point> points);
     void polyline(std::initializer_list<Point> points) { polyline(std::span<const Point>(points.begin(), points.size())); }
 
