@@ -207,7 +207,7 @@ void Editor::execute()
         break;
     case ExecuteRule::BlurRadius:
         if (integerOf(p.amtMain) > 5)
-            p.amtMain.text = "1";
+            p.amtMain.text = std::string(1, '1'); // not the literal: GCC 12 warns falsely (-Wrestrict) on it
         s.val(id) = integerOf(p.amtMain);
         break;
     case ExecuteRule::SineUpDown:
