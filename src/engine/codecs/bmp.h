@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codecs/limits.h"
 #include "image/bitmap.h"
 
 #include <cstdint>
@@ -8,10 +9,24 @@
 
 namespace cpx {
 
-// Decodes a BMP file held in memory; raises "Bitmap image is not valid" for damaged data.
-Bitmap decodeBmp(std::span<const std::uint8_t> file);
+// Decodes a BMP file held in memory into a 24-bit picture: 1, 4 and 8 bits with a colour
+// table, 16 and 32 bits (plain or with bit-field masks; alpha is dropped), 24 bits, RLE8 and
+// RLE4, bottom-up and top-down rows, OS/2 core headers and the version 2 to 5 info headers.
+// Damaged data and pictures above `pixelLimit` raise "Bitmap image is not valid".
+//
+// Rules where files go astray:
+// - colour table entries that are missing (short table) or indices past the table give black;
+// - a zero bfOffBits means the pixels follow the colour table; a bfOffBits that lands inside
+//   the colour table cuts the table there; one inside the headers or past the end is invalid;
+// - RLE pixels that the stream skips (deltas, early ends of line or of the bitmap) take the
+//   colour of palette index 0, as the all-zero indices of a fresh indexed picture do; runs
+//   past the right edge are clipped; a stream that ends before its end-of-bitmap code and
+//   before the last row is invalid;
+// - bit-field masks must be contiguous and fit the pixel; channels narrower than 8 bits are
+//   scaled to the full range (31 -> 255), wider ones keep their top 8 bits.
+Bitmap decodeBmp(std::span<const std::uint8_t> file, std::uint64_t pixelLimit = maxPicturePixels);
 
-// A 24-bit uncompressed bottom-up BMP file.
+// A 24-bit uncompressed bottom-up BMP file with a 40-byte info header and padded rows.
 std::vector<std::uint8_t> encodeBmp(const Bitmap& picture);
 
 } // namespace cpx

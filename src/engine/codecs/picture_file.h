@@ -11,16 +11,19 @@ namespace cpx {
 
 enum class PictureFormat { Bmp, Jpeg };
 
-// Reads a BMP or JPEG file, chosen by the file's extension in any letter case, as a 24-bit
-// picture. Raises "Unknown picture file extension (.ext)", the decoders' errors, or the file
-// error when it cannot be read.
+// Reads a BMP or JPEG file, chosen by the file's extension in any letter case (bmp; jpg, jpeg),
+// as a 24-bit picture. Raises "Unknown picture file extension (.ext)", the decoders' errors, or
+// the file error when it cannot be read.
 Bitmap readPictureFile(const std::string& path);
 
 // Writes through a temporary file in the same folder that is renamed over the target, so a
 // failed write leaves an existing file as it was.
 void writePictureFile(const std::string& path, const Bitmap& picture, PictureFormat format);
 void writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
-std::vector<std::uint8_t> readWholeFile(const std::string& path);
+// Reads a file, at most its first maxBytes bytes.
+std::vector<std::uint8_t> readWholeFile(const std::string& path, std::uint64_t maxBytes = UINT64_MAX);
+// The text after the last '.' of the file name (not of a folder), as written; empty if none.
+std::string pictureExtensionOf(const std::string& path);
 
 // Save As naming: ".BMP" anywhere in the upper-cased name writes BMP, otherwise JPEG; the
 // extension is appended only when no '.' follows the first character.

@@ -1,0 +1,278 @@
+#include "codecs/jpeg.h"
+
+#include "error.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace cpx {
+
+namespace {
+
+// libjpeg reports a fatal error through error_exit, which must not return. It jumps back to
+// the setjmp of the stage that called into libjpeg. The stages are plain functions that hold
+// no object with a destructor, so the jump skips no clean-up; their callers own the resources
+// and release them after the stage returns.
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+void onFatalError(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
+}
+
+void ignoreMessage(j_common_ptr, int) {}
+void ignoreOutput(j_common_ptr) {}
+
+void fail(j_common_ptr info, int code)
+{
+    info->err->msg_code = code;
+    info->err->error_exit(info);
+}
+
+void installErrorManager(j_common_ptr info, ErrorManager& error)
+{
+    info->err = jpeg_std_error(&error.pub);
+    error.pub.error_exit = onFatalError;
+    error.pub.emit_message = ignoreMessage;
+    error.pub.output_message = ignoreOutput;
+}
+
+[[noreturn]] void throwJpegError(int code) { throw Error("JPEG error #" + std::to_string(code)); }
+
+// ---- Decoding
+
+struct Decoder {
+    jpeg_decompress_struct info;
+    ErrorManager error;
+    jpeg_progress_mgr progress;
+    int code;
+};
+
+// Called while libjpeg reads the file; progressive files are read whole before any row comes.
+void limitScans(j_common_ptr common)
+{
+    auto info = reinterpret_cast<j_decompress_ptr>(common);
+    if (info->input_scan_number > jpegMaxScans)
+        fail(common, JERR_BAD_PROGRESSION);
+}
+
+bool startDecoding(Decoder& decoder, const std::uint8_t* data, std::size_t size, std::uint64_t pixelLimit)
+{
+    j_decompress_ptr info = &decoder.info;
+    if (setjmp(decoder.error.jump)) {
+        decoder.code = decoder.error.pub.msg_code;
+        return false;
+    }
+    jpeg_create_decompress(info);
+    decoder.progress.progress_monitor = limitScans;
+    info->progress = &decoder.progress;
+    jpeg_mem_src(info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(info, TRUE);
+    if (!pictureSizeAllowed(info->image_width, info->image_height, pixelLimit))
+        fail(reinterpret_cast<j_common_ptr>(info), JERR_IMAGE_TOO_BIG);
+    bool inks = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
+    // The picture's own byte order: the same conversion as JCS_RGB, without a reordering pass.
+    info->out_color_space = inks ? JCS_CMYK : JCS_EXT_BGR;
+    info->dct_method = JDCT_ISLOW;
+    info->do_block_smoothing = TRUE;
+    info->quantize_colors = FALSE;
+    info->scale_num = 1;
+    info->scale_denom = 1;
+    jpeg_start_decompress(info);
+    return true;
+}
+
+bool readRows(Decoder& decoder, JSAMPROW* rows)
+{
+    j_decompress_ptr info = &decoder.info;
+    if (setjmp(decoder.error.jump)) {
+        decoder.code = decoder.error.pub.msg_code;
+        return false;
+    }
+    while (info->output_scanline < info->output_height) {
+        JDIMENSION got = jpeg_read_scanlines(info, rows + info->output_scanline, info->output_height - info->output_scanline);
+        if (got == 0)
+            break; // a memory source never suspends; this only guards the loop
+    }
+    return true;
+}
+
+bool readInkRows(Decoder& decoder, std::uint8_t* inks, std::uint8_t* bits, std::size_t stride)
+{
+    j_decompress_ptr info = &decoder.info;
+    if (setjmp(decoder.error.jump)) {
+        decoder.code = decoder.error.pub.msg_code;
+        return false;
+    }
+    // Adobe writes the inks inverted (255 = no ink); others store them as they are.
+    const unsigned flip = info->saw_Adobe_marker ? 0 : 255;
+    const JDIMENSION width = info->output_width;
+    while (info->output_scanline < info->output_height) {
+        std::uint8_t* target = bits + static_cast<std::size_t>(info->output_scanline) * stride;
+        JSAMPROW row = inks;
+        if (jpeg_read_scanlines(info, &row, 1) == 0)
+            break;
+        const std::uint8_t* p = inks;
+        for (JDIMENSION x = 0; x < width; ++x, p += 4, target += 3) {
+            unsigned c = p[0] ^ flip, m = p[1] ^ flip, y = p[2] ^ flip, k = p[3] ^ flip;
+            target[0] = static_cast<std::uint8_t>((y * k + 127) / 255);
+            target[1] = static_cast<std::uint8_t>((m * k + 127) / 255);
+            target[2] = static_cast<std::uint8_t>((c * k + 127) / 255);
+        }
+    }
+    return true;
+}
+
+class DecoderGuard {
+public:
+    explicit DecoderGuard(Decoder& decoder) : m_decoder(decoder) {}
+    ~DecoderGuard() { jpeg_destroy_decompress(&m_decoder.info); }
+    DecoderGuard(const DecoderGuard&) = delete;
+    DecoderGuard& operator=(const DecoderGuard&) = delete;
+
+private:
+    Decoder& m_decoder;
+};
+
+// ---- Encoding
+
+// The compressed data grows in a malloc'd buffer that the caller frees, error or not.
+struct Encoder {
+    jpeg_compress_struct info;
+    ErrorManager error;
+    jpeg_destination_mgr destination;
+    unsigned char* buffer;
+    std::size_t capacity;
+    std::size_t used;
+    int code;
+};
+
+Encoder& encoderOf(j_compress_ptr info) { return *static_cast<Encoder*>(info->client_data); }
+
+void startOutput(j_compress_ptr info)
+{
+    Encoder& encoder = encoderOf(info);
+    // About a bit per pixel at quality 90 for photographs; the buffer doubles when needed.
+    std::size_t guess = static_cast<std::size_t>(info->image_width) * info->image_height / 8 + 4096;
+    encoder.buffer = static_cast<unsigned char*>(std::malloc(guess));
+    if (!encoder.buffer)
+        fail(reinterpret_cast<j_common_ptr>(info), JERR_OUT_OF_MEMORY);
+    encoder.capacity = guess;
+    encoder.destination.next_output_byte = encoder.buffer;
+    encoder.destination.free_in_buffer = guess;
+}
+
+boolean growOutput(j_compress_ptr info)
+{
+    Encoder& encoder = encoderOf(info);
+    std::size_t larger = encoder.capacity * 2;
+    auto* grown = static_cast<unsigned char*>(std::realloc(encoder.buffer, larger));
+    if (!grown)
+        fail(reinterpret_cast<j_common_ptr>(info), JERR_OUT_OF_MEMORY);
+    encoder.buffer = grown;
+    encoder.destination.next_output_byte = grown + encoder.capacity;
+    encoder.destination.free_in_buffer = larger - encoder.capacity;
+    encoder.capacity = larger;
+    return TRUE;
+}
+
+void finishOutput(j_compress_ptr info)
+{
+    Encoder& encoder = encoderOf(info);
+    encoder.used = encoder.capacity - encoder.destination.free_in_buffer;
+}
+
+bool compress(Encoder& encoder, const Bitmap& picture)
+{
+    j_compress_ptr info = &encoder.info;
+    if (setjmp(encoder.error.jump)) {
+        encoder.code = encoder.error.pub.msg_code;
+        return false;
+    }
+    jpeg_create_compress(info);
+    encoder.destination.init_destination = startOutput;
+    encoder.destination.empty_output_buffer = growOutput;
+    encoder.destination.term_destination = finishOutput;
+    info->dest = &encoder.destination;
+    info->image_width = static_cast<JDIMENSION>(picture.width());
+    info->image_height = static_cast<JDIMENSION>(picture.height());
+    info->input_components = 3;
+    info->in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(info); // YCbCr, one sequential scan, standard Huffman tables
+    jpeg_set_quality(info, jpegSaveQuality, TRUE);
+    jpeg_start_compress(info, TRUE);
+    while (info->next_scanline < info->image_height) {
+        // libjpeg only reads the rows it is given.
+        JSAMPROW row = const_cast<JSAMPROW>(picture.row(static_cast<int>(info->next_scanline)));
+        jpeg_write_scanlines(info, &row, 1);
+    }
+    jpeg_finish_compress(info);
+    return true;
+}
+
+class EncoderGuard {
+public:
+    explicit EncoderGuard(Encoder& encoder) : m_encoder(encoder) {}
+    ~EncoderGuard()
+    {
+        jpeg_destroy_compress(&m_encoder.info);
+        std::free(m_encoder.buffer);
+    }
+    EncoderGuard(const EncoderGuard&) = delete;
+    EncoderGuard& operator=(const EncoderGuard&) = delete;
+
+private:
+    Encoder& m_encoder;
+};
+
+} // namespace
+
+Bitmap decodeJpeg(std::span<const std::uint8_t> file, std::uint64_t pixelLimit)
+{
+    Decoder decoder{};
+    installErrorManager(reinterpret_cast<j_common_ptr>(&decoder.info), decoder.error);
+    DecoderGuard guard(decoder);
+    if (!startDecoding(decoder, file.data(), file.size(), pixelLimit))
+        throwJpegError(decoder.code);
+
+    const jpeg_decompress_struct& info = decoder.info;
+    Bitmap picture(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
+    std::uint8_t* bits = picture.mutableBits();
+    const std::size_t stride = static_cast<std::size_t>(picture.stride());
+    bool done;
+    if (info.out_color_space == JCS_CMYK) {
+        std::vector<std::uint8_t> inks(static_cast<std::size_t>(info.output_width) * 4);
+        done = readInkRows(decoder, inks.data(), bits, stride);
+    } else {
+        std::vector<JSAMPROW> rows(info.output_height);
+        for (std::size_t y = 0; y < rows.size(); ++y)
+            rows[y] = bits + y * stride;
+        done = readRows(decoder, rows.data());
+    }
+    if (!done)
+        throwJpegError(decoder.code);
+    // The rest of the file (trailing markers, a missing end) is not needed.
+    return picture;
+}
+
+std::vector<std::uint8_t> encodeJpeg(const Bitmap& picture)
+{
+    Encoder encoder{};
+    installErrorManager(reinterpret_cast<j_common_ptr>(&encoder.info), encoder.error);
+    encoder.info.client_data = &encoder;
+    EncoderGuard guard(encoder);
+    if (!compress(encoder, picture))
+        throwJpegError(encoder.code);
+    return std::vector<std::uint8_t>(encoder.buffer, encoder.buffer + encoder.used);
+}
+
+} // namespace cpx

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "codecs/limits.h"
+#include "image/bitmap.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace cpx {
+
+// A file may hold at most this many scans (progressive files make one per refinement).
+inline constexpr int jpegMaxScans = 100;
+inline constexpr int jpegSaveQuality = 90;
+
+// Decodes a JPEG file held in memory at full size into a 24-bit picture: accurate integer
+// inverse transform, block smoothing, no colour quantisation. Grayscale files become grey;
+// CMYK and YCCK files (as Adobe writes them, inverted) are converted to RGB. A truncated file
+// gives what was decoded and libjpeg's grey for the rest. Fatal libjpeg errors raise
+// "JPEG error #n" with libjpeg's message code; a picture above `pixelLimit` is
+// JERR_IMAGE_TOO_BIG and more than jpegMaxScans scans JERR_BAD_PROGRESSION, both found before
+// the pixels are allocated.
+Bitmap decodeJpeg(std::span<const std::uint8_t> file, std::uint64_t pixelLimit = maxPicturePixels);
+
+// A baseline JFIF file at quality 90: one sequential scan, three components (YCbCr).
+std::vector<std::uint8_t> encodeJpeg(const Bitmap& picture);
+
+} // namespace cpx
