@@ -142,8 +142,12 @@ inline Bytes delta(int right, int up) { return {0, 2, static_cast<std::uint8_t>(
 // Absolute run of 8-bit indices, padded to an even length.
 inline Bytes absolute8(const Bytes& indices)
 {
-    Bytes out{0, static_cast<std::uint8_t>(indices.size())};
-    out.insert(out.end(), indices.begin(), indices.end());
+    Bytes out;
+    out.reserve(indices.size() + 3);
+    out.push_back(0);
+    out.push_back(static_cast<std::uint8_t>(indices.size()));
+    for (std::uint8_t index : indices)
+        out.push_back(index);
     if (indices.size() % 2)
         out.push_back(0);
     return out;

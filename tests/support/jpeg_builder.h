@@ -23,6 +23,8 @@ struct JpegSpec {
     int quality = 90;
     int scans = 1;                    // more than 1: a progressive file with that many scans
     bool simpleProgression = false;   // libjpeg's own progressive script instead
+    bool componentScans = false;      // sequential, but one scan a component (not interleaved)
+    bool adobeMarker = true;          // for inks: Adobe's marker, which says they are inverted
     // The sample of component c at (x, y).
     std::function<std::uint8_t(int x, int y, int c)> sample = [](int x, int y, int c) {
         return static_cast<std::uint8_t>((x * 16 + y * 4 + c * 80) & 0xFF);
@@ -45,10 +47,22 @@ inline std::vector<std::uint8_t> writeJpeg(const JpegSpec& spec)
     jpeg_set_defaults(&info);
     jpeg_set_colorspace(&info, spec.stored);
     jpeg_set_quality(&info, spec.quality, TRUE);
+    if (spec.components == 4)
+        info.write_Adobe_marker = spec.adobeMarker ? TRUE : FALSE;
     // A DC scan for all components, then one scan a coefficient band, component after component.
     std::vector<jpeg_scan_info> script;
     if (spec.simpleProgression) {
         jpeg_simple_progression(&info);
+    } else if (spec.componentScans) {
+        for (int c = 0; c < spec.components; ++c) {
+            jpeg_scan_info scan{};
+            scan.comps_in_scan = 1;
+            scan.component_index[0] = c;
+            scan.Se = 63;
+            script.push_back(scan);
+        }
+        info.scan_info = script.data();
+        info.num_scans = static_cast<int>(script.size());
     } else if (spec.scans > 1) {
         jpeg_scan_info dc{};
         dc.comps_in_scan = spec.components;

@@ -2,6 +2,7 @@
 
 #include "error.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -77,7 +78,10 @@ bool startDecoding(Decoder& decoder, const std::uint8_t* data, std::size_t size,
     info->progress = &decoder.progress;
     jpeg_mem_src(info, data, static_cast<unsigned long>(size));
     jpeg_read_header(info, TRUE);
-    if (!pictureSizeAllowed(info->image_width, info->image_height, pixelLimit))
+    // The header is read up to the first scan, which tells whether more scans must follow.
+    bool multiScan = info->progressive_mode || info->comps_in_scan < info->num_components;
+    std::uint64_t limit = multiScan ? std::min(pixelLimit, maxMultiScanJpegPixels) : pixelLimit;
+    if (!pictureSizeAllowed(info->image_width, info->image_height, limit))
         fail(reinterpret_cast<j_common_ptr>(info), JERR_IMAGE_TOO_BIG);
     bool inks = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
     // The picture's own byte order: the same conversion as JCS_RGB, without a reordering pass.

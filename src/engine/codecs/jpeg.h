@@ -17,9 +17,9 @@ inline constexpr int jpegSaveQuality = 90;
 // inverse transform, block smoothing, no colour quantisation. Grayscale files become grey;
 // CMYK and YCCK files (as Adobe writes them, inverted) are converted to RGB. A truncated file
 // gives what was decoded and libjpeg's grey for the rest. Fatal libjpeg errors raise
-// "JPEG error #n" with libjpeg's message code; a picture above `pixelLimit` is
-// JERR_IMAGE_TOO_BIG and more than jpegMaxScans scans JERR_BAD_PROGRESSION, both found before
-// the pixels are allocated.
+// "JPEG error #n" with libjpeg's message code. A picture above `pixelLimit` (for progressive
+// and other multi-scan files also above maxMultiScanJpegPixels) is JERR_IMAGE_TOO_BIG, found
+// right after the header; more than jpegMaxScans scans is JERR_BAD_PROGRESSION.
 Bitmap decodeJpeg(std::span<const std::uint8_t> file, std::uint64_t pixelLimit = maxPicturePixels);
 
 // A baseline JFIF file at quality 90: one sequential scan, three components (YCbCr).

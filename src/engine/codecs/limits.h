@@ -10,6 +10,11 @@ namespace cpx {
 inline constexpr std::uint64_t maxPicturePixels = std::uint64_t{1} << 28;
 inline constexpr int maxPictureSide = 65535;
 
+// A progressive (or otherwise multi-scan) JPEG is held whole in memory and every one of its up
+// to 100 scans passes over all of it, so such files stop at 2^26 pixels (8192 x 8192, room for
+// two 8K wallpapers side by side) to keep the worst file well under a second.
+inline constexpr std::uint64_t maxMultiScanJpegPixels = std::uint64_t{1} << 26;
+
 // No picture file within the pixel limit needs more bytes than this (32-bit BMP rows are the
 // largest, 4 bytes a pixel, plus room for headers and gaps); reading stops here.
 inline constexpr std::uint64_t maxPictureFileBytes = maxPicturePixels * 4 + (std::uint64_t{16} << 20);

@@ -1,0 +1,344 @@
+#include "codecs/bmp.h"
+#include "codecs/jpeg.h"
+#include "codecs/picture_file.h"
+#include "editor/editor.h"
+#include "error.h"
+
+#include <gtest/gtest.h>
+
+#include <jerror.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace cpx;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class PictureFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "cpx-picture-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    std::string path(const std::string& name) const { return (m_dir / name).string(); }
+
+    void put(const std::string& name, const Bytes& bytes) const
+    {
+        fs::create_directories(fs::path(path(name)).parent_path());
+        std::ofstream(path(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    Bytes get(const std::string& name) const { return readWholeFile(path(name)); }
+
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> out;
+        for (const auto& entry : fs::directory_iterator(m_dir))
+            out.push_back(entry.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    fs::path m_dir;
+};
+
+Bitmap sample(int width, int height)
+{
+    Bitmap picture(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, makeRgb(100 + x % 50, 60 + y % 80, 140));
+    return picture;
+}
+
+std::string errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const Error& error) {
+        return error.what();
+    }
+    return "";
+}
+
+bool isJpeg(const Bytes& file) { return file.size() > 2 && file[0] == 0xFF && file[1] == 0xD8; }
+bool isBmp(const Bytes& file) { return file.size() > 2 && file[0] == 'B' && file[1] == 'M'; }
+
+} // namespace
+
+TEST_F(PictureFiles, KindIsChosenByTheExtensionInAnyCase)
+{
+    const Bitmap picture = sample(7, 5);
+    const Bytes bmp = encodeBmp(picture);
+    const Bytes jpeg = encodeJpeg(picture);
+    for (const char* name : {"a.bmp", "b.BMP", "c.Bmp", ".bmp", "dir.jpg/d.bmp"}) {
+        SCOPED_TRACE(name);
+        put(name, bmp);
+        EXPECT_TRUE(readPictureFile(path(name)) == picture);
+    }
+    for (const char* name : {"e.jpg", "f.JPG", "g.jpeg", "h.JpEg"}) {
+        SCOPED_TRACE(name);
+        put(name, jpeg);
+        Bitmap decoded = readPictureFile(path(name));
+        EXPECT_EQ(decoded.width(), 7);
+        EXPECT_EQ(decoded.height(), 5);
+    }
+    // The content does not choose: BMP data named .jpg is a damaged JPEG, and the other way.
+    put("bmp-data.jpg", bmp);
+    EXPECT_EQ(errorOf([&] { readPictureFile(path("bmp-data.jpg")); }), "JPEG error #" + std::to_string(JERR_NO_SOI));
+    put("jpeg-data.bmp", jpeg);
+    EXPECT_EQ(errorOf([&] { readPictureFile(path("jpeg-data.bmp")); }), "Bitmap image is not valid");
+}
+
+TEST_F(PictureFiles, UnknownExtensionsAreNamedAsWritten)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"picture.Png", "Unknown picture file extension (.Png)"},
+        {"picture.gif", "Unknown picture file extension (.gif)"},
+        {"picture", "Unknown picture file extension (.)"},
+        {"folder.bmp/picture", "Unknown picture file extension (.)"},
+        {"picture.bmp.ico", "Unknown picture file extension (.ico)"},
+    };
+    // Decided by the name alone: none of these files exists.
+    for (const auto& [name, message] : cases)
+        EXPECT_EQ(errorOf([&] { readPictureFile(path(name)); }), message) << name;
+}
+
+TEST_F(PictureFiles, MissingAndUnreadableFilesGiveTheFileError)
+{
+    std::string message = errorOf([&] { readPictureFile(path("missing.bmp")); });
+    EXPECT_EQ(message.rfind("Cannot open file", 0), 0u) << message;
+    fs::create_directory(path("folder.jpg"));
+    message = errorOf([&] { readPictureFile(path("folder.jpg")); });
+    EXPECT_EQ(message.rfind("Cannot read file", 0), 0u) << message;
+}
+
+TEST_F(PictureFiles, ReadingStopsAtTheLimit)
+{
+    Bytes bytes(1000);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 7);
+    put("data", bytes);
+    EXPECT_EQ(readWholeFile(path("data")), bytes);
+    EXPECT_EQ(readWholeFile(path("data"), 10), Bytes(bytes.begin(), bytes.begin() + 10));
+    EXPECT_EQ(readWholeFile(path("data"), 1000), bytes);
+    // A device has no size to go by.
+    EXPECT_EQ(readWholeFile("/dev/zero", 100000), Bytes(100000, 0));
+}
+
+TEST(SaveTarget, NamingRules)
+{
+    struct Case {
+        const char* chosen;
+        const char* written;
+        PictureFormat format;
+    };
+    const Case cases[] = {
+        // No dot anywhere: JPEG with .jpg appended.
+        {"/home/ann/picture", "/home/ann/picture.jpg", PictureFormat::Jpeg},
+        {"picture", "picture.jpg", PictureFormat::Jpeg},
+        // Any other extension: JPEG data under the name as it is.
+        {"/home/ann/picture.png", "/home/ann/picture.png", PictureFormat::Jpeg},
+        {"/home/ann/picture.jpeg", "/home/ann/picture.jpeg", PictureFormat::Jpeg},
+        // .BMP in any case anywhere, the folders included: BMP.
+        {"/home/ann/picture.bmp", "/home/ann/picture.bmp", PictureFormat::Bmp},
+        {"/home/ann/picture.Bmp", "/home/ann/picture.Bmp", PictureFormat::Bmp},
+        {"/home/ann/picture.bMP", "/home/ann/picture.bMP", PictureFormat::Bmp},
+        {"/home/ann/old.bmp.jpg", "/home/ann/old.bmp.jpg", PictureFormat::Bmp},
+        {"/home/ann/Shots.BMP/picture.jpg", "/home/ann/Shots.BMP/picture.jpg", PictureFormat::Bmp},
+        {"/home/ann/Shots.BMP/picture", "/home/ann/Shots.BMP/picture", PictureFormat::Bmp},
+        // A dot only in a folder name: nothing appended.
+        {"/home/ann/gimp-2.10/picture", "/home/ann/gimp-2.10/picture", PictureFormat::Jpeg},
+        // A dot as the first character only does not count.
+        {".picture", ".picture.jpg", PictureFormat::Jpeg},
+        {".BMP", ".BMP.bmp", PictureFormat::Bmp},
+    };
+    for (const Case& c : cases) {
+        SaveTarget target = saveTargetFor(c.chosen);
+        EXPECT_EQ(target.path, c.written) << c.chosen;
+        EXPECT_EQ(target.format, c.format) << c.chosen;
+    }
+}
+
+TEST_F(PictureFiles, WrittenFilesHoldTheChosenFormat)
+{
+    const Bitmap picture = sample(9, 4);
+    for (const auto& [name, format] : {std::pair{"out.png", PictureFormat::Jpeg}, std::pair{"out.jpg", PictureFormat::Jpeg},
+                                       std::pair{"out.bmp", PictureFormat::Bmp}, std::pair{"noext", PictureFormat::Bmp}}) {
+        SCOPED_TRACE(name);
+        writePictureFile(path(name), picture, format);
+        Bytes written = get(name);
+        if (format == PictureFormat::Bmp) {
+            EXPECT_EQ(written, encodeBmp(picture));
+        } else {
+            EXPECT_TRUE(isJpeg(written));
+            EXPECT_EQ(decodeJpeg(written).width(), 9);
+        }
+    }
+    EXPECT_EQ(names(), (std::vector<std::string>{"noext", "out.bmp", "out.jpg", "out.png"}));
+}
+
+TEST_F(PictureFiles, ReplacingKeepsTheOldFileMode)
+{
+    put("old.bmp", {1, 2, 3});
+    ::chmod(path("old.bmp").c_str(), 0640);
+    writePictureFile(path("old.bmp"), sample(2, 2), PictureFormat::Bmp);
+    struct stat status {};
+    ASSERT_EQ(::stat(path("old.bmp").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+    EXPECT_TRUE(isBmp(get("old.bmp")));
+}
+
+TEST_F(PictureFiles, FailedWritesLeaveTheOldFile)
+{
+    const Bytes old = {'o', 'l', 'd'};
+    put("keep.jpg", old);
+    // libjpeg refuses before anything is written.
+    std::string message = errorOf([&] { writePictureFile(path("keep.jpg"), Bitmap(65501, 1), PictureFormat::Jpeg); });
+    EXPECT_EQ(message, "JPEG error #" + std::to_string(JERR_IMAGE_TOO_BIG));
+    EXPECT_EQ(get("keep.jpg"), old);
+
+    // The disk fills up while writing (a file size limit stands in for it, which also holds for root).
+    put("keep.bmp", old);
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    message = errorOf([&] { writePictureFile(path("keep.bmp"), sample(100, 100), PictureFormat::Bmp); });
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(message.rfind("Cannot write file", 0), 0u) << message;
+    EXPECT_EQ(get("keep.bmp"), old);
+
+    // A folder that does not exist.
+    message = errorOf([&] { writePictureFile(path("none/picture.bmp"), sample(2, 2), PictureFormat::Bmp); });
+    EXPECT_EQ(message.rfind("Cannot create file", 0), 0u) << message;
+
+    // A folder where the file would go.
+    fs::create_directories(path("taken.bmp/inside"));
+    message = errorOf([&] { writePictureFile(path("taken.bmp"), sample(2, 2), PictureFormat::Bmp); });
+    EXPECT_FALSE(message.empty());
+    EXPECT_TRUE(fs::is_directory(path("taken.bmp/inside")));
+
+    // No temporary file is left behind.
+    EXPECT_EQ(names(), (std::vector<std::string>{"keep.bmp", "keep.jpg", "taken.bmp"}));
+}
+
+TEST_F(PictureFiles, ReadOnlyFolderLeavesTheOldFile)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders; the file size limit test covers failed writes";
+    put("ro/keep.bmp", {'o', 'l', 'd'});
+    ::chmod(path("ro").c_str(), 0555);
+    std::string message = errorOf([&] { writePictureFile(path("ro/keep.bmp"), sample(2, 2), PictureFormat::Bmp); });
+    ::chmod(path("ro").c_str(), 0755);
+    EXPECT_EQ(message.rfind("Cannot create file", 0), 0u) << message;
+    EXPECT_EQ(get("ro/keep.bmp"), (Bytes{'o', 'l', 'd'}));
+}
+
+namespace {
+
+class ScriptedHost : public Host {
+public:
+    std::optional<std::string> openName;
+    std::optional<std::string> saveName;
+    SaveAnswer saveAnswer = SaveAnswer::No;
+
+    void setBusy(bool) override {}
+    SaveAnswer askToSave() override { return saveAnswer; }
+    std::optional<std::string> chooseFileToOpen() override { return openName; }
+    std::optional<std::string> chooseFileToSave() override { return saveName; }
+    std::optional<Rgb> chooseColor(Rgb) override { return std::nullopt; }
+    std::optional<Size> askPictureSize(Size) override { return std::nullopt; }
+    bool confirm(const std::string&) override { return true; }
+    void showMessage(const std::string&) override {}
+    void showError(const std::string&) override {}
+};
+
+} // namespace
+
+TEST_F(PictureFiles, OpeningAJpegThenResetAndUndo)
+{
+    put("photo.jpg", encodeJpeg(sample(640, 480)));
+    ScriptedHost host;
+    Editor editor(host);
+    Bitmap before(300, 200);
+    before.fill(makeRgb(5, 6, 7));
+    editor.doc().work = before;
+    editor.doc().showWork();
+
+    host.openName = path("photo.jpg");
+    editor.open();
+    const Document& doc = editor.doc();
+    EXPECT_EQ(doc.panelSize, (Size{640, 480}));
+    EXPECT_EQ(doc.sizeLabels, (Size{640, 480}));
+    EXPECT_EQ(doc.work.width(), 640);
+    EXPECT_TRUE(doc.shown == doc.orig);
+    EXPECT_TRUE(doc.work == doc.orig);
+    EXPECT_TRUE(doc.undo == before);
+    const Bitmap opened = doc.orig;
+
+    editor.doc().work.fill(colors::white);
+    editor.reset();
+    EXPECT_TRUE(doc.work == opened);
+    EXPECT_TRUE(doc.shown == opened);
+
+    editor.undo(); // back to the white picture Reset replaced
+    EXPECT_EQ(doc.work.pixel(0, 0), colors::white);
+}
+
+TEST_F(PictureFiles, AFailedOpenChangesOnlyTheUndoSnapshot)
+{
+    put("broken.bmp", {'B', 'M', 1, 2, 3});
+    ScriptedHost host;
+    Editor editor(host);
+    editor.doc().work.fill(makeRgb(1, 2, 3));
+    const Bitmap shown = editor.doc().shown;
+    const Bitmap orig = editor.doc().orig;
+    host.openName = path("broken.bmp");
+    EXPECT_EQ(errorOf([&] { editor.open(); }), "Bitmap image is not valid");
+    const Document& doc = editor.doc();
+    EXPECT_TRUE(doc.undo == doc.work);
+    EXPECT_TRUE(doc.shown == shown);
+    EXPECT_TRUE(doc.orig == orig);
+    EXPECT_EQ(doc.panelSize, (Size{256, 256}));
+    EXPECT_EQ(doc.sizeLabels, (Size{256, 256}));
+}
+
+TEST_F(PictureFiles, SaveAsWritesTheShownPictureOrWorkWhileBlank)
+{
+    ScriptedHost host;
+    Editor editor(host);
+    editor.doc().work = sample(12, 8);
+    editor.doc().showWork();
+    host.saveName = path("shot");
+    editor.saveAs();
+    EXPECT_TRUE(isJpeg(get("shot.jpg")));
+    host.saveName = path("shot.bmp");
+    editor.saveAs();
+    EXPECT_TRUE(decodeBmp(get("shot.bmp")) == sample(12, 8));
+
+    // New answered No blanks the area; Save As then writes WorkBmp rather than nothing.
+    editor.newPicture();
+    ASSERT_TRUE(editor.doc().shown.isEmpty());
+    host.saveName = path("blank.bmp");
+    editor.saveAs();
+    EXPECT_TRUE(decodeBmp(get("blank.bmp")) == editor.doc().work);
+}
