@@ -3,6 +3,7 @@
 #include "codecs/picture_file.h"
 #include "editor/editor.h"
 #include "error.h"
+#include "test_host.h"
 
 #include <gtest/gtest.h>
 
@@ -193,8 +194,15 @@ TEST_F(PictureFiles, WrittenFilesHoldTheChosenFormat)
     EXPECT_EQ(names(), (std::vector<std::string>{"noext", "out.bmp", "out.jpg", "out.png"}));
 }
 
-TEST_F(PictureFiles, ReplacingKeepsTheOldFileMode)
+TEST_F(PictureFiles, NewFilesFollowTheUmaskAndReplacedOnesKeepTheirMode)
 {
+    mode_t saved = ::umask(027);
+    writePictureFile(path("new.bmp"), sample(2, 2), PictureFormat::Bmp);
+    ::umask(saved);
+    struct stat created {};
+    ASSERT_EQ(::stat(path("new.bmp").c_str(), &created), 0);
+    EXPECT_EQ(created.st_mode & 0777, 0640u);
+
     put("old.bmp", {1, 2, 3});
     ::chmod(path("old.bmp").c_str(), 0640);
     writePictureFile(path("old.bmp"), sample(2, 2), PictureFormat::Bmp);
@@ -253,38 +261,17 @@ TEST_F(PictureFiles, ReadOnlyFolderLeavesTheOldFile)
     EXPECT_EQ(get("ro/keep.bmp"), (Bytes{'o', 'l', 'd'}));
 }
 
-namespace {
-
-class ScriptedHost : public Host {
-public:
-    std::optional<std::string> openName;
-    std::optional<std::string> saveName;
-    SaveAnswer saveAnswer = SaveAnswer::No;
-
-    void setBusy(bool) override {}
-    SaveAnswer askToSave() override { return saveAnswer; }
-    std::optional<std::string> chooseFileToOpen() override { return openName; }
-    std::optional<std::string> chooseFileToSave() override { return saveName; }
-    std::optional<Rgb> chooseColor(Rgb) override { return std::nullopt; }
-    std::optional<Size> askPictureSize(Size) override { return std::nullopt; }
-    bool confirm(const std::string&) override { return true; }
-    void showMessage(const std::string&) override {}
-    void showError(const std::string&) override {}
-};
-
-} // namespace
-
 TEST_F(PictureFiles, OpeningAJpegThenResetAndUndo)
 {
     put("photo.jpg", encodeJpeg(sample(640, 480)));
-    ScriptedHost host;
+    test::ScriptedHost host;
     Editor editor(host);
     Bitmap before(300, 200);
     before.fill(makeRgb(5, 6, 7));
     editor.doc().work = before;
     editor.doc().showWork();
 
-    host.openName = path("photo.jpg");
+    host.openFiles.push_back(path("photo.jpg"));
     editor.open();
     const Document& doc = editor.doc();
     EXPECT_EQ(doc.panelSize, (Size{640, 480}));
@@ -294,6 +281,9 @@ TEST_F(PictureFiles, OpeningAJpegThenResetAndUndo)
     EXPECT_TRUE(doc.work == doc.orig);
     EXPECT_TRUE(doc.undo == before);
     const Bitmap opened = doc.orig;
+    EXPECT_NEAR(redOf(opened.pixel(10, 10)), 110, 4);
+    EXPECT_NEAR(greenOf(opened.pixel(10, 10)), 70, 4);
+    EXPECT_NEAR(blueOf(opened.pixel(10, 10)), 140, 4);
 
     editor.doc().work.fill(colors::white);
     editor.reset();
@@ -302,43 +292,4 @@ TEST_F(PictureFiles, OpeningAJpegThenResetAndUndo)
 
     editor.undo(); // back to the white picture Reset replaced
     EXPECT_EQ(doc.work.pixel(0, 0), colors::white);
-}
-
-TEST_F(PictureFiles, AFailedOpenChangesOnlyTheUndoSnapshot)
-{
-    put("broken.bmp", {'B', 'M', 1, 2, 3});
-    ScriptedHost host;
-    Editor editor(host);
-    editor.doc().work.fill(makeRgb(1, 2, 3));
-    const Bitmap shown = editor.doc().shown;
-    const Bitmap orig = editor.doc().orig;
-    host.openName = path("broken.bmp");
-    EXPECT_EQ(errorOf([&] { editor.open(); }), "Bitmap image is not valid");
-    const Document& doc = editor.doc();
-    EXPECT_TRUE(doc.undo == doc.work);
-    EXPECT_TRUE(doc.shown == shown);
-    EXPECT_TRUE(doc.orig == orig);
-    EXPECT_EQ(doc.panelSize, (Size{256, 256}));
-    EXPECT_EQ(doc.sizeLabels, (Size{256, 256}));
-}
-
-TEST_F(PictureFiles, SaveAsWritesTheShownPictureOrWorkWhileBlank)
-{
-    ScriptedHost host;
-    Editor editor(host);
-    editor.doc().work = sample(12, 8);
-    editor.doc().showWork();
-    host.saveName = path("shot");
-    editor.saveAs();
-    EXPECT_TRUE(isJpeg(get("shot.jpg")));
-    host.saveName = path("shot.bmp");
-    editor.saveAs();
-    EXPECT_TRUE(decodeBmp(get("shot.bmp")) == sample(12, 8));
-
-    // New answered No blanks the area; Save As then writes WorkBmp rather than nothing.
-    editor.newPicture();
-    ASSERT_TRUE(editor.doc().shown.isEmpty());
-    host.saveName = path("blank.bmp");
-    editor.saveAs();
-    EXPECT_TRUE(decodeBmp(get("blank.bmp")) == editor.doc().work);
 }

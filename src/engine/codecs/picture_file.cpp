@@ -36,6 +36,25 @@ std::string lower(std::string text)
     throw Error(what + " " + path + ": " + std::strerror(error));
 }
 
+// Read without changing it where the kernel tells it, so that no other thread ever creates a
+// file under a cleared mask.
+mode_t currentUmask()
+{
+    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found)
+            return static_cast<mode_t>(mask);
+    }
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
 } // namespace
 
 std::vector<std::uint8_t> readWholeFile(const std::string& path, std::uint64_t maxBytes)
@@ -136,9 +155,7 @@ void writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
     if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
         ::fchmod(fd, old.st_mode & 07777);
     } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
+        ::fchmod(fd, 0666 & ~currentUmask());
     }
     // On disk before the rename, so that a crash leaves the old file or the whole new one.
     if (::fsync(fd) != 0)
