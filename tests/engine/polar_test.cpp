@@ -1,0 +1,363 @@
+#include "distortion_fixtures.h"
+#include "test_host.h"
+
+#include "editor/editor.h"
+#include "editor/routines.h"
+#include "effects/polar.h"
+#include "error.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace cpx;
+using namespace cpx::effects;
+using cpx::testing::loadPicture;
+using cpx::testing::numberedPicture;
+using cpx::testing::ScriptedHost;
+using cpx::testing::sourceX;
+using cpx::testing::sourceY;
+
+namespace {
+
+template <typename Run>
+std::string failureOf(Run run)
+{
+    try {
+        run();
+    } catch (const Error& error) {
+        return error.what();
+    }
+    return "";
+}
+
+// Four pixels in a line whose red and green channels make the weights visible.
+Bitmap line(bool vertical)
+{
+    Bitmap picture(vertical ? 1 : 4, vertical ? 4 : 1);
+    const int reds[4] = {0, 40, 80, 120};
+    for (int i = 0; i < 4; ++i)
+        picture.setPixel(vertical ? 0 : i, vertical ? i : 0, makeRgb(reds[i], i + 1, 0));
+    return picture;
+}
+
+} // namespace
+
+TEST(WrappedBilinearSample, WeightsAndWrapAlongEachAxis)
+{
+    struct Case {
+        float position;
+        int red;
+        int green;
+    };
+    const std::vector<Case> cases = {
+        {0.0f, 0, 1},
+        {1.25f, 50, 2},   // 0.75 * 40 + 0.25 * 80; green 2.25
+        {0.5f, 20, 2},    // green 1.5 rounds to even 2
+        {3.5f, 60, 2},    // between the last and the first pixel; green 2.5 rounds to even 2
+        {5.5f, 60, 2},    // periodic beyond the right edge
+        {-1.25f, 110, 4}, // the same as 2.75
+        {-4.0f, 0, 1},    // a whole period to the left
+        // Strictly between -1 and 0 the first two pixels are read with the fraction's weights.
+        {-0.25f, 30, 2},  // 0.25 * pixel 0 + 0.75 * pixel 1
+        {-0.75f, 10, 1},  // 0.75 * pixel 0 + 0.25 * pixel 1, not 3.25's 90
+    };
+    const Bitmap across = line(false);
+    const Bitmap down = line(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        Rgb horizontal = sampleWrappedBilinear(across, c.position, 0.0f);
+        EXPECT_EQ(redOf(horizontal), c.red);
+        EXPECT_EQ(greenOf(horizontal), c.green);
+        Rgb vertical = sampleWrappedBilinear(down, 0.0f, c.position);
+        EXPECT_EQ(redOf(vertical), c.red);
+        EXPECT_EQ(greenOf(vertical), c.green);
+        // A single row or column wraps onto itself.
+        EXPECT_EQ(sampleWrappedBilinear(across, c.position, 7.5f), horizontal);
+    }
+}
+
+TEST(WrappedBilinearSample, MixesFourPixels)
+{
+    Bitmap picture(2, 2);
+    picture.setPixel(0, 0, makeRgb(0, 0, 0));
+    picture.setPixel(1, 0, makeRgb(100, 0, 0));
+    picture.setPixel(0, 1, makeRgb(0, 200, 0));
+    picture.setPixel(1, 1, makeRgb(100, 200, 60));
+    EXPECT_EQ(sampleWrappedBilinear(picture, 0.5f, 0.5f), makeRgb(50, 100, 15));
+    EXPECT_EQ(sampleWrappedBilinear(picture, 0.25f, 0.75f), makeRgb(25, 150, 11)); // blue 60 * 3/16 = 11.25
+    EXPECT_EQ(sampleWrappedBilinear(picture, 1.0f, 1.0f), makeRgb(100, 200, 60));
+}
+
+TEST(Twist, SinglePixelStaysWhateverTheLooseness)
+{
+    for (int looseness : {0, 1, -7, 100}) {
+        Bitmap picture(1, 1), scratch;
+        picture.setPixel(0, 0, makeRgb(9, 8, 7));
+        twist(picture, scratch, looseness);
+        EXPECT_EQ(picture.pixel(0, 0), makeRgb(9, 8, 7));
+    }
+}
+
+TEST(Twist, LargeLoosenessTurnsTheMiddleByAQuarter)
+{
+    const Bitmap source = numberedPicture(5, 5);
+    Bitmap picture = source, scratch;
+    twist(picture, scratch, 500);
+    // Destination (x, y) reads near (cx - dy, cy + dx) = (4 - y, x): what was below the centre
+    // is now to its right, a counter-clockwise quarter turn on the screen. The small remaining
+    // turn puts some sources just below 0 instead of on it, and a position between -1 and 0
+    // reads mostly pixel 1: those are the 1s where the quarter turn alone would give 0.
+    const int expected[5][5][2] = {
+        {{4, 1}, {4, 1}, {4, 2}, {4, 3}, {4, 4}},
+        {{3, 1}, {3, 1}, {3, 2}, {3, 3}, {3, 4}},
+        {{2, 0}, {2, 1}, {2, 2}, {2, 3}, {2, 4}},
+        {{1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}},
+        {{1, 0}, {1, 1}, {0, 2}, {0, 3}, {0, 4}},
+    };
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x) {
+            EXPECT_EQ(sourceX(picture.pixel(x, y)), expected[y][x][0]) << x << "," << y;
+            EXPECT_EQ(sourceY(picture.pixel(x, y)), expected[y][x][1]) << x << "," << y;
+        }
+    EXPECT_EQ(picture.pixel(2, 2), source.pixel(2, 2));
+}
+
+TEST(Twist, TurnFadesWithDistance)
+{
+    // With looseness 2 the turn is zero at distance pi: the pixel 3 to the right of the centre
+    // of a 7 x 7 picture is turned by only pi / 2 - 3 / 2 = 0.07 radians.
+    const Bitmap source = numberedPicture(7, 7);
+    Bitmap picture = source, scratch;
+    twist(picture, scratch, 2);
+    EXPECT_EQ(sourceX(picture.pixel(6, 3)), 6);
+    EXPECT_EQ(sourceY(picture.pixel(6, 3)), 3);
+    EXPECT_EQ(picture.pixel(3, 3), source.pixel(3, 3));
+}
+
+TEST(Twist, ZeroLoosenessFailsBeforeAnyChange)
+{
+    const Bitmap source = numberedPicture(2, 2);
+    Bitmap picture = source, scratch;
+    EXPECT_EQ(failureOf([&] { twist(picture, scratch, 0); }), messages::divisionByZero);
+    EXPECT_EQ(picture, source);
+}
+
+TEST(FishEye, MagnifiesTheMiddleAndKeepsDistanceHalfR0)
+{
+    const Bitmap source = numberedPicture(256, 256);
+    Bitmap picture = source, scratch;
+    fishEye(picture, scratch, 0.75f); // R0 = 192
+    EXPECT_EQ(picture.pixel(128, 128), source.pixel(128, 128));
+    for (auto [x, y] : {std::pair{224, 128}, {32, 128}, {128, 32}, {128, 224}})
+        EXPECT_EQ(picture.pixel(x, y), source.pixel(x, y)) << x << "," << y;
+    // Ten pixels right of the centre reads from 10 * 192 / (2 * 182) = 5.27 pixels right.
+    EXPECT_EQ(sourceX(picture.pixel(138, 128)), 133);
+    EXPECT_EQ(sourceY(picture.pixel(138, 128)), 128);
+    EXPECT_EQ(sourceY(picture.pixel(128, 118)), 123);
+}
+
+TEST(FishEye, BeyondR0ReadsFromASmallMirroredDisc)
+{
+    const Bitmap source = numberedPicture(256, 256);
+    Bitmap picture = source, scratch;
+    fishEye(picture, scratch, 0.01f); // R0 = 2.56
+    // (0, 128): e = (1 / (1 - 128 / 2.56) - 1) * 1.28 = -1.306, so the source is 1.3 pixels
+    // to the right of the centre.
+    EXPECT_EQ(sourceX(picture.pixel(0, 128)), 129);
+    EXPECT_EQ(sourceY(picture.pixel(0, 128)), 128);
+    EXPECT_EQ(sourceX(picture.pixel(228, 128)), 127); // 128 - 1.314
+    for (int y = 0; y < 256; y += 15)
+        for (int x = 0; x < 256; x += 15) {
+            EXPECT_NEAR(sourceX(picture.pixel(x, y)), 128, 2) << x << "," << y;
+            EXPECT_NEAR(sourceY(picture.pixel(x, y)), 128, 2) << x << "," << y;
+        }
+}
+
+TEST(FishEye, RadiusEqualToR0NudgesR0ForTheRest)
+{
+    // 4 x 4 with magnification 0.5: R0 = 2, met first by pixel (2, 0) (dx 0, dy -2). From there
+    // on R0 is 2.01, as if the magnification had been 2.01 / 4 from the start.
+    const Bitmap source = numberedPicture(4, 4);
+    Bitmap nudged = source, scratch;
+    EXPECT_NO_THROW(fishEye(nudged, scratch, 0.5f));
+    Bitmap later = source;
+    fishEye(later, scratch, static_cast<float>(2.0L + 0.01L) / 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = (y == 0 ? 2 : 0); x < 4; ++x)
+            EXPECT_EQ(nudged.pixel(x, y), later.pixel(x, y)) << x << "," << y;
+}
+
+TEST(FishEye, FaultsStopBeforeAnyChange)
+{
+    const Bitmap source = numberedPicture(16, 9);
+    Bitmap picture = source, scratch;
+    EXPECT_EQ(failureOf([&] { fishEye(picture, scratch, 0.0f); }), messages::divisionByZero);
+    EXPECT_EQ(picture, source);
+    EXPECT_EQ(failureOf([&] { fishEye(picture, scratch, 3.0e38f); }), "Floating point overflow");
+    EXPECT_EQ(picture, source);
+    EXPECT_EQ(failureOf([&] { fishEye(picture, scratch, -0.5f); }), "");
+}
+
+namespace {
+
+// The Circular radius after each step, computed on its own in double precision.
+std::vector<double> armRadii()
+{
+    std::vector<double> radii;
+    double radius = 0;
+    for (int i = 0; i < 901; ++i) {
+        radii.push_back(radius);
+        radius = radius + 0.052 + radius / (i + 20);
+    }
+    return radii;
+}
+
+} // namespace
+
+TEST(Circular, RadiusGrowsToReachTheCorners)
+{
+    const std::vector<double> radii = armRadii();
+    EXPECT_NEAR(radii.back(), 182.0, 0.5);
+}
+
+TEST(Circular, ColumnsRunOutwardAndRowsGoRoundTheArms)
+{
+    const Bitmap source = numberedPicture(256, 256);
+    Bitmap picture = source, scratch;
+    circular(picture, scratch);
+    // Every arm starts at the centre with its row's first pixel, and the last arm (720) uses
+    // row 720 - 2 * 256 = 208; the next steps stay on the centre while the radius is small.
+    EXPECT_EQ(sourceY(picture.pixel(128, 128)), 208);
+    // The source column is the step number (mod 256), and step i lies at radius R(i).
+    const std::vector<double> radii = armRadii();
+    for (int distance : {10, 50, 100, 127}) {
+        std::set<int> columns;
+        for (std::size_t i = 0; i < radii.size(); ++i)
+            if (std::fabs(radii[i] - distance) < 0.6)
+                columns.insert(static_cast<int>(i % 256));
+        for (auto [x, y] : {std::pair{128 + distance, 128}, {128 - distance, 128}, {128, 128 + distance}, {128, 128 - distance}}) {
+            if (x > 255 || y > 255)
+                continue;
+            EXPECT_TRUE(columns.count(sourceX(picture.pixel(x, y)))) << distance << " at " << x << "," << y;
+        }
+    }
+}
+
+TEST(Circular, SmallPicturesWrapAndLargeOnesKeepTheirOutside)
+{
+    Bitmap small = numberedPicture(100, 100), scratch;
+    circular(small, scratch);
+    EXPECT_EQ(sourceY(small.pixel(50, 50)), 720 % 100);
+
+    const Bitmap largeSource = numberedPicture(400, 300);
+    Bitmap large = largeSource;
+    circular(large, scratch);
+    for (auto [x, y] : {std::pair{0, 0}, {399, 0}, {0, 299}, {399, 299}, {10, 150}})
+        EXPECT_EQ(large.pixel(x, y), largeSource.pixel(x, y)) << x << "," << y;
+    EXPECT_NE(large.pixel(250, 150), largeSource.pixel(250, 150));
+}
+
+TEST(AstroidPower, OddPowersKeepTheSign)
+{
+    EXPECT_EQ(astroidPower(-0.5L, 3), -0.125L);
+    EXPECT_EQ(astroidPower(-0.5L, 2), 0.25L);
+    EXPECT_EQ(astroidPower(0.5L, 1), 0.5L);
+    EXPECT_EQ(astroidPower(0.0L, 5), 0.0L);
+    EXPECT_EQ(astroidPower(1.0L, 7), 1.0L);
+    EXPECT_EQ(astroidPower(-1.0L, 2147483647), -1.0L);
+    EXPECT_EQ(astroidPower(0.3L, 0), 1.0L);
+    // Repeated multiplication, each product rounded to extended precision.
+    long double expected = 0.7L;
+    for (int i = 1; i < 7; ++i)
+        expected *= 0.7L;
+    EXPECT_EQ(astroidPower(0.7L, 7), expected);
+    // A huge exponent ends as a power too small to move any point.
+    EXPECT_LT(std::fabs(astroidPower(-0.9998L, 2147483647)), 0x1p-64L);
+}
+
+TEST(AstroidPower, ZeroToANegativePowerDividesByZero)
+{
+    EXPECT_EQ(failureOf([] { astroidPower(0.0L, -1); }), messages::divisionByZero);
+    EXPECT_EQ(failureOf([] { astroidPower(0.0L, -2147483647 - 1); }), messages::divisionByZero);
+    EXPECT_EQ(astroidPower(0.5L, -2), 4.0L);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The routines
+
+class PolarRoutine : public ::testing::Test {
+protected:
+    ScriptedHost host;
+    Editor editor{host};
+};
+
+TEST_F(PolarRoutine, TwistAndFishEyeFaultsLeavePictureAndSnapshotEqual)
+{
+    const Bitmap source = numberedPicture(16, 9);
+    loadPicture(editor, source);
+    EXPECT_EQ(failureOf([&] { routines::twist(editor, 0); }), messages::divisionByZero);
+    EXPECT_EQ(editor.doc().work, source);
+    EXPECT_EQ(editor.doc().undo, source);
+    EXPECT_EQ(host.busyDepth, 0);
+
+    loadPicture(editor, source);
+    EXPECT_EQ(failureOf([&] { routines::fishEye(editor, 0.0f); }), messages::divisionByZero);
+    EXPECT_EQ(editor.doc().work, source);
+    EXPECT_EQ(editor.doc().undo, source);
+}
+
+TEST_F(PolarRoutine, MenuAndExecuteUseTheRememberedValues)
+{
+    const Bitmap source = numberedPicture(40, 30);
+    loadPicture(editor, source);
+    editor.selectFromTree(204, "Fisheye");
+    editor.panel().amtMain.text = "0.3";
+    editor.execute();
+    EXPECT_EQ(editor.settings().fishMag, 0.3f);
+    Bitmap expected = source, scratch;
+    fishEye(expected, scratch, 0.3f);
+    EXPECT_EQ(editor.doc().work, expected);
+    EXPECT_EQ(editor.doc().shown, expected);
+    EXPECT_EQ(editor.doc().undo, source);
+
+    loadPicture(editor, source);
+    editor.settings().val(203) = 37;
+    editor.runFromMenu(203);
+    expected = source;
+    twist(expected, scratch, 37);
+    EXPECT_EQ(editor.doc().work, expected);
+    EXPECT_EQ(editor.curEffect(), 203);
+}
+
+TEST_F(PolarRoutine, CircularOnAnotherSizeAsksFirst)
+{
+    const Bitmap source = numberedPicture(100, 100);
+    loadPicture(editor, source);
+    const Bitmap sentinel = editor.doc().undo;
+    host.confirmations.push_back(false);
+    routines::circular(editor);
+    ASSERT_EQ(host.confirmTexts.size(), 1u);
+    EXPECT_EQ(host.confirmTexts[0], "Circular only works correctly with a 256 x 256 image. OK?");
+    EXPECT_EQ(editor.doc().work, source);
+    EXPECT_EQ(editor.doc().undo, sentinel); // no snapshot
+    EXPECT_EQ(host.busyCalls, 0);
+
+    host.confirmations.push_back(true);
+    routines::circular(editor);
+    Bitmap expected = source, scratch;
+    circular(expected, scratch);
+    EXPECT_EQ(editor.doc().work, expected);
+    EXPECT_EQ(editor.doc().undo, source);
+}
+
+TEST_F(PolarRoutine, CircularOn256x256AsksNothing)
+{
+    loadPicture(editor, numberedPicture(256, 256));
+    routines::circular(editor); // the scripted host fails on any question
+    EXPECT_TRUE(host.confirmTexts.empty());
+    EXPECT_NE(editor.doc().work, numberedPicture(256, 256));
+}
