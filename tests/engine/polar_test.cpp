@@ -5,6 +5,7 @@
 #include "editor/routines.h"
 #include "effects/polar.h"
 #include "error.h"
+#include "numeric/numeric.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,132 @@ TEST(FishEye, FaultsStopBeforeAnyChange)
     EXPECT_EQ(failureOf([&] { fishEye(picture, scratch, 3.0e38f); }), "Floating point overflow");
     EXPECT_EQ(picture, source);
     EXPECT_EQ(failureOf([&] { fishEye(picture, scratch, -0.5f); }), "");
+}
+
+namespace {
+
+// The warps written out directly from their rules, every value computed in extended precision
+// and stored through a single, with no shortcuts: the effects must match them pixel for pixel.
+namespace reference {
+
+constexpr long double pi = 3.14159265358979323846264338327950288L;
+
+float single(long double value) { return static_cast<float>(value); }
+
+Rgb sample(const Bitmap& source, float sx, float sy)
+{
+    const int w = source.width(), h = source.height();
+    auto axis = [](float s, int n, int& base, float& w0, float& w1) {
+        long long t = static_cast<long long>(s);
+        if (s >= 0) {
+            float f = single(s - static_cast<long double>(t));
+            w0 = single(1 - static_cast<long double>(f));
+            w1 = f;
+        } else {
+            float g = single(static_cast<long double>(t) - s);
+            w0 = g;
+            w1 = single(1 - static_cast<long double>(g));
+        }
+        if (t < 0)
+            t = (n - 1) - ((-t) % n);
+        else if (t > n - 1)
+            t = t % n;
+        base = static_cast<int>(t);
+    };
+    int tx, ty;
+    float wx[2], wy[2];
+    axis(sx, w, tx, wx[0], wx[1]);
+    axis(sy, h, ty, wy[0], wy[1]);
+    float sums[3] = {0, 0, 0};
+    for (int k = 0; k < 2; ++k)
+        for (int l = 0; l < 2; ++l) {
+            int column = tx + k == w ? 0 : tx + k;
+            int row = ty + l == h ? 0 : ty + l;
+            float weight = single(static_cast<long double>(wx[k]) * wy[l]);
+            Rgb c = source.pixel(column, row);
+            sums[0] = single(sums[0] + redOf(c) * static_cast<long double>(weight));
+            sums[1] = single(sums[1] + greenOf(c) * static_cast<long double>(weight));
+            sums[2] = single(sums[2] + blueOf(c) * static_cast<long double>(weight));
+        }
+    return makeRgb(static_cast<int>(roundHalfEven(sums[0])), static_cast<int>(roundHalfEven(sums[1])),
+                   static_cast<int>(roundHalfEven(sums[2])));
+}
+
+Bitmap twist(const Bitmap& source, int looseness)
+{
+    Bitmap result = source;
+    const int w = source.width(), h = source.height();
+    float cx = single((w - 1) * 0.5L), cy = single((h - 1) * 0.5L);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float dx = single(x - static_cast<long double>(cx)), dy = single(y - static_cast<long double>(cy));
+            float r = single(std::sqrt(static_cast<long double>(dx) * dx + static_cast<long double>(dy) * dy));
+            float sx = cx, sy = cy;
+            if (r != 0) {
+                float theta;
+                if (dx == 0)
+                    theta = dy > 0 ? single(pi / 2) : single(-pi / 2);
+                else if (dx > 0)
+                    theta = single(std::atan(static_cast<long double>(dy) / dx));
+                else
+                    theta = single(std::atan(static_cast<long double>(dy) / dx) + pi);
+                float phi = single(theta - static_cast<long double>(r) / looseness + pi / 2);
+                sx = single(r * std::cos(static_cast<long double>(phi)) + cx);
+                sy = single(r * std::sin(static_cast<long double>(phi)) + cy);
+            }
+            result.setPixel(x, y, sample(source, sx, sy));
+        }
+    return result;
+}
+
+Bitmap fishEye(const Bitmap& source, float magnification)
+{
+    Bitmap result = source;
+    const int w = source.width(), h = source.height();
+    float cx = single(w * 0.5L), cy = single(h * 0.5L), r0 = single(w * static_cast<long double>(magnification));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float dx = single(x - static_cast<long double>(cx)), dy = single(y - static_cast<long double>(cy));
+            float r = single(std::sqrt(static_cast<long double>(dx) * dx + static_cast<long double>(dy) * dy));
+            float sx = cx, sy = cy;
+            if (r != 0) {
+                if (r == r0)
+                    r0 = single(r0 + 0.01L);
+                float e = single((1 / (1 - static_cast<long double>(r) / r0) - 1) * (r0 * 0.5L));
+                sx = single(static_cast<long double>(dx) * e / r + cx);
+                sy = single(static_cast<long double>(dy) * e / r + cy);
+            }
+            result.setPixel(x, y, sample(source, sx, sy));
+        }
+    return result;
+}
+
+} // namespace reference
+
+} // namespace
+
+TEST(Twist, MatchesTheExtendedPrecisionRulePixelForPixel)
+{
+    for (auto [width, height] : {std::pair{64, 48}, {33, 33}, {7, 50}}) {
+        const Bitmap source = cpx::testing::numberedPicture(width, height);
+        for (int looseness : {1, 3, 17, 100, 500, -40}) {
+            Bitmap picture = source, scratch;
+            twist(picture, scratch, looseness);
+            EXPECT_EQ(picture, reference::twist(source, looseness)) << width << "x" << height << " looseness " << looseness;
+        }
+    }
+}
+
+TEST(FishEye, MatchesTheExtendedPrecisionRulePixelForPixel)
+{
+    for (auto [width, height] : {std::pair{64, 48}, {33, 33}, {4, 4}, {7, 50}}) {
+        const Bitmap source = cpx::testing::numberedPicture(width, height);
+        for (float magnification : {0.75f, 0.01f, 0.5f, 2.0f, 5.0f, -0.3f, 0.3f}) {
+            Bitmap picture = source, scratch;
+            fishEye(picture, scratch, magnification);
+            EXPECT_EQ(picture, reference::fishEye(source, magnification)) << width << "x" << height << " magnification " << magnification;
+        }
+    }
 }
 
 namespace {

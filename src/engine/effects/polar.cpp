@@ -4,6 +4,7 @@
 #include "numeric/numeric.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -13,9 +14,59 @@ namespace cpx::effects {
 namespace {
 
 constexpr long double pi = 3.14159265358979323846264338327950288L;
+constexpr double piDouble = 3.14159265358979323846264338327950288;
 
 // A value stored in a single-precision variable.
 inline float single(long double value) { return static_cast<float>(value); }
+
+// Round with halves to even for a colour sum held in a single: the same as roundHalfEven, but
+// in single precision, which is exact for a single and far cheaper than the extended floor.
+int roundSingle(float value)
+{
+    const float floorValue = std::floor(value);
+    const float diff = value - floorValue;
+    int result = static_cast<int>(floorValue);
+    if (diff > 0.5f || (diff == 0.5f && (result & 1) != 0))
+        ++result;
+    return result;
+}
+
+// The next single above a finite one.
+float stepUp(float value)
+{
+    if (value == 0)
+        return std::numeric_limits<float>::denorm_min();
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    return std::bit_cast<float>(value > 0 ? bits + 1 : bits - 1);
+}
+
+// A double-precision result stored in a single, when every value within `error` of it rounds
+// to the same single: then the extended-precision result, which lies that close, rounds to it
+// too. Otherwise false, and the caller computes in extended precision.
+bool singleIfClear(double value, double error, float& result)
+{
+    const float nearest = static_cast<float>(value);
+    const double below = (static_cast<double>(nearest) - stepUp(-nearest)) / 2;
+    const double above = (static_cast<double>(nearest) + stepUp(nearest)) / 2;
+    if (!(value - error > below && value + error < above))
+        return false;
+    result = nearest;
+    return true;
+}
+
+// sum + channel * weight stored in a single. The product is exact in double precision; when
+// the sum is too (no rounding error, by the two-sum test), the single is the one extended
+// precision gives, and only otherwise extended precision is used.
+float addProduct(float sum, int channel, double weight)
+{
+    const double product = channel * weight;
+    const double total = sum + product;
+    const double productPart = total - sum;
+    const double error = (sum - (total - productPart)) + (product - productPart);
+    if (error == 0)
+        return static_cast<float>(total);
+    return single(sum + static_cast<long double>(product));
+}
 
 [[noreturn]] void failOverflow() { throw Error("Floating point overflow"); }
 
@@ -30,16 +81,19 @@ struct Taps {
 Taps tapsFor(float position, int n)
 {
     // Positions are far inside the 64-bit range for every picture size the editor allows.
+    // The fraction and the weights are exact or correctly rounded in single arithmetic, as
+    // the extended computation stored in singles gives them.
     const std::int64_t t = static_cast<std::int64_t>(position);
+    const float whole = static_cast<float>(t);
     Taps taps{};
     if (position >= 0) {
-        float f = single(position - static_cast<long double>(t));
-        taps.w0 = single(1 - static_cast<long double>(f));
+        const float f = position - whole;
+        taps.w0 = 1.0f - f;
         taps.w1 = f;
     } else {
-        float g = single(static_cast<long double>(t) - position);
+        const float g = whole - position;
         taps.w0 = g;
-        taps.w1 = single(1 - static_cast<long double>(g));
+        taps.w1 = 1.0f - g;
     }
     std::int64_t base = t;
     if (base < 0)
@@ -75,15 +129,16 @@ void sampleInto(std::uint8_t* out, const Bitmap& source, float sx, float sy)
     for (int k = 0; k < 2; ++k) {
         for (int l = 0; l < 2; ++l) {
             const std::uint8_t* p = rows[l] + 3 * columns[k];
-            const long double weight = single(static_cast<long double>(wx[k]) * wy[l]);
-            red = single(red + p[2] * weight);
-            green = single(green + p[1] * weight);
-            blue = single(blue + p[0] * weight);
+            // Two singles multiply exactly in double precision: one rounding, as stored.
+            const double weight = static_cast<float>(static_cast<double>(wx[k]) * wy[l]);
+            red = addProduct(red, p[2], weight);
+            green = addProduct(green, p[1], weight);
+            blue = addProduct(blue, p[0], weight);
         }
     }
-    out[0] = static_cast<std::uint8_t>(clampByte(static_cast<int>(roundHalfEven(blue))));
-    out[1] = static_cast<std::uint8_t>(clampByte(static_cast<int>(roundHalfEven(green))));
-    out[2] = static_cast<std::uint8_t>(clampByte(static_cast<int>(roundHalfEven(red))));
+    out[0] = static_cast<std::uint8_t>(clampByte(roundSingle(blue)));
+    out[1] = static_cast<std::uint8_t>(clampByte(roundSingle(green)));
+    out[2] = static_cast<std::uint8_t>(clampByte(roundSingle(red)));
 }
 
 // The points of the 721 Circular arms relative to the centre: the same for every picture,
@@ -167,16 +222,28 @@ void twist(Bitmap& picture, Bitmap& scratch, int looseness)
             const float r = single(std::sqrt(static_cast<long double>(dx) * dx + static_cast<long double>(dy) * dy));
             float sx = cx, sy = cy;
             if (r != 0) {
+                // The angles and the source position are singles. The double-precision values
+                // lie within a few units of 2^-52 of the extended ones; only when one falls
+                // that close to a rounding boundary of the single is extended precision needed.
                 float theta;
-                if (dx == 0)
+                if (dx == 0) {
                     theta = dy > 0 ? halfPi : -halfPi;
-                else if (dx > 0)
-                    theta = single(std::atan(static_cast<long double>(dy) / dx));
-                else
-                    theta = single(std::atan(static_cast<long double>(dy) / dx) + pi);
-                const float phi = single(theta - static_cast<long double>(r) / looseness + pi / 2);
-                sx = single(r * std::cos(static_cast<long double>(phi)) + cx);
-                sy = single(r * std::sin(static_cast<long double>(phi)) + cy);
+                } else {
+                    double angle = std::atan(static_cast<double>(dy) / dx) + (dx < 0 ? piDouble : 0.0);
+                    if (!singleIfClear(angle, 0x1p-48, theta))
+                        theta = single(std::atan(static_cast<long double>(dy) / dx) + (dx < 0 ? pi : 0.0L));
+                }
+                const double turn = static_cast<double>(r) / looseness;
+                const double phiDouble = theta - turn + piDouble / 2;
+                float phi;
+                if (!singleIfClear(phiDouble, 0x1p-49 * (std::fabs(theta) + std::fabs(turn) + std::fabs(phiDouble) + 2), phi))
+                    phi = single(theta - static_cast<long double>(r) / looseness + pi / 2);
+                const double positionError = 0x1p-49 * (r + std::fabs(cx) + std::fabs(cy) + 1);
+                if (!singleIfClear(r * std::cos(static_cast<double>(phi)) + cx, positionError, sx) ||
+                    !singleIfClear(r * std::sin(static_cast<double>(phi)) + cy, positionError, sy)) {
+                    sx = single(r * std::cos(static_cast<long double>(phi)) + cx);
+                    sy = single(r * std::sin(static_cast<long double>(phi)) + cy);
+                }
             }
             sampleInto(out, scratch, sx, sy);
         }
