@@ -3,12 +3,14 @@
 
 #include "editor/editor.h"
 #include "editor/routines.h"
+#include "image/canvas.h"
 #include "effects/cells.h"
 #include "numeric/random.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -16,11 +18,11 @@
 
 using namespace cpx;
 using namespace cpx::effects;
-using cpx::testing::loadPicture;
-using cpx::testing::numberedPicture;
-using cpx::testing::ScriptedHost;
-using cpx::testing::sourceX;
-using cpx::testing::sourceY;
+using cpx::test::loadPicture;
+using cpx::test::numberedPicture;
+using cpx::test::ScriptedHost;
+using cpx::test::sourceX;
+using cpx::test::sourceY;
 
 namespace {
 
@@ -46,6 +48,112 @@ int clamp255(std::int64_t value)
 }
 
 } // namespace
+
+namespace {
+
+// Concentric Rects as its rule draws it: each copy shrunk into its own bitmap with the canvas
+// and copied onto the picture with a canvas rectangle copy, until the copies run out of rows.
+Bitmap referenceConcentricRects(const Bitmap& source, int step)
+{
+    Bitmap result = source;
+    const int w = source.width(), h = source.height();
+    Canvas canvas(result);
+    for (int s = 0; s < w / 2 - step; s += step) {
+        Bitmap shrunk(w - s - 1, h - s - 1);
+        if (shrunk.isEmpty())
+            break;
+        Canvas(shrunk).stretchDraw({0, 0, shrunk.width(), shrunk.height()}, source);
+        const int left = (w - shrunk.width()) / 2, top = (h - shrunk.height()) / 2;
+        canvas.copyRect({left, top, w - left, h - top}, shrunk, {0, 0, shrunk.width(), shrunk.height()});
+    }
+    return result;
+}
+
+} // namespace
+
+TEST(ConcentricRects, MatchesTheShrinkAndCopyRule)
+{
+    struct Case {
+        int width, height, step;
+    };
+    for (const Case& c : {Case{256, 256, 25}, Case{256, 256, 127}, Case{40, 30, 3}, Case{41, 31, 4}, Case{16, 9, 1},
+                          Case{64, 10, 2}, Case{7, 7, 1}, Case{9, 40, 2}, Case{200, 120, 1}}) {
+        const Bitmap source = numberedPicture(c.width, c.height);
+        Bitmap picture = source, scratch;
+        concentricRects(picture, scratch, c.step);
+        EXPECT_EQ(picture, referenceConcentricRects(source, c.step)) << c.width << "x" << c.height << " step " << c.step;
+    }
+}
+
+TEST(ConcentricRects, CopiesNestTowardsTheCentre)
+{
+    // Step 25 on 256 x 256 draws copies for s = 0, 25, 50, 75 and 100: the innermost is
+    // 155 x 155 at (50, 50) and shows the whole picture, its corners the picture's corners.
+    const Bitmap source = numberedPicture(256, 256);
+    Bitmap picture = source, scratch;
+    concentricRects(picture, scratch, 25);
+    EXPECT_EQ(picture.pixel(50, 50), source.pixel(0, 0));
+    EXPECT_EQ(picture.pixel(205, 205), source.pixel(255, 255));
+    // Each copy's left and right edge columns show the picture's first and last column where
+    // the next copy does not cover them: at 0, 13, 25, 38, 50 and 255, 242, 230, 217, 205.
+    for (int left : {0, 13, 25, 38, 50})
+        EXPECT_EQ(sourceX(picture.pixel(left, 128)), 0) << left;
+    for (int right : {255, 242, 230, 217, 205})
+        EXPECT_EQ(sourceX(picture.pixel(right, 128)), 255) << right;
+    EXPECT_NE(sourceX(picture.pixel(51, 128)), 0);
+    // The first copy covers the whole picture: one duplicated row and column at most.
+    EXPECT_EQ(picture.pixel(0, 0), source.pixel(0, 0));
+    EXPECT_EQ(picture.pixel(255, 255), source.pixel(255, 255));
+
+    Bitmap once = source;
+    concentricRects(once, scratch, 127);
+    int duplicatedColumns = 0;
+    for (int x = 1; x < 256; ++x)
+        duplicatedColumns += sourceX(once.pixel(x, 0)) == sourceX(once.pixel(x - 1, 0));
+    EXPECT_EQ(duplicatedColumns, 1);
+    for (int x = 0; x < 256; ++x)
+        EXPECT_LE(std::abs(sourceX(once.pixel(x, 7)) - x), 1);
+}
+
+TEST(ConcentricRects, StepsThatDrawNoCopyLeaveThePicture)
+{
+    const Bitmap source = numberedPicture(256, 256);
+    for (int step : {128, 1000, std::numeric_limits<int>::max(), 0, -5}) {
+        Bitmap picture = source, scratch;
+        concentricRects(picture, scratch, step);
+        EXPECT_EQ(picture, source) << step;
+    }
+}
+
+TEST(CircleMosaic, DiscsInTheCentreColourLeaveTheCorners)
+{
+    // 14 x 14 with cells of 6: two full cells per row, a strip of 2 on the right and at the
+    // bottom whose discs overlap the last full cells.
+    const Bitmap source = numberedPicture(14, 14);
+    Bitmap picture = source, scratch;
+    circleMosaic(picture, scratch, 6);
+    EXPECT_EQ(picture.pixel(2, 3), source.pixel(3, 3));   // inside the first disc
+    EXPECT_EQ(picture.pixel(3, 1), source.pixel(3, 3));
+    EXPECT_EQ(picture.pixel(0, 0), source.pixel(0, 0));   // corners outside the discs
+    EXPECT_EQ(picture.pixel(5, 5), source.pixel(5, 5));   // a clear pen leaves the right and bottom edge
+    EXPECT_EQ(picture.pixel(11, 3), source.pixel(13, 3)); // the right strip's disc, (8, 0) - (14, 6)
+    EXPECT_EQ(picture.pixel(7, 3), source.pixel(9, 3));   // the second full cell's disc shows left of it
+    EXPECT_EQ(picture.pixel(3, 11), source.pixel(3, 13)); // the bottom strip's disc
+    EXPECT_EQ(picture.pixel(11, 11), source.pixel(13, 13));
+    EXPECT_EQ(picture.pixel(4, 7), source.pixel(3, 9));   // the second cell row's disc
+    EXPECT_EQ(picture.pixel(4, 9), source.pixel(3, 13));  // covered by the bottom strip's disc
+    EXPECT_EQ(picture.pixel(5, 9), source.pixel(5, 9));   // the column between the discs
+}
+
+TEST(CircleMosaic, RefusedCellLeavesThePicture)
+{
+    const Bitmap source = numberedPicture(20, 9);
+    for (int cell : {1, 5, 11, -2}) {
+        Bitmap picture = source, scratch;
+        circleMosaic(picture, scratch, cell);
+        EXPECT_EQ(picture, source) << cell;
+    }
+}
 
 TEST(Mosaic, CellsTakeTheirCentreAndStripsTheLastColumnOrRow)
 {
@@ -222,6 +330,8 @@ TEST_F(CellRoutine, RefusedValuesReturnAtOnce)
         {"color noise -1", routines::colorNoise, -1},
         {"spray -5", routines::spray, -5},
         {"spray min", routines::spray, std::numeric_limits<int>::min()},
+        {"concentric rects 0", routines::concentricRects, 0},
+        {"circle mosaic 129", routines::circleMosaic, 129},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -280,4 +390,14 @@ TEST_F(CellRoutine, MosaicExecuteStoresAndRuns)
     mosaic(expected, scratch, 5);
     EXPECT_EQ(editor.doc().work, expected);
     EXPECT_EQ(editor.doc().undo, source);
+}
+
+TEST_F(CellRoutine, ConcentricRectsWithoutACopyStillTakesTheSnapshot)
+{
+    const Bitmap source = numberedPicture(256, 256);
+    loadPicture(editor, source);
+    routines::concentricRects(editor, 128);
+    EXPECT_EQ(editor.doc().work, source);
+    EXPECT_EQ(editor.doc().undo, source);
+    EXPECT_EQ(host.busyCalls, 1);
 }

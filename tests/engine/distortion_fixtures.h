@@ -3,7 +3,7 @@
 #include "editor/editor.h"
 #include "image/bitmap.h"
 
-namespace cpx::testing {
+namespace cpx::test {
 
 // Every pixel tells where it came from: red = x, green = y, blue a mix of both. Pictures up
 // to 256 pixels on a side keep every pixel distinct.
@@ -33,4 +33,4 @@ inline void loadPicture(Editor& editor, const Bitmap& picture)
     doc.undo.fill(makeRgb(1, 2, 3));
 }
 
-} // namespace cpx::testing
+} // namespace cpx::test

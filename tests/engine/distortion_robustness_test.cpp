@@ -14,9 +14,9 @@
 #include <vector>
 
 using namespace cpx;
-using cpx::testing::loadPicture;
-using cpx::testing::numberedPicture;
-using cpx::testing::ScriptedHost;
+using cpx::test::loadPicture;
+using cpx::test::numberedPicture;
+using cpx::test::ScriptedHost;
 
 namespace {
 
@@ -77,6 +77,9 @@ std::vector<Distortion> distortions()
     list.push_back({"fisheye", [](Editor& e, int v) { routines::fishEye(e, static_cast<float>(v)); },
                     [](int v, int, int) { return v == 0 ? divisionByZero : ""; }});
     list.push_back({"circular", [](Editor& e, int) { routines::circular(e); }, none});
+    list.push_back({"astroid", routines::astroid, [](int v, int, int) { return v < 0 ? divisionByZero : ""; }});
+    list.push_back({"concentric-rects", routines::concentricRects, none});
+    list.push_back({"circle-mosaic", routines::circleMosaic, none});
     list.push_back({"mosaic", routines::mosaic, none});
     list.push_back({"color-noise", routines::colorNoise, none});
     list.push_back({"spray", routines::spray, none});

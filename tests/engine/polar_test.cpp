@@ -5,22 +5,24 @@
 #include "editor/routines.h"
 #include "effects/polar.h"
 #include "error.h"
+#include "image/canvas.h"
 #include "numeric/numeric.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
 
 using namespace cpx;
 using namespace cpx::effects;
-using cpx::testing::loadPicture;
-using cpx::testing::numberedPicture;
-using cpx::testing::ScriptedHost;
-using cpx::testing::sourceX;
-using cpx::testing::sourceY;
+using cpx::test::loadPicture;
+using cpx::test::numberedPicture;
+using cpx::test::ScriptedHost;
+using cpx::test::sourceX;
+using cpx::test::sourceY;
 
 namespace {
 
@@ -308,7 +310,7 @@ Bitmap fishEye(const Bitmap& source, float magnification)
 TEST(Twist, MatchesTheExtendedPrecisionRulePixelForPixel)
 {
     for (auto [width, height] : {std::pair{64, 48}, {33, 33}, {7, 50}}) {
-        const Bitmap source = cpx::testing::numberedPicture(width, height);
+        const Bitmap source = cpx::test::numberedPicture(width, height);
         for (int looseness : {1, 3, 17, 100, 500, -40}) {
             Bitmap picture = source, scratch;
             twist(picture, scratch, looseness);
@@ -320,7 +322,7 @@ TEST(Twist, MatchesTheExtendedPrecisionRulePixelForPixel)
 TEST(FishEye, MatchesTheExtendedPrecisionRulePixelForPixel)
 {
     for (auto [width, height] : {std::pair{64, 48}, {33, 33}, {4, 4}, {7, 50}}) {
-        const Bitmap source = cpx::testing::numberedPicture(width, height);
+        const Bitmap source = cpx::test::numberedPicture(width, height);
         for (float magnification : {0.75f, 0.01f, 0.5f, 2.0f, 5.0f, -0.3f, 0.3f}) {
             Bitmap picture = source, scratch;
             fishEye(picture, scratch, magnification);
@@ -413,6 +415,101 @@ TEST(AstroidPower, ZeroToANegativePowerDividesByZero)
     EXPECT_EQ(astroidPower(0.5L, -2), 4.0L);
 }
 
+namespace {
+
+// A picture whose left column holds a different colour in every row (the curves' colours)
+// and whose other pixels are black.
+Bitmap curveColours(int width, int height)
+{
+    Bitmap picture(width, height);
+    for (int y = 0; y < height; ++y)
+        picture.setPixel(0, y, makeRgb(10 + y, 200, 100));
+    return picture;
+}
+
+Rgb curveColour(int k, int height) { return makeRgb(10 + k % height, 200, 100); }
+
+// Astroid drawn straight from its rule with the canvas, the powers multiplied out in full.
+Bitmap referenceAstroid(const Bitmap& source, int exponent)
+{
+    Bitmap result = source;
+    Canvas canvas(result);
+    const int cx = source.width() / 2, cy = source.height() / 2;
+    for (int k = 0; k <= 2 * source.height() - 2; ++k) {
+        canvas.setPenColor(source.pixel(0, k % source.height()));
+        for (int t = 0; t <= 360; ++t) {
+            long double c = std::cos(t * reference::pi / 180), s = std::sin(t * reference::pi / 180);
+            long double cp = c, sp = s;
+            for (int i = 1; i < exponent; ++i) {
+                cp *= c;
+                sp *= s;
+            }
+            int x = cx + static_cast<int>(roundHalfEven(k * cp)), y = cy + static_cast<int>(roundHalfEven(k * sp));
+            if (t == 0)
+                canvas.moveTo(x, y);
+            else
+                canvas.lineTo(x, y);
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+TEST(Astroid, ExponentOneDrawsCirclesInTheLeftColumnsColours)
+{
+    // Wider than twice the height, so that curves k and k + 8 both show: same colour.
+    const Bitmap source = curveColours(64, 8);
+    Bitmap picture = source, scratch;
+    astroid(picture, scratch, 1);
+    const int cx = 32, cy = 4;
+    for (int k = 1; k <= 14; ++k) {
+        EXPECT_EQ(picture.pixel(cx + k, cy), curveColour(k, 8)) << k;
+        EXPECT_EQ(picture.pixel(cx - k, cy), curveColour(k, 8)) << k;
+    }
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_EQ(picture.pixel(cx, cy + k), curveColour(k, 8)) << k;
+        EXPECT_EQ(picture.pixel(cx, cy - k), curveColour(k, 8)) << k;
+    }
+    // Curve 0 is a single point and draws nothing.
+    EXPECT_EQ(picture.pixel(cx, cy), colors::black);
+}
+
+TEST(Astroid, OddPowersReachEveryQuadrant)
+{
+    const Bitmap source = curveColours(21, 21);
+    Bitmap picture = source, scratch;
+    astroid(picture, scratch, 3);
+    const int c = 10;
+    for (auto [dx, dy] : {std::pair{-3, -3}, {3, -3}, {-3, 3}, {3, 3}, {-5, 0}, {5, 0}, {0, -5}, {0, 5}})
+        EXPECT_NE(picture.pixel(c + dx, c + dy), colors::black) << dx << "," << dy;
+}
+
+TEST(Astroid, MatchesItsRuleDrawnWithTheCanvas)
+{
+    for (auto [width, height] : {std::pair{21, 17}, {40, 9}, {5, 30}}) {
+        const Bitmap source = numberedPicture(width, height);
+        for (int exponent : {1, 3, 5, 7, 2}) {
+            Bitmap picture = source, scratch;
+            astroid(picture, scratch, exponent);
+            EXPECT_EQ(picture, referenceAstroid(source, exponent)) << width << "x" << height << " exponent " << exponent;
+        }
+    }
+}
+
+TEST(Astroid, NegativeExponentFailsBeforeDrawingAndZeroDrawsNothing)
+{
+    const Bitmap source = numberedPicture(16, 9);
+    for (int exponent : {-1, -7, std::numeric_limits<int>::min()}) {
+        Bitmap picture = source, scratch;
+        EXPECT_EQ(failureOf([&] { astroid(picture, scratch, exponent); }), messages::divisionByZero);
+        EXPECT_EQ(picture, source);
+    }
+    Bitmap picture = source, scratch;
+    astroid(picture, scratch, 0); // every point of a curve is the same: nothing to draw
+    EXPECT_EQ(picture, source);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The routines
 
@@ -487,4 +584,23 @@ TEST_F(PolarRoutine, CircularOn256x256AsksNothing)
     routines::circular(editor); // the scripted host fails on any question
     EXPECT_TRUE(host.confirmTexts.empty());
     EXPECT_NE(editor.doc().work, numberedPicture(256, 256));
+}
+
+TEST_F(PolarRoutine, AstroidFaultLeavesPictureAndSnapshotEqual)
+{
+    const Bitmap source = numberedPicture(16, 9);
+    loadPicture(editor, source);
+    editor.selectFromTree(206, "Astroid");
+    editor.panel().amtMain.text = "-2"; // stored as -1
+    EXPECT_EQ(failureOf([&] { editor.execute(); }), messages::divisionByZero);
+    EXPECT_EQ(editor.settings().val(206), -1);
+    EXPECT_EQ(editor.doc().work, source);
+    EXPECT_EQ(editor.doc().undo, source);
+    EXPECT_EQ(host.busyDepth, 0);
+
+    editor.panel().amtMain.text = "4"; // runs with 5
+    editor.execute();
+    Bitmap expected = source, scratch;
+    astroid(expected, scratch, 5);
+    EXPECT_EQ(editor.doc().work, expected);
 }

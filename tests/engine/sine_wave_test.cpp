@@ -15,11 +15,11 @@
 
 using namespace cpx;
 using namespace cpx::effects;
-using cpx::testing::loadPicture;
-using cpx::testing::numberedPicture;
-using cpx::testing::ScriptedHost;
-using cpx::testing::sourceX;
-using cpx::testing::sourceY;
+using cpx::test::loadPicture;
+using cpx::test::numberedPicture;
+using cpx::test::ScriptedHost;
+using cpx::test::sourceX;
+using cpx::test::sourceY;
 
 namespace {
 

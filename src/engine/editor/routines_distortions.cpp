@@ -96,14 +96,16 @@ void circular(Editor& editor)
     inFrame(editor, [](Bitmap& work, Bitmap& texture) { effects::circular(work, texture); });
 }
 
-void astroid(Editor&, int)
+void astroid(Editor& editor, int exponent)
 {
-    throw NotAvailable("astroid");
+    inFrame(editor, [=](Bitmap& work, Bitmap& texture) { effects::astroid(work, texture, exponent); });
 }
 
-void concentricRects(Editor&, int)
+void concentricRects(Editor& editor, int step)
 {
-    throw NotAvailable("concentric-rects");
+    if (!effects::concentricRectsAccepts(step))
+        return;
+    inFrame(editor, [=](Bitmap& work, Bitmap& texture) { effects::concentricRects(work, texture, step); });
 }
 
 void mosaic(Editor& editor, int cell)
@@ -114,9 +116,12 @@ void mosaic(Editor& editor, int cell)
     inFrame(editor, [=](Bitmap& work, Bitmap& texture) { effects::mosaic(work, texture, cell); });
 }
 
-void circleMosaic(Editor&, int)
+void circleMosaic(Editor& editor, int cell)
 {
-    throw NotAvailable("circle-mosaic");
+    const Bitmap& picture = editor.doc().work;
+    if (!effects::cellSizeAccepted(cell, picture.width(), picture.height()))
+        return;
+    inFrame(editor, [=](Bitmap& work, Bitmap& texture) { effects::circleMosaic(work, texture, cell); });
 }
 
 void colorNoise(Editor& editor, int amount)

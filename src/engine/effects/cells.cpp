@@ -1,5 +1,6 @@
 #include "effects/cells.h"
 
+#include "image/canvas.h"
 #include "numeric/numeric.h"
 
 #include <cstdint>
@@ -40,6 +41,35 @@ void fillBand(Bitmap& picture, int top, int bottom, const std::vector<Pixel>& co
         std::memcpy(picture.row(y), first, 3 * static_cast<std::size_t>(width));
 }
 
+// Which of `full` pixels each of `span` pixels shows after the canvas has shrunk the full line
+// to `shrunk` pixels and copied that onto `span`. The canvas's stretches pick whole rows and
+// columns by the same rule on both axes, so one line of numbered pixels tells the mapping.
+std::vector<int> shrinkAndCopyMap(int full, int shrunk, int span)
+{
+    Bitmap numbers(full, 1);
+    std::uint8_t* p = numbers.row(0);
+    for (int i = 0; i < full; ++i, p += 3) {
+        p[0] = static_cast<std::uint8_t>(i);
+        p[1] = static_cast<std::uint8_t>(i >> 8);
+        p[2] = static_cast<std::uint8_t>(i >> 16);
+    }
+    Bitmap small(shrunk, 1);
+    Canvas(small).stretchDraw({0, 0, shrunk, 1}, numbers);
+    Bitmap copied(span, 1);
+    Canvas(copied).copyRect({0, 0, span, 1}, small, {0, 0, shrunk, 1});
+    std::vector<int> map(static_cast<std::size_t>(span));
+    const std::uint8_t* q = copied.row(0);
+    for (int i = 0; i < span; ++i, q += 3)
+        map[static_cast<std::size_t>(i)] = q[0] | q[1] << 8 | q[2] << 16;
+    return map;
+}
+
+struct RectCopy {
+    Rect area;
+    std::vector<int> columns; // source column of each column of the area
+    std::vector<int> rows;
+};
+
 } // namespace
 
 bool concentricRectsAccepts(int step)
@@ -60,6 +90,55 @@ bool colorNoiseAccepts(int amount)
 bool sprayAccepts(int reach)
 {
     return reach >= 0;
+}
+
+void concentricRects(Bitmap& picture, Bitmap& scratch, int step)
+{
+    const int width = picture.width();
+    const int height = picture.height();
+    if (!concentricRectsAccepts(step) || picture.isEmpty())
+        return;
+    copyTo24Bit(scratch, picture);
+    // Every copy shrinks the whole picture to (W - s - 1) x (H - s - 1) and copies that, one
+    // row and column wider where the margins are uneven, centred onto the picture. Each copy
+    // lies inside the one before, so a pixel shows the innermost copy that covers it: each is
+    // drawn only where the next one will not cover it, straight from the unchanged picture.
+    std::vector<RectCopy> copies;
+    for (int s = 0; s < width / 2 - step; s += step) {
+        const int shrunkWidth = width - s - 1;
+        const int shrunkHeight = height - s - 1;
+        if (shrunkHeight <= 0)
+            break; // a picture less tall than wide has run out of rows
+        const int left = (width - shrunkWidth) / 2;
+        const int top = (height - shrunkHeight) / 2;
+        RectCopy copy{{left, top, width - left, height - top}, {}, {}};
+        copy.columns = shrinkAndCopyMap(width, shrunkWidth, copy.area.right - copy.area.left);
+        copy.rows = shrinkAndCopyMap(height, shrunkHeight, copy.area.bottom - copy.area.top);
+        copies.push_back(std::move(copy));
+    }
+    for (std::size_t c = 0; c < copies.size(); ++c) {
+        const RectCopy& copy = copies[c];
+        const Rect& area = copy.area;
+        const Rect inner = c + 1 < copies.size() ? copies[c + 1].area : Rect{};
+        auto copySpan = [&](std::uint8_t* out, const std::uint8_t* in, int from, int to) {
+            for (int x = from; x < to; ++x) {
+                const std::uint8_t* p = in + 3 * copy.columns[static_cast<std::size_t>(x - area.left)];
+                out[3 * x] = p[0];
+                out[3 * x + 1] = p[1];
+                out[3 * x + 2] = p[2];
+            }
+        };
+        for (int y = area.top; y < area.bottom; ++y) {
+            std::uint8_t* out = picture.row(y);
+            const std::uint8_t* in = scratch.row(copy.rows[static_cast<std::size_t>(y - area.top)]);
+            if (!inner.isEmpty() && y >= inner.top && y < inner.bottom) {
+                copySpan(out, in, area.left, inner.left);
+                copySpan(out, in, inner.right, area.right);
+            } else {
+                copySpan(out, in, area.left, area.right);
+            }
+        }
+    }
 }
 
 void mosaic(Bitmap& picture, Bitmap& scratch, int cell)
@@ -90,6 +169,37 @@ void mosaic(Bitmap& picture, Bitmap& scratch, int cell)
         if (rightStrip)
             colors.push_back(pixelAt(scratch, width - 1, height - 1));
         fillBand(picture, rows * cell, height, colors, cell);
+    }
+}
+
+void circleMosaic(Bitmap& picture, Bitmap& scratch, int cell)
+{
+    const int width = picture.width();
+    const int height = picture.height();
+    if (!cellSizeAccepted(cell, width, height))
+        return;
+    copyTo24Bit(scratch, picture);
+    const int half = cell / 2;
+    const int columns = width / cell;
+    const int rows = height / cell;
+    Canvas canvas(picture);
+    canvas.setPenStyle(PenStyle::Clear);
+    auto disc = [&](int left, int top, int sampleX, int sampleY) {
+        canvas.setBrushColor(scratch.pixel(sampleX, sampleY));
+        canvas.ellipse(left, top, left + cell, top + cell);
+    };
+    for (int r = 0; r < rows; ++r) {
+        const int top = r * cell;
+        for (int c = 0; c < columns; ++c)
+            disc(c * cell, top, c * cell + half, top + half);
+        if (width % cell != 0)
+            disc(width - cell, top, width - 1, top + half);
+    }
+    if (height % cell != 0) {
+        for (int c = 0; c < columns; ++c)
+            disc(c * cell, height - cell, c * cell + half, height - 1);
+        if (width % cell != 0)
+            disc(width - cell, height - cell, width - 1, height - 1);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "effects/polar.h"
 
 #include "error.h"
+#include "image/canvas.h"
 #include "numeric/numeric.h"
 
 #include <array>
@@ -333,6 +334,44 @@ long double astroidPower(long double base, int exponent)
         return 1 / repeatedPower(base, -static_cast<std::int64_t>(exponent));
     }
     return repeatedPower(base, exponent);
+}
+
+void astroid(Bitmap& picture, Bitmap& scratch, int exponent)
+{
+    const int width = picture.width();
+    const int height = picture.height();
+    if (picture.isEmpty())
+        return;
+    copyTo24Bit(scratch, picture);
+    const int cx = width / 2;
+    const int cy = height / 2;
+    // The powers are the same for every curve. The first point already needs sin(0)^a, so a
+    // negative exponent fails here, before anything is drawn.
+    constexpr int points = 361;
+    std::array<long double, points> cosPower{}, sinPower{};
+    for (int t = 0; t < points; ++t) {
+        const long double radians = t * pi / 180;
+        cosPower[static_cast<std::size_t>(t)] = astroidPower(std::cos(radians), exponent);
+        sinPower[static_cast<std::size_t>(t)] = astroidPower(std::sin(radians), exponent);
+    }
+    Canvas canvas(picture);
+    int sourceRow = 0;
+    for (int k = 0; k <= 2 * height - 2; ++k) {
+        if (sourceRow > height - 1)
+            sourceRow -= height;
+        canvas.setPenColor(scratch.pixel(0, sourceRow));
+        ++sourceRow;
+        auto point = [&](int t) {
+            return Point{cx + static_cast<int>(roundHalfEven(k * cosPower[static_cast<std::size_t>(t)])),
+                         cy + static_cast<int>(roundHalfEven(k * sinPower[static_cast<std::size_t>(t)]))};
+        };
+        const Point start = point(0);
+        canvas.moveTo(start.x, start.y);
+        for (int t = 1; t < points; ++t) {
+            const Point next = point(t);
+            canvas.lineTo(next.x, next.y);
+        }
+    }
 }
 
 } // namespace cpx::effects

@@ -26,6 +26,12 @@ void fishEye(Bitmap& picture, Bitmap& scratch, float magnification);
 // Lays the rows of the picture along 721 spiral arms from the centre (made for 256 x 256).
 void circular(Bitmap& picture, Bitmap& scratch);
 
+// Concentric curves (cos^a t, sin^a t) * k around the centre for k = 0 ... 2 * height - 2, each
+// drawn with a one-pixel pen in the colour of the left column's pixel k (mod height): circles
+// for a = 1, astroids for 3, thinner stars beyond. An exponent below 0 fails with "Floating
+// point division by zero" before anything is drawn.
+void astroid(Bitmap& picture, Bitmap& scratch, int exponent);
+
 // cos^a or sin^a as the astroid curves take it: repeated multiplication in extended precision,
 // so odd powers of negative bases stay negative; 0 to a negative power fails with "Floating
 // point division by zero". Once the power is too small to move any curve point (below 2^-64)
