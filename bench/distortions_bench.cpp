@@ -23,6 +23,11 @@ void runDistortion(benchmark::State& state, const std::function<void(Bitmap&, Bi
 {
     const Bitmap source = bench::texturedPicture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     Bitmap scratch;
+    {
+        // Once untimed: tables built on first use (Circular's arms) stay out of the figures.
+        Bitmap warm = source;
+        effect(warm, scratch);
+    }
     for (auto _ : state) {
         Bitmap work = source;
         effect(work, scratch);
@@ -63,6 +68,18 @@ void circular(benchmark::State& state)
 {
     runDistortion(state, [](Bitmap& w, Bitmap& s) { effects::circular(w, s); });
 }
+void astroid(benchmark::State& state)
+{
+    runDistortion(state, [](Bitmap& w, Bitmap& s) { effects::astroid(w, s, 5); });
+}
+void concentricRects(benchmark::State& state)
+{
+    runDistortion(state, [](Bitmap& w, Bitmap& s) { effects::concentricRects(w, s, 25); });
+}
+void circleMosaic(benchmark::State& state)
+{
+    runDistortion(state, [](Bitmap& w, Bitmap& s) { effects::circleMosaic(w, s, 6); });
+}
 void mosaic(benchmark::State& state)
 {
     runDistortion(state, [](Bitmap& w, Bitmap& s) { effects::mosaic(w, s, 3); });
@@ -88,6 +105,9 @@ BENCHMARK(sineWaveBoth)->Name("SineWaveBoth")->Apply(pictureArgs);
 BENCHMARK(twist)->Name("Twist")->Apply(pictureArgs);
 BENCHMARK(fishEye)->Name("FishEye")->Apply(pictureArgs);
 BENCHMARK(circular)->Name("Circular")->Apply(pictureArgs);
+BENCHMARK(astroid)->Name("Astroid")->Apply(pictureArgs);
+BENCHMARK(concentricRects)->Name("ConcentricRects")->Apply(pictureArgs);
+BENCHMARK(circleMosaic)->Name("CircleMosaic")->Apply(pictureArgs);
 BENCHMARK(mosaic)->Name("Mosaic")->Apply(pictureArgs);
 BENCHMARK(colorNoise)->Name("ColorNoise")->Apply(pictureArgs);
 BENCHMARK(spray)->Name("Spray")->Apply(pictureArgs);

@@ -4,7 +4,6 @@
 #include "effects/cells.h"
 #include "effects/polar.h"
 #include "effects/sine_wave.h"
-#include "error.h"
 #include "numeric/random.h"
 
 #include <vector>

@@ -64,12 +64,6 @@ std::vector<int> shrinkAndCopyMap(int full, int shrunk, int span)
     return map;
 }
 
-struct RectCopy {
-    Rect area;
-    std::vector<int> columns; // source column of each column of the area
-    std::vector<int> rows;
-};
-
 } // namespace
 
 bool concentricRectsAccepts(int step)
@@ -103,26 +97,24 @@ void concentricRects(Bitmap& picture, Bitmap& scratch, int step)
     // row and column wider where the margins are uneven, centred onto the picture. Each copy
     // lies inside the one before, so a pixel shows the innermost copy that covers it: each is
     // drawn only where the next one will not cover it, straight from the unchanged picture.
-    std::vector<RectCopy> copies;
-    for (int s = 0; s < width / 2 - step; s += step) {
-        const int shrunkWidth = width - s - 1;
-        const int shrunkHeight = height - s - 1;
-        if (shrunkHeight <= 0)
-            break; // a picture less tall than wide has run out of rows
-        const int left = (width - shrunkWidth) / 2;
-        const int top = (height - shrunkHeight) / 2;
-        RectCopy copy{{left, top, width - left, height - top}, {}, {}};
-        copy.columns = shrinkAndCopyMap(width, shrunkWidth, copy.area.right - copy.area.left);
-        copy.rows = shrinkAndCopyMap(height, shrunkHeight, copy.area.bottom - copy.area.top);
-        copies.push_back(std::move(copy));
-    }
-    for (std::size_t c = 0; c < copies.size(); ++c) {
-        const RectCopy& copy = copies[c];
-        const Rect& area = copy.area;
-        const Rect inner = c + 1 < copies.size() ? copies[c + 1].area : Rect{};
+    // A picture less tall than half its width runs out of rows first, and the copies stop.
+    auto areaAt = [&](int s, Rect& area) {
+        if (s >= width / 2 - step || height - s - 1 <= 0)
+            return false;
+        const int left = (s + 1) / 2; // (W - (W - s - 1)) div 2
+        const int top = (s + 1) / 2;
+        area = {left, top, width - left, height - top};
+        return true;
+    };
+    Rect area;
+    for (int s = 0; areaAt(s, area); s += step) {
+        Rect inner;
+        const bool covered = areaAt(s + step, inner);
+        const std::vector<int> columns = shrinkAndCopyMap(width, width - s - 1, area.right - area.left);
+        const std::vector<int> rows = shrinkAndCopyMap(height, height - s - 1, area.bottom - area.top);
         auto copySpan = [&](std::uint8_t* out, const std::uint8_t* in, int from, int to) {
             for (int x = from; x < to; ++x) {
-                const std::uint8_t* p = in + 3 * copy.columns[static_cast<std::size_t>(x - area.left)];
+                const std::uint8_t* p = in + 3 * columns[static_cast<std::size_t>(x - area.left)];
                 out[3 * x] = p[0];
                 out[3 * x + 1] = p[1];
                 out[3 * x + 2] = p[2];
@@ -130,8 +122,8 @@ void concentricRects(Bitmap& picture, Bitmap& scratch, int step)
         };
         for (int y = area.top; y < area.bottom; ++y) {
             std::uint8_t* out = picture.row(y);
-            const std::uint8_t* in = scratch.row(copy.rows[static_cast<std::size_t>(y - area.top)]);
-            if (!inner.isEmpty() && y >= inner.top && y < inner.bottom) {
+            const std::uint8_t* in = scratch.row(rows[static_cast<std::size_t>(y - area.top)]);
+            if (covered && y >= inner.top && y < inner.bottom) {
                 copySpan(out, in, area.left, inner.left);
                 copySpan(out, in, inner.right, area.right);
             } else {

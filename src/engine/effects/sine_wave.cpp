@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace cpx::effects {
 
@@ -62,8 +63,9 @@ std::vector<int> sineOffsets(int length, int amplitude, long double divisor)
     if (length > 0 && divisor == 0)
         failInvalidOperation();
     for (int t = 0; t < length; ++t) {
-        long double offset = roundHalfEven(amplitude * std::sin(t / divisor));
-        offsets[static_cast<std::size_t>(t)] = static_cast<int>(offset);
+        const std::int64_t offset = roundHalfEven(amplitude * std::sin(t / divisor));
+        // Only -2^31 * -1 leaves the int range.
+        offsets[static_cast<std::size_t>(t)] = static_cast<int>(std::min<std::int64_t>(offset, std::numeric_limits<int>::max()));
     }
     return offsets;
 }
