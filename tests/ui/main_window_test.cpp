@@ -213,7 +213,13 @@ private slots:
         QCOMPARE(window->editor().settings().val(206), 5);
         QCOMPARE(child<QLineEdit>("eAmtMain")->text(), QString("4"));
         typeInto("eAmtMain", "-2");
+        QString message;
+        test::whenDialogShows([&message](QWidget* box) {
+            message = qobject_cast<QMessageBox*>(box)->text();
+            test::clickMessageBoxButton(box, QMessageBox::Ok);
+        });
         execute();
+        QCOMPARE(message, QString("Floating point division by zero."));
         QCOMPARE(window->editor().settings().val(206), -1);
     }
 
