@@ -99,7 +99,7 @@ namespace {
 
 class ScrollRoutine : public ::testing::Test {
 protected:
-    cpx::testing::ScriptedHost host;
+    cpx::test::ScriptedHost host;
     Editor editor{host};
 
     void SetUp() override

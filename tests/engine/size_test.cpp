@@ -431,7 +431,7 @@ namespace {
 
 class SizeRoutines : public ::testing::Test {
 protected:
-    cpx::testing::ScriptedHost host;
+    cpx::test::ScriptedHost host;
     Editor editor{host};
 
     // Puts a picture into the editor as if it had been opened, with an older snapshot.
@@ -488,7 +488,7 @@ TEST_F(SizeRoutines, ReSizeFastStretchesTheShownPictureWithoutTheHourglass)
 
 TEST_F(SizeRoutines, TheDialogIsAskedAboutTheShownSize)
 {
-    struct RecordingHost : cpx::testing::ScriptedHost {
+    struct RecordingHost : cpx::test::ScriptedHost {
         std::vector<Size> asked;
         std::optional<Size> askPictureSize(Size current) override
         {
