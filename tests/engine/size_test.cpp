@@ -1,5 +1,6 @@
 #include "editor/editor.h"
 #include "editor/routines.h"
+#include "effects/resample.h"
 #include "effects/size.h"
 #include "error.h"
 #include "numeric/numeric.h"
@@ -149,6 +150,26 @@ Bitmap rotateReference(const Bitmap& source, int degrees)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The four-tap blend
+
+TEST(BlendTaps, ASumJustBelowAHalfWayPointRoundsDownAsInExtendedPrecision)
+{
+    // 201 + (0.5 - 2^-16) is the single just below 201.5. Adding 77 * 13944699 * 2^-47, which
+    // is 2^-17 - 2^-47, lands just below the half-way point between that single and 201.5:
+    // extended precision keeps the difference and stays below 201.5, so Round gives 201. In
+    // double the sum rounds onto the half-way point itself, whose tie would go to 201.5 and
+    // Round to 202.
+    const float w01 = 0.5f - std::ldexp(1.0f, -16);
+    const float w10 = std::ldexp(13944699.0f, -47);
+    const std::uint8_t p00[3] = {201, 201, 201}, p01[3] = {1, 1, 0}, p10[3] = {77, 0, 77}, p11[3] = {0, 0, 0};
+    std::uint8_t out[3] = {};
+    effects::blendTaps(out, p00, p01, p10, p11, 1.0f, w01, w10, 0.0f);
+    EXPECT_EQ(out[0], 201);
+    EXPECT_EQ(out[1], 201); // 201.49998..., no half-way point involved
+    EXPECT_EQ(out[2], 201); // 201.0000076...
+}
 
 // ---------------------------------------------------------------------------------------------
 // BilinearResize

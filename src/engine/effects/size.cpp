@@ -1,11 +1,12 @@
 #include "effects/size.h"
 
+#include "effects/resample.h"
+
 #include "codecs/limits.h"
 #include "error.h"
 #include "numeric/numeric.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -17,53 +18,6 @@ namespace cpx::effects {
 namespace {
 
 constexpr long double pi = std::numbers::pi_v<long double>;
-
-// The resampling keeps its weights and running sums in single precision, each value computed
-// in extended precision and rounded where it is stored. The products below are exact in
-// double (8 x 24 and 24 x 24 bits), and a sum rounded to double and then to single is the
-// same as one rounded to extended and then to single unless the double lies exactly half-way
-// between two singles; only then is the sum taken again in extended precision.
-inline bool halfwayBetweenSingles(double value)
-{
-    return (std::bit_cast<std::uint64_t>(value) & 0x0FFFFFFFu) == 0x08000000u;
-}
-
-inline float addTap(float sum, int channel, float weight)
-{
-    const double total = static_cast<double>(sum) + static_cast<double>(channel) * static_cast<double>(weight);
-    if (halfwayBetweenSingles(total)) [[unlikely]]
-        return static_cast<float>(static_cast<long double>(sum) + static_cast<long double>(channel) * weight);
-    return static_cast<float>(total);
-}
-
-inline float product(float a, float b)
-{
-    return static_cast<float>(static_cast<double>(a) * static_cast<double>(b));
-}
-
-// Round with halves to even for the small non-negative sums of a resampled channel.
-inline std::uint8_t roundChannel(float sum)
-{
-    constexpr float shifter = 12582912.0f; // 1.5 * 2^23: adding it leaves no fraction bits
-    return static_cast<std::uint8_t>(static_cast<int>((sum + shifter) - shifter));
-}
-
-// Four taps of three channels: (x0, y0), (x0, y1), (x1, y0), (x1, y1), in that order.
-inline void blendPixel(std::uint8_t* out, const std::uint8_t* p00, const std::uint8_t* p01, const std::uint8_t* p10,
-                       const std::uint8_t* p11, float wx0, float wx1, float wy0, float wy1)
-{
-    const float w00 = product(wx0, wy0);
-    const float w01 = product(wx0, wy1);
-    const float w10 = product(wx1, wy0);
-    const float w11 = product(wx1, wy1);
-    for (int c = 0; c < 3; ++c) {
-        float sum = addTap(0.0f, p00[c], w00);
-        sum = addTap(sum, p01[c], w01);
-        sum = addTap(sum, p10[c], w10);
-        sum = addTap(sum, p11[c], w11);
-        out[c] = roundChannel(sum);
-    }
-}
 
 // ToWidth / (W - 1) in single precision, with the division faults of the extended original.
 float scaleOver(int to, int span)
@@ -167,7 +121,7 @@ void bilinearResize(Bitmap& target, int toWidth, int toHeight)
         for (const Sample& column : columns) {
             const std::uint8_t* p0 = row0 + column.first;
             const std::uint8_t* p1 = row1 + column.first;
-            blendPixel(out, p0, p1, p0 + 3, p1 + 3, column.w0, column.w1, row.w0, row.w1);
+            blendBilinear(out, p0, p1, p0 + 3, p1 + 3, column.w0, column.w1, row.w0, row.w1);
             out += 3;
         }
     }
@@ -248,7 +202,7 @@ void rotateAngle(Bitmap& target, const Bitmap& source, int degrees)
             const std::uint8_t* row1 = source.row(row.second);
             const int first = 3 * column.first;
             const int second = 3 * column.second;
-            blendPixel(out, row0 + first, row1 + first, row0 + second, row1 + second, column.w0, column.w1, row.w0, row.w1);
+            blendBilinear(out, row0 + first, row1 + first, row0 + second, row1 + second, column.w0, column.w1, row.w0, row.w1);
         }
     }
 }
