@@ -4,6 +4,7 @@
 
 #include "codecs/limits.h"
 #include "error.h"
+#include "image/canvas.h"
 #include "numeric/numeric.h"
 
 #include <algorithm>
@@ -126,6 +127,35 @@ void bilinearResize(Bitmap& target, int toWidth, int toHeight)
         }
     }
     target = std::move(result);
+}
+
+Bitmap stretchFast(const Bitmap& source, int width, int height)
+{
+    Bitmap stretched(width, height);
+    Canvas(stretched).stretchDraw({0, 0, width, height}, source);
+    return stretched;
+}
+
+namespace {
+
+// One block copy into a reversed destination rectangle.
+void mirrorInto(Bitmap& picture, const Rect& reversed)
+{
+    Bitmap mirrored(picture.width(), picture.height());
+    Canvas(mirrored).copyRect(reversed, picture, {0, 0, picture.width(), picture.height()});
+    picture = std::move(mirrored);
+}
+
+} // namespace
+
+void mirrorLeftRight(Bitmap& picture)
+{
+    mirrorInto(picture, {picture.width(), 0, 0, picture.height()});
+}
+
+void mirrorUpDown(Bitmap& picture)
+{
+    mirrorInto(picture, {0, picture.height(), picture.width(), 0});
 }
 
 void rotateBitmap90(Bitmap& target)
@@ -280,49 +310,3 @@ Bitmap copyWindow(const Bitmap& source, int left, int top, int width, int height
 
 } // namespace cpx::effects
 
-// PLACEHOLDER until the canvas lands.
-namespace cpx::effects {
-
-Bitmap stretchFast(const Bitmap& source, int width, int height)
-{
-    Bitmap result(width, height);
-    if (source.isEmpty() || result.isEmpty())
-        return result;
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* in = source.row(static_cast<int>(static_cast<long long>(y) * source.height() / height));
-        std::uint8_t* out = result.row(y);
-        for (int x = 0; x < width; ++x) {
-            const std::uint8_t* p = in + 3 * static_cast<int>(static_cast<long long>(x) * source.width() / width);
-            out[3 * x] = p[0];
-            out[3 * x + 1] = p[1];
-            out[3 * x + 2] = p[2];
-        }
-    }
-    return result;
-}
-
-void mirrorLeftRight(Bitmap& picture)
-{
-    const Bitmap source = picture;
-    const int width = picture.width();
-    for (int y = 0; y < picture.height(); ++y) {
-        const std::uint8_t* in = source.row(y);
-        std::uint8_t* out = picture.row(y);
-        for (int x = 0; x < width; ++x) {
-            const std::uint8_t* p = in + 3 * (width - 1 - x);
-            out[3 * x] = p[0];
-            out[3 * x + 1] = p[1];
-            out[3 * x + 2] = p[2];
-        }
-    }
-}
-
-void mirrorUpDown(Bitmap& picture)
-{
-    const Bitmap source = picture;
-    const int height = picture.height();
-    for (int y = 0; y < height; ++y)
-        std::memcpy(picture.row(y), source.row(height - 1 - y), static_cast<std::size_t>(3 * picture.width()));
-}
-
-} // namespace cpx::effects
