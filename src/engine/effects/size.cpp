@@ -20,6 +20,9 @@ namespace {
 
 constexpr long double pi = std::numbers::pi_v<long double>;
 
+// Quotients of values that singles hold exactly, rounded to double and then to single, are the
+// quotients rounded once (53 >= 2 * 24 + 2 bits), as they are through extended precision.
+
 // ToWidth / (W - 1) in single precision, with the division faults of the extended original.
 float scaleOver(int to, int span)
 {
@@ -166,6 +169,8 @@ void rotateBitmap90(Bitmap& target)
     const int width = source.width();
     const int height = source.height();
     Bitmap turned(height, width);
+    std::uint8_t* const bits = turned.mutableBits();
+    const std::size_t stride = static_cast<std::size_t>(turned.stride());
     // Source row a becomes column H - 1 - a. Square blocks keep both sides in the cache.
     constexpr int block = 32;
     for (int a0 = 0; a0 < height; a0 += block) {
@@ -176,7 +181,7 @@ void rotateBitmap90(Bitmap& target)
                 const std::uint8_t* in = source.row(a) + 3 * i0;
                 const int column = 3 * (height - 1 - a);
                 for (int i = i0; i < i1; ++i, in += 3) {
-                    std::uint8_t* out = turned.row(i) + column;
+                    std::uint8_t* out = bits + static_cast<std::size_t>(i) * stride + column;
                     out[0] = in[0];
                     out[1] = in[1];
                     out[2] = in[2];
