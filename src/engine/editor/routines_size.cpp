@@ -1,47 +1,155 @@
+#include "editor/conversions.h"
 #include "editor/editor.h"
 #include "editor/routines.h"
+#include "effects/scroll.h"
+#include "effects/size.h"
 #include "error.h"
 
 namespace cpx::routines {
 
-void reSizeFast(Editor&)
+namespace {
+
+// What the picture area shows, which is what ReSize Fast stretches. While the area is blank
+// after New there is nothing shown, and WorkBmp stands in for it.
+const Bitmap& onScreen(const Document& doc)
 {
-    throw NotAvailable("resize-fast");
+    return doc.shown.isEmpty() ? doc.work : doc.shown;
 }
 
-void reSizeSmooth(Editor&)
+// The Set Size dialog; nothing when it was cancelled. A size the editor cannot make is
+// refused before anything changes.
+std::optional<Size> askNewSize(Editor& editor)
 {
-    throw NotAvailable("resize-smooth");
+    std::optional<Size> size = editor.host().askPictureSize(editor.doc().shownSize);
+    if (size) {
+        if (const char* problem = effects::pictureSizeProblem(size->width, size->height))
+            throw Error(problem);
+    }
+    return size;
 }
 
-void rotate90(Editor&)
+// After a change of size: the panel and the labels follow as each routine says.
+void labelShownSize(Document& doc)
 {
-    throw NotAvailable("rotate-90-clockwise");
+    doc.sizeLabels = doc.shownSize;
 }
 
-void mirrorLeftRight(Editor&)
+effects::ScrollDirection effectDirection(ScrollDirection direction)
 {
-    throw NotAvailable("mirror-l-r");
+    switch (direction) {
+    case ScrollDirection::Up:
+        return effects::ScrollDirection::Up;
+    case ScrollDirection::Down:
+        return effects::ScrollDirection::Down;
+    case ScrollDirection::Left:
+        return effects::ScrollDirection::Left;
+    case ScrollDirection::Right:
+        break;
+    }
+    return effects::ScrollDirection::Right;
 }
 
-void mirrorUpDown(Editor&)
+} // namespace
+
+void reSizeFast(Editor& editor)
 {
-    throw NotAvailable("mirror-u-d");
+    std::optional<Size> size = askNewSize(editor);
+    if (!size)
+        return;
+    Document& doc = editor.doc();
+    doc.snapshot();
+    doc.texture = effects::stretchFast(onScreen(doc), size->width, size->height);
+    copyTo24Bit(doc.work, doc.texture);
+    doc.showWork();
+    doc.panelSize = *size;
+    labelShownSize(doc);
 }
 
-void rotateAngle(Editor&, int)
+void reSizeSmooth(Editor& editor)
 {
-    throw NotAvailable("rotate-angle");
+    std::optional<Size> size = askNewSize(editor);
+    if (!size)
+        return;
+    Document& doc = editor.doc();
+    EffectFrame frame(editor);
+    effects::bilinearResize(doc.work, size->width, size->height);
+    frame.finish();
+    doc.panelSize = *size;
+    labelShownSize(doc);
 }
 
-void rotateSeamless(Editor&)
+void rotate90(Editor& editor)
 {
-    throw NotAvailable("rotate-seamless");
+    Document& doc = editor.doc();
+    EffectFrame frame(editor);
+    effects::rotateBitmap90(doc.work);
+    doc.texture = doc.work;
+    frame.finish();
+    doc.fitPanelToShown();
+    labelShownSize(doc);
 }
 
-void scrollPress(Editor&, ScrollDirection)
+void mirrorLeftRight(Editor& editor)
 {
-    throw NotAvailable("scroll");
+    Document& doc = editor.doc();
+    doc.snapshot();
+    doc.texture = doc.work;
+    effects::mirrorLeftRight(doc.texture);
+    copyTo24Bit(doc.work, doc.texture);
+    doc.showWork();
+}
+
+void mirrorUpDown(Editor& editor)
+{
+    Document& doc = editor.doc();
+    doc.snapshot();
+    doc.texture = doc.work;
+    effects::mirrorUpDown(doc.texture);
+    copyTo24Bit(doc.work, doc.texture);
+    doc.showWork();
+}
+
+void rotateAngle(Editor& editor, int angle)
+{
+    Document& doc = editor.doc();
+    EffectFrame frame(editor);
+    copyTo24Bit(doc.texture, doc.work);
+    effects::rotateAngle(doc.work, doc.texture, angle);
+    frame.finish();
+}
+
+void rotateSeamless(Editor& editor)
+{
+    Document& doc = editor.doc();
+    const int side = doc.work.width();
+    if (doc.work.height() != side) {
+        editor.host().showMessage(messages::imageMustBeSquare);
+        return;
+    }
+    BusyCursor busy(editor.host());
+    const Bitmap before = doc.work;
+    const effects::SeamlessLayout layout = effects::seamlessLayout(side, side);
+    // A one-pixel picture stops here with the resize's division fault, before anything of
+    // the document has changed.
+    Bitmap tiled = effects::seamlessTiling(doc.work, layout);
+    copyTo24Bit(doc.work, tiled);
+    // The turn runs as the effect it is, with its own snapshot of the tiling; the snapshot
+    // is put right afterwards so that Undo returns to the picture before Rotate Seamless.
+    rotateAngle(editor, 45);
+    doc.texture = effects::seamlessWindow(doc.work, layout, side, side);
+    copyTo24Bit(doc.undo, before);
+    copyTo24Bit(doc.work, doc.texture);
+    doc.showWork();
+}
+
+void scrollPress(Editor& editor, ScrollDirection direction)
+{
+    Document& doc = editor.doc();
+    copyTo24Bit(doc.texture, doc.work);
+    const std::int32_t amount = integerFromText(editor.panel().amtMain.text);
+    editor.settings().val(407) = amount;
+    effects::scroll(doc.work, effectDirection(direction), amount);
+    doc.showWork();
 }
 
 } // namespace cpx::routines

@@ -1,0 +1,54 @@
+#include "effects/scroll.h"
+
+#include <cstring>
+
+namespace cpx::effects {
+
+namespace {
+
+// amount mod n in 0 ... n - 1.
+int reduced(long long amount, int n)
+{
+    long long r = amount % n;
+    return static_cast<int>(r < 0 ? r + n : r);
+}
+
+} // namespace
+
+void scroll(Bitmap& picture, ScrollDirection direction, int amount)
+{
+    if (picture.isEmpty())
+        return;
+    const int width = picture.width();
+    const int height = picture.height();
+    const bool vertical = direction == ScrollDirection::Up || direction == ScrollDirection::Down;
+    // The result reads the source `shift` rows further down (or columns further right),
+    // wrapping around.
+    const bool forward = direction == ScrollDirection::Up || direction == ScrollDirection::Left;
+    const long long signedAmount = forward ? static_cast<long long>(amount) : -static_cast<long long>(amount);
+    const int shift = reduced(signedAmount, vertical ? height : width);
+    if (shift == 0)
+        return;
+
+    const Bitmap source = picture;
+    if (vertical) {
+        const std::size_t bytes = static_cast<std::size_t>(3 * width);
+        for (int y = 0; y < height; ++y) {
+            int from = y + shift;
+            if (from >= height)
+                from -= height;
+            std::memcpy(picture.row(y), source.row(from), bytes);
+        }
+    } else {
+        const std::size_t band = static_cast<std::size_t>(3 * shift);
+        const std::size_t rest = static_cast<std::size_t>(3 * (width - shift));
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* in = source.row(y);
+            std::uint8_t* out = picture.row(y);
+            std::memcpy(out, in + band, rest);
+            std::memcpy(out + rest, in, band);
+        }
+    }
+}
+
+} // namespace cpx::effects
