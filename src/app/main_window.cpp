@@ -5,6 +5,7 @@
 #include "app/effect_tree.h"
 #include "app/error_box.h"
 #include "app/picture_view.h"
+#include "app/set_size_dialog.h"
 #include "app/qt_bitmap.h"
 #include "editor/routines.h"
 #include "error.h"
@@ -120,6 +121,8 @@ TForm1::~TForm1() = default;
 void TForm1::createDialogs()
 {
     m_about = new TfAbout(this);
+    m_sizer = new TfrmSizer(this);
+    m_host.pictureSizeDialog = [this](Size shown) { return m_sizer->ask(shown); };
 }
 
 void TForm1::buildToolBar(QWidget* client)

@@ -26,6 +26,7 @@ class TfAbout;
 namespace cpx {
 
 class EffectPanel;
+class TfrmSizer;
 class EffectTree;
 class PictureView;
 
@@ -104,6 +105,7 @@ private:
 
     // The dialogs, created once in the window's creation order.
     ::TfAbout* m_about = nullptr;
+    TfrmSizer* m_sizer = nullptr;
 
     // Menu entries whose state the editor keeps.
     QMenu* m_paste1 = nullptr;
