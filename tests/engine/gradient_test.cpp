@@ -262,26 +262,126 @@ TEST(GradientBands, FarMoreStepsThanPixels)
 
 TEST(GradientGeometry, EllipticBoxesAreKeptAsSixByteReals)
 {
-    const std::array<GradientBox, 156> boxes = ellipticBoxes(640, 480);
-    EXPECT_EQ(boxes[0], (GradientBox{-156, -117, 800, 601}));
+    const std::array<Rect, 156> boxes = ellipticBoxes(640, 480);
+    EXPECT_EQ(boxes[0], (Rect{-156, -117, 800, 601}));
     // Where doubles or plain extended values would move an edge by one pixel.
-    EXPECT_EQ(boxes[30], (GradientBox{-64, -47, 708, 532}));
-    EXPECT_EQ(boxes[92], (GradientBox{128, 96, 516, 388}));
-    EXPECT_EQ(boxes[154], (GradientBox{319, 239, 324, 243}));
+    EXPECT_EQ(boxes[30], (Rect{-64, -47, 708, 532}));
+    EXPECT_EQ(boxes[92], (Rect{128, 96, 516, 388}));
+    EXPECT_EQ(boxes[154], (Rect{319, 239, 324, 243}));
     // The last box's corners have crossed.
-    EXPECT_EQ(boxes[155], (GradientBox{323, 242, 320, 241}));
+    EXPECT_EQ(boxes[155], (Rect{323, 242, 320, 241}));
 }
 
 TEST(GradientGeometry, RadialPointsGoClockwiseFromTwelve)
 {
-    EXPECT_EQ(radialPoint(256, 256, 0), (GradientPoint{128, 0}));
-    EXPECT_EQ(radialPoint(256, 256, 90), (GradientPoint{256, 128}));
-    EXPECT_EQ(radialPoint(256, 256, 180), (GradientPoint{128, 256}));
-    EXPECT_EQ(radialPoint(256, 256, 270), (GradientPoint{0, 128}));
-    EXPECT_EQ(radialPoint(256, 256, 360 + 45), (GradientPoint{219, 37})); // 128 sin 45 = 90.51
+    EXPECT_EQ(radialPoint(256, 256, 0), (Point{128, 0}));
+    EXPECT_EQ(radialPoint(256, 256, 90), (Point{256, 128}));
+    EXPECT_EQ(radialPoint(256, 256, 180), (Point{128, 256}));
+    EXPECT_EQ(radialPoint(256, 256, 270), (Point{0, 128}));
+    EXPECT_EQ(radialPoint(256, 256, 360 + 45), (Point{219, 37})); // 128 sin 45 = 90.51
     // r is half the larger side; the centre is (W div 2, H div 2).
-    EXPECT_EQ(radialPoint(101, 51, 90), (GradientPoint{100, 25}));
-    EXPECT_EQ(radialPoint(101, 51, -90), (GradientPoint{0, 25}));
+    EXPECT_EQ(radialPoint(101, 51, 90), (Point{100, 25}));
+    EXPECT_EQ(radialPoint(101, 51, -90), (Point{0, 25}));
+}
+
+TEST(GradientShapes, EllipticRunsFromTheEdgesToTheEndColourInTheCentre)
+{
+    const Bitmap picture = rendered(256, 256, redSteps(GradientStyle::Elliptic, 255));
+    // The last box is one pixel wide, which a fill without outline leaves empty; the one
+    // before it, (128, 128)-(131, 131), fills the 2 x 2 pixels in the middle.
+    for (int y = 127; y <= 130; ++y)
+        for (int x = 127; x <= 130; ++x)
+            EXPECT_EQ(stepAt(picture, x, y, 155), x >= 128 && x <= 129 && y >= 128 && y <= 129 ? 154 : 153) << x << "," << y;
+    // Later, smaller ellipses lie further in: the steps rise toward the middle.
+    for (int i = 1; i <= 128; ++i) {
+        EXPECT_LE(stepAt(picture, i - 1, 128, 155), stepAt(picture, i, 128, 155)) << i;
+        EXPECT_LE(stepAt(picture, 128, i - 1, 155), stepAt(picture, 128, i, 155)) << i;
+    }
+    // The corners are near the begin colour: only the first few ellipses reach them.
+    EXPECT_LE(stepAt(picture, 0, 0, 155), 20);
+    EXPECT_LE(stepAt(picture, 255, 255, 155), 20);
+}
+
+TEST(GradientShapes, EllipticBandsFollowTheSixByteBoxes)
+{
+    // Ellipse 92 of a 640 x 480 picture starts at column 128 (127 with doubles), so on its
+    // middle row column 127 still shows ellipse 91.
+    const Bitmap picture = rendered(640, 480, redSteps(GradientStyle::Elliptic, 255));
+    EXPECT_EQ(stepAt(picture, 127, 241, 155), 91);
+    EXPECT_EQ(stepAt(picture, 128, 241, 155), 92);
+}
+
+TEST(GradientShapes, TinyPicturesKeepTheBeginColourOutsideTheShapes)
+{
+    for (GradientStyle style : {GradientStyle::Elliptic, GradientStyle::Radial1, GradientStyle::Radial2}) {
+        for (int size : {1, 2, 3, 5}) {
+            GradientProperties properties = styled(style);
+            Bitmap picture;
+            ASSERT_NO_THROW(renderGradient(picture, size, size + 1, properties));
+            EXPECT_EQ(picture.width(), size);
+        }
+    }
+    // A 3 x 3 Elliptic picture: the first ellipse misses the corners, which keep the begin colour.
+    const Bitmap small = rendered(3, 3, redSteps(GradientStyle::Elliptic, 255));
+    EXPECT_EQ(small.pixel(0, 0), colors::black);
+}
+
+TEST(GradientShapes, Radial1TurnsClockwiseFromTheStartAngle)
+{
+    GradientProperties properties = redSteps(GradientStyle::Radial1, 255);
+    const Bitmap picture = rendered(256, 256, properties);
+    // Straight above the centre, either side of the 12 o'clock ray: the begin colour.
+    EXPECT_EQ(stepAt(picture, 128, 50, 180), 0);
+    EXPECT_EQ(stepAt(picture, 127, 50, 180), 0);
+    EXPECT_EQ(stepAt(picture, 128, 1, 180), 0);
+    // Straight below: step 179 of 180, either side of the ray.
+    EXPECT_EQ(stepAt(picture, 128, 200, 180), 179);
+    EXPECT_EQ(stepAt(picture, 127, 200, 180), 179);
+    // Just clockwise of the 3 o'clock ray: step 90; just before it: step 89.
+    EXPECT_EQ(stepAt(picture, 227, 128, 180), 90);
+    EXPECT_EQ(stepAt(picture, 227, 127, 180), 89);
+    // The end colour itself is never drawn.
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            ASSERT_NE(picture.pixel(x, y), makeRgb(255, 0, 0)) << x << "," << y;
+
+    // A start angle of 90 turns the whole pattern a quarter clockwise.
+    properties.startAngle = 90;
+    const Bitmap turned = rendered(256, 256, properties);
+    EXPECT_EQ(stepAt(turned, 200, 128, 180), 0);
+    EXPECT_EQ(stepAt(turned, 50, 127, 180), 179);
+}
+
+TEST(GradientShapes, Radial2RunsTwoCycles)
+{
+    const Bitmap picture = rendered(256, 256, redSteps(GradientStyle::Radial2, 255));
+    EXPECT_EQ(stepAt(picture, 128, 50, 90), 0);   // 12 o'clock
+    EXPECT_EQ(stepAt(picture, 128, 200, 90), 0);  // 6 o'clock
+    EXPECT_EQ(stepAt(picture, 227, 128, 90), 89); // just after 3 o'clock
+    EXPECT_EQ(stepAt(picture, 30, 127, 90), 89);  // just after 9 o'clock
+    EXPECT_EQ(stepAt(picture, 200, 55, 90), 45);  // 45 degrees
+}
+
+TEST(GradientShapes, SunkenFrameOverTheGradient)
+{
+    GradientProperties properties = styled(GradientStyle::Horizontal);
+    properties.ctl3D = true;
+    const Bitmap picture = rendered(20, 10, properties);
+    const Rgb gray = makeRgb(128, 128, 128);
+    const Rgb silver = makeRgb(192, 192, 192);
+    EXPECT_EQ(picture.pixel(0, 0), gray);
+    EXPECT_EQ(picture.pixel(18, 0), gray);
+    EXPECT_EQ(picture.pixel(19, 0), colors::white);
+    EXPECT_EQ(picture.pixel(0, 9), colors::white);
+    EXPECT_EQ(picture.pixel(19, 9), colors::white);
+    EXPECT_EQ(picture.pixel(1, 1), colors::black);
+    EXPECT_EQ(picture.pixel(17, 1), colors::black);
+    EXPECT_EQ(picture.pixel(18, 1), silver);
+    EXPECT_EQ(picture.pixel(18, 8), silver);
+    EXPECT_EQ(picture.pixel(1, 8), silver);
+    // Inside the frame the gradient is untouched.
+    EXPECT_EQ(picture.pixel(2, 2), rendered(20, 10, styled(GradientStyle::Horizontal)).pixel(2, 2));
+    EXPECT_EQ(picture.pixel(17, 7), rendered(20, 10, styled(GradientStyle::Horizontal)).pixel(17, 7));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -438,7 +538,7 @@ namespace {
 
 class GradientEditorTest : public ::testing::Test {
 protected:
-    cpx::testing::ScriptedHost host;
+    cpx::test::ScriptedHost host;
     Editor editor{host};
 
     void usePicture(const Bitmap& picture)

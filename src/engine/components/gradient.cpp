@@ -1,5 +1,6 @@
 #include "components/gradient.h"
 
+#include "image/canvas.h"
 #include "numeric/numeric.h"
 
 #include <algorithm>
@@ -249,9 +250,95 @@ void paintRectangle(Bitmap& target, const GradientProperties& properties)
     }
 }
 
+Rgb stepOf(const GradientProperties& properties, std::int32_t k, std::int32_t n)
+{
+    return stepColor(properties.beginColor, properties.endColor, k, n);
+}
+
+// The canvas of GradientBitmap: a clear pen, so ellipses and slices are filled without an
+// outline.
+Canvas fillCanvas(Bitmap& target)
+{
+    Canvas canvas(target);
+    canvas.setPenStyle(PenStyle::Clear);
+    return canvas;
+}
+
+void paintElliptic(Bitmap& target, const GradientProperties& properties)
+{
+    Canvas canvas = fillCanvas(target);
+    const std::array<Rect, 156> boxes = ellipticBoxes(target.width(), target.height());
+    for (std::int32_t k = 0; k < 156; ++k) {
+        canvas.setBrushColor(stepOf(properties, k, 155));
+        canvas.ellipse(boxes[static_cast<std::size_t>(k)]);
+    }
+}
+
+// Wedge(a): the slice from the ray through P(a + 2) counter-clockwise to the ray through
+// P(a), cut from an ellipse reaching a quarter of the size beyond every edge.
+class Wedges {
+public:
+    explicit Wedges(Bitmap& target)
+        : m_canvas(fillCanvas(target)), m_width(target.width()), m_height(target.height()),
+          m_box{-(m_width / 4), -(m_height / 4), m_width + m_width / 4, m_height + m_height / 4}
+    {
+    }
+
+    void draw(std::int64_t degrees, Rgb color)
+    {
+        m_canvas.setBrushColor(color);
+        m_canvas.pie(m_box, radialPoint(m_width, m_height, static_cast<std::int32_t>(degrees + 2)),
+                     radialPoint(m_width, m_height, static_cast<std::int32_t>(degrees)));
+    }
+
+private:
+    Canvas m_canvas;
+    int m_width;
+    int m_height;
+    Rect m_box;
+};
+
+void paintRadial1(Bitmap& target, const GradientProperties& properties)
+{
+    Wedges wedges(target);
+    const std::int64_t start = properties.startAngle;
+    for (std::int64_t a = start; a <= start + 179; ++a)
+        wedges.draw(a, stepOf(properties, static_cast<std::int32_t>(a - start), 180));
+    for (std::int64_t a = start + 180; a <= start + 359; ++a)
+        wedges.draw(a, stepOf(properties, static_cast<std::int32_t>(start + 359 - a), 180));
+}
+
+void paintRadial2(Bitmap& target, const GradientProperties& properties)
+{
+    Wedges wedges(target);
+    const std::int64_t start = properties.startAngle;
+    for (std::int64_t a = start; a <= start + 89; ++a)
+        wedges.draw(a, stepOf(properties, static_cast<std::int32_t>(a - start), 90));
+    for (std::int64_t a = start + 90; a <= start + 179; ++a)
+        wedges.draw(a, stepOf(properties, static_cast<std::int32_t>(start + 179 - a), 90));
+    for (std::int64_t a = start + 180; a <= start + 269; ++a)
+        wedges.draw(a, stepOf(properties, static_cast<std::int32_t>(a - start - 180), 90));
+    for (std::int64_t a = start + 270; a <= start + 359; ++a)
+        wedges.draw(a, stepOf(properties, static_cast<std::int32_t>(start + 359 - a), 90));
+}
+
+// Two one-pixel rings, outer gray and white, inner black and silver: a sunken edge.
+void paintFrame(Bitmap& target)
+{
+    const Rgb gray = makeRgb(128, 128, 128);
+    const Rgb silver = makeRgb(192, 192, 192);
+    Canvas canvas(target);
+    canvas.setPenStyle(PenStyle::Solid);
+    const Rect outer{0, 0, target.width(), target.height()};
+    const Rect inner{1, 1, target.width() - 1, target.height() - 1};
+    canvas.frame3D(outer, gray, colors::white);
+    canvas.frame3D(inner, gray, colors::white);
+    canvas.frame3D(inner, colors::black, silver);
+}
+
 } // namespace
 
-std::array<GradientBox, 156> ellipticBoxes(int width, int height)
+std::array<Rect, 156> ellipticBoxes(int width, int height)
 {
     const long double w = width;
     const long double h = height;
@@ -262,8 +349,8 @@ std::array<GradientBox, 156> ellipticBoxes(int width, int height)
     const long double oneIn155 = 1.0L / 155.0L;
     const long double dx = real48((w * 0.25L + w * 0.5L) * oneIn155);
     const long double dy = real48((h * 0.25L + h * 0.5L) * oneIn155);
-    std::array<GradientBox, 156> boxes{};
-    for (GradientBox& box : boxes) {
+    std::array<Rect, 156> boxes{};
+    for (Rect& box : boxes) {
         x1 = real48(x1 + dx);
         x2 = real48(x2 - dx);
         y1 = real48(y1 + dy);
@@ -273,7 +360,7 @@ std::array<GradientBox, 156> ellipticBoxes(int width, int height)
     return boxes;
 }
 
-GradientPoint radialPoint(int width, int height, std::int32_t degrees)
+Point radialPoint(int width, int height, std::int32_t degrees)
 {
     static const long double radiansPerDegree = 3.14159265358979323846264338327950288L / 180.0L;
     const int cx = width / 2;
@@ -307,10 +394,17 @@ void renderGradient(Bitmap& target, int width, int height, const GradientPropert
         paintHorizCenter(target, properties);
         break;
     case GradientStyle::Elliptic:
+        paintElliptic(target, properties);
+        break;
     case GradientStyle::Radial1:
+        paintRadial1(target, properties);
+        break;
     case GradientStyle::Radial2:
+        paintRadial2(target, properties);
         break;
     }
+    if (properties.ctl3D)
+        paintFrame(target);
 }
 
 GradientRenderer::GradientRenderer(const GradientProperties& properties, int width, int height)

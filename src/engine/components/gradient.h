@@ -2,6 +2,7 @@
 
 #include "image/bitmap.h"
 #include "image/color.h"
+#include "image/geometry.h"
 
 #include <array>
 #include <cstdint>
@@ -39,26 +40,13 @@ struct GradientProperties {
     friend bool operator==(const GradientProperties&, const GradientProperties&) = default;
 };
 
-// A box given by two corners, as the ellipse and pie fills take it.
-struct GradientBox {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    friend bool operator==(const GradientBox&, const GradientBox&) = default;
-};
+// The 156 boxes of the Elliptic style by their two corners, from the largest to the
+// smallest; on wide pictures the last corners cross. The running edges and increments are
+// kept as 6-byte reals, which moves single bands compared with doubles.
+std::array<Rect, 156> ellipticBoxes(int width, int height);
 
-// The 156 boxes of the Elliptic style, from the largest to the smallest. The running edges
-// and increments are kept as 6-byte reals, which moves single bands compared with doubles.
-std::array<GradientBox, 156> ellipticBoxes(int width, int height);
-
-// The point on the Radial styles' circle at `degrees` clockwise from straight up.
-struct GradientPoint {
-    int x = 0;
-    int y = 0;
-    friend bool operator==(const GradientPoint&, const GradientPoint&) = default;
-};
-GradientPoint radialPoint(int width, int height, std::int32_t degrees);
+// The point that sets the ray of the Radial styles at `degrees` clockwise from straight up.
+Point radialPoint(int width, int height, std::int32_t degrees);
 
 // Paints the gradient into `target`, which becomes width x height (empty when either is 0).
 // Pixels that no fill of the style reaches keep the begin colour.
