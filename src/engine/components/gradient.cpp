@@ -373,7 +373,9 @@ Point radialPoint(int width, int height, std::int32_t degrees)
 
 void renderGradient(Bitmap& target, int width, int height, const GradientProperties& properties)
 {
-    target.reset(width, height);
+    // A picture of the right size is painted over rather than allocated again.
+    if (target.width() != width || target.height() != height || target.isEmpty())
+        target.reset(width, height);
     if (target.isEmpty())
         return;
     target.fill(properties.beginColor);
