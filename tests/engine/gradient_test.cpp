@@ -712,6 +712,13 @@ TEST_F(GradientEditorTest, MergeStretchesAGradientOfAnotherSize)
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 8; ++x)
             EXPECT_EQ(work.pixel(x, y), makeRgb(reds[x], 0, 0)) << x << "," << y;
+
+    // Shrinking keeps the first and last columns.
+    usePicture(flat(3, 1, colors::white));
+    routines::mergeGradient(editor, 100);
+    EXPECT_EQ(editor.doc().work.width(), 3);
+    EXPECT_EQ(editor.doc().work.pixel(0, 0), colors::black);
+    EXPECT_EQ(editor.doc().work.pixel(2, 0), makeRgb(255, 0, 0));
 }
 
 TEST_F(GradientEditorTest, DrawGradientPastesEvenWhenTheDesignerIsClosed)

@@ -48,6 +48,7 @@ public:
     // Nothing when the clipboard holds no picture; raises an error for one that is too large.
     virtual std::optional<Bitmap> clipboardPicture() = 0;
     virtual void setClipboardPicture(const Bitmap& picture) = 0;
+
     // The Gradient Designer on the editor's gradient, which already has the picture's size;
     // the designer changes it in place. True when closed with OK. A front end without a
     // designer takes the gradient as it stands.

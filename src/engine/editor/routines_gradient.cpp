@@ -1,6 +1,7 @@
 #include "editor/editor.h"
 #include "editor/routines.h"
 #include "effects/merge.h"
+#include "image/canvas.h"
 
 namespace cpx {
 
@@ -10,20 +11,6 @@ namespace {
 const Bitmap& onScreen(const Document& doc)
 {
     return doc.shown.isEmpty() ? doc.work : doc.shown;
-}
-
-// TEMPORARY until the canvas lands: nearest-pixel stretch.
-Bitmap stretchNearest(const Bitmap& source, int width, int height)
-{
-    Bitmap target(width, height);
-    for (int y = 0; y < height; ++y) {
-        int sy = static_cast<int>(static_cast<long long>(y) * source.height() / height);
-        for (int x = 0; x < width; ++x) {
-            int sx = static_cast<int>(static_cast<long long>(x) * source.width() / width);
-            target.setPixel(x, y, source.pixel(sx, sy));
-        }
-    }
-    return target;
 }
 
 } // namespace
@@ -84,7 +71,14 @@ void mergeGradient(Editor& editor, int percent)
 
     EffectFrame frame(editor);
     if (!doc.work.isEmpty()) {
-        doc.texture = stretchNearest(gradient, doc.work.width(), doc.work.height());
+        const int width = doc.work.width();
+        const int height = doc.work.height();
+        if (gradient.width() == width && gradient.height() == height) {
+            doc.texture = gradient;
+        } else {
+            doc.texture.reset(width, height);
+            Canvas(doc.texture).stretchDraw(Rect{0, 0, width, height}, gradient);
+        }
         effects::mergeByPercent(doc.texture, doc.work, percent);
         copyTo24Bit(doc.work, doc.texture);
     }
