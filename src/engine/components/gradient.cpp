@@ -61,7 +61,8 @@ void repeatFirstRow(Bitmap& target)
         std::memcpy(target.row(y), first, bytes);
 }
 
-// Paints row y (or column y) with the colour of stepOf(y); runs of equal steps are copied.
+// Paints each row y with the colour of stepOf(y) (none where it is negative); a row with the
+// same step as the one above is copied from it.
 template <typename StepOf>
 void paintRowsByStep(Bitmap& target, const GradientProperties& properties, std::int32_t n, StepOf stepOf)
 {
@@ -209,6 +210,8 @@ void paintRectangle(Bitmap& target, const GradientProperties& properties)
     const long double dx = real48(static_cast<long double>(width) * 0.5L / steps);
     const long double dy = real48(static_cast<long double>(height) * 0.5L / steps);
 
+    // Every stored edge is rounded, so the edges are summed one step at a time; the pixels
+    // are painted once afterwards.
     BandCover columns(width);
     BandCover rows(height);
     for (std::int64_t k = 0; k <= steps; ++k) {
