@@ -1,8 +1,10 @@
 #pragma once
 
+#include "components/gradient.h"
 #include "editor/host.h"
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -20,6 +22,9 @@ public:
     std::deque<std::optional<Rgb>> colors;
     std::deque<std::optional<Size>> sizes;
     std::deque<bool> confirmations;
+    // Each entry plays the user in the Gradient Designer: it may change the gradient and
+    // returns true for OK, false for closing the dialog otherwise.
+    std::deque<std::function<bool(GradientRenderer&)>> gradientDesigns;
 
     std::optional<Bitmap> clipboard;
 
@@ -27,6 +32,7 @@ public:
     std::vector<std::string> errors;
     std::vector<std::string> confirmTexts;
     std::vector<Rgb> colorDialogInitials;
+    std::vector<Size> gradientDesignSizes;
     int busyDepth = 0;
     int busyCalls = 0;
 
@@ -54,6 +60,11 @@ public:
     bool clipboardHasPicture() override { return clipboard.has_value(); }
     std::optional<Bitmap> clipboardPicture() override { return clipboard; }
     void setClipboardPicture(const Bitmap& picture) override { clipboard = picture; }
+    bool designGradient(GradientRenderer& gradient, Size pictureSize) override
+    {
+        gradientDesignSizes.push_back(pictureSize);
+        return take(gradientDesigns, "designGradient")(gradient);
+    }
 
 private:
     template <typename T>

@@ -2,6 +2,7 @@
 
 #include "editor/document.h"
 #include "editor/effect_settings.h"
+#include "editor/gradient_state.h"
 #include "editor/host.h"
 #include "editor/panel_model.h"
 #include "image/color.h"
@@ -48,6 +49,8 @@ public:
     const MenuStates& menus() const { return m_menus; }
     Thumbnails& thumbnails() { return m_thumbnails; }
     const Thumbnails& thumbnails() const { return m_thumbnails; }
+    GradientState& gradient() { return m_gradient; }
+    const GradientState& gradient() const { return m_gradient; }
 
     // The selected effect.
     int curEffect() const { return m_curEffect; }
@@ -74,6 +77,8 @@ public:
     void execute();                    // btnExecuteClick
     void restoreDefaults();            // btnDefaultClick
     void setUsePeaks(bool checked);    // ckbxPeaksClick
+    void designGradient();             // Gradient > Design...
+    void pasteGradientToImage();       // Gradient > Paste to Image
     void mergeGradientWithImage();     // Gradient > Merge with Image...
     void mergeBufferWithImage();       // Buffer > Merge Buffer with Image...
 
@@ -101,6 +106,7 @@ private:
     PanelModel m_panel;
     MenuStates m_menus;
     Thumbnails m_thumbnails;
+    GradientState m_gradient;
 
     int m_curEffect = 0;
     std::string m_effectName;

@@ -16,6 +16,8 @@ struct Size {
 
 enum class SaveAnswer { Yes, No, Cancel };
 
+class GradientRenderer;
+
 // The editor's one road to the outside world: dialogs, messages and the cursor. The desktop
 // editor answers with real dialogs, the command line with its arguments, tests with a script.
 class Host {
@@ -46,6 +48,16 @@ public:
     // Nothing when the clipboard holds no picture; raises an error for one that is too large.
     virtual std::optional<Bitmap> clipboardPicture() = 0;
     virtual void setClipboardPicture(const Bitmap& picture) = 0;
+
+    // The Gradient Designer on the editor's gradient, which already has the picture's size;
+    // the designer changes it in place. True when closed with OK. A front end without a
+    // designer takes the gradient as it stands.
+    virtual bool designGradient(GradientRenderer& gradient, Size pictureSize)
+    {
+        (void)gradient;
+        (void)pictureSize;
+        return true;
+    }
 };
 
 } // namespace cpx

@@ -23,15 +23,15 @@ std::int64_t truncToward0(long double value)
     return static_cast<std::int64_t>(value);
 }
 
-long double throughReal48(long double value)
+long double throughReal48(long double value, Ties ties)
 {
     if (value == 0 || !std::isfinite(value))
         return value;
     int exponent = 0;
     long double mantissa = std::frexp(value, &exponent); // 0.5 <= |mantissa| < 1
-    // Keep 40 significant bits: scale, round half to even, scale back.
+    // Keep 40 significant bits: scale, round, scale back. The scaled value is exact.
     long double scaled = std::ldexp(mantissa, 40);
-    long double rounded = static_cast<long double>(roundHalfEven(scaled));
+    long double rounded = ties == Ties::ToEven ? static_cast<long double>(roundHalfEven(scaled)) : std::round(scaled);
     return std::ldexp(rounded, exponent - 40);
 }
 

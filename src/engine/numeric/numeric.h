@@ -17,8 +17,11 @@ inline long double throughSingle(long double value) { return static_cast<float>(
 // Stores a value the way a double-precision field does and reads it back.
 inline long double throughDouble(long double value) { return static_cast<double>(value); }
 
-// Rounds to the 40-bit significand of the 6-byte real, halves to even.
-long double throughReal48(long double value);
+// How a value exactly halfway between two neighbours is rounded.
+enum class Ties { ToEven, AwayFromZero };
+
+// Rounds to the 40-bit significand of the 6-byte real, halves to even unless asked otherwise.
+long double throughReal48(long double value, Ties ties = Ties::ToEven);
 
 // An integer limited to 0 ... 255.
 constexpr int clampByte(int value) { return value > 254 ? 255 : (value < 1 ? 0 : value); }

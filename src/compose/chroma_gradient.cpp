@@ -1,0 +1,66 @@
+#include "compose/chroma_gradient.h"
+
+#include "app/qt_bitmap.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+
+TChromaGradient::TChromaGradient(QWidget* parent)
+    : QWidget(parent)
+{
+    // The picture covers the whole control, so nothing behind it is painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    resize(m_own.width(), m_own.height());
+}
+
+void TChromaGradient::bindGradient(cpx::GradientRenderer* gradient)
+{
+    m_gradient = gradient ? gradient : &m_own;
+    resize(m_gradient->width(), m_gradient->height());
+    update();
+}
+
+void TChromaGradient::changed(bool really)
+{
+    if (really)
+        update();
+}
+
+QColor TChromaGradient::beginColor() const { return cpx::toQColor(m_gradient->beginColor()); }
+void TChromaGradient::setBeginColor(const QColor& color) { changed(m_gradient->setBeginColor(cpx::fromQColor(color))); }
+QColor TChromaGradient::endColor() const { return cpx::toQColor(m_gradient->endColor()); }
+void TChromaGradient::setEndColor(const QColor& color) { changed(m_gradient->setEndColor(cpx::fromQColor(color))); }
+void TChromaGradient::setGradientStyle(cpx::GradientStyle style) { changed(m_gradient->setGradientStyle(style)); }
+void TChromaGradient::setCtl3D(bool ctl3D) { changed(m_gradient->setCtl3D(ctl3D)); }
+void TChromaGradient::setSteps(int steps) { changed(m_gradient->setSteps(steps)); }
+void TChromaGradient::setStartAngle(int degrees) { changed(m_gradient->setStartAngle(degrees)); }
+
+void TChromaGradient::setGradientSize(int width, int height)
+{
+    // A hidden widget hears of its new size only when shown, so the gradient is told here.
+    m_gradient->setSize(width, height);
+    resize(m_gradient->width(), m_gradient->height());
+}
+
+void TChromaGradient::gradientChanged()
+{
+    resize(m_gradient->width(), m_gradient->height());
+    if (m_gradient->needsRender())
+        update();
+}
+
+void TChromaGradient::resizeEvent(QResizeEvent* event)
+{
+    m_gradient->setSize(event->size().width(), event->size().height());
+    QWidget::resizeEvent(event);
+}
+
+void TChromaGradient::paintEvent(QPaintEvent*)
+{
+    ++m_paintCount;
+    const cpx::Bitmap& picture = m_gradient->render();
+    QPainter painter(this);
+    painter.drawImage(0, 0, cpx::imageView(picture));
+}
