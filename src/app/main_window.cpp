@@ -2,6 +2,7 @@
 
 #include "about/about_window.h"
 #include "app/effect_panel.h"
+#include "compose/gradient_designer.h"
 #include "app/effect_tree.h"
 #include "app/error_box.h"
 #include "app/picture_view.h"
@@ -121,6 +122,8 @@ TForm1::~TForm1() = default;
 void TForm1::createDialogs()
 {
     m_about = new TfAbout(this);
+    m_gradientDesigner = new TfGradient(this);
+    m_host.gradientDesigner = [this](GradientRenderer& gradient, Size size) { return m_gradientDesigner->design(gradient, size); };
     m_sizer = new TfrmSizer(this);
     m_host.pictureSizeDialog = [this](Size shown) { return m_sizer->ask(shown); };
 }

@@ -22,6 +22,7 @@ class QScrollArea;
 class QToolButton;
 class QTreeWidgetItem;
 class TfAbout;
+class TfGradient;
 
 namespace cpx {
 
@@ -105,6 +106,7 @@ private:
 
     // The dialogs, created once in the window's creation order.
     ::TfAbout* m_about = nullptr;
+    ::TfGradient* m_gradientDesigner = nullptr;
     TfrmSizer* m_sizer = nullptr;
 
     // Menu entries whose state the editor keeps.

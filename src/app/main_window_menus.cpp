@@ -73,8 +73,8 @@ void TForm1::buildGradientMenu()
 {
     QMenu* menu = menuBar()->addMenu("&Gradient");
     menu->setObjectName("Gradient1");
-    addItem(menu, "Design1", "&Design...", {});
-    m_pastetoImage1 = addItem(menu, "PastetoImage1", "&Paste to Image", {});
+    addItem(menu, "Design1", "&Design...", [this] { m_editor.designGradient(); });
+    m_pastetoImage1 = addItem(menu, "PastetoImage1", "&Paste to Image", [this] { m_editor.pasteGradientToImage(); });
     m_mergewithImage1 = addItem(menu, "MergewithImage1", "&Merge with Image...", [this] { m_editor.mergeGradientWithImage(); });
 }
 

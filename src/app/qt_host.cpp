@@ -65,6 +65,11 @@ std::optional<Size> QtHost::askPictureSize(Size current)
     return pictureSizeDialog(current);
 }
 
+bool QtHost::designGradient(GradientRenderer& gradient, Size pictureSize)
+{
+    return gradientDesigner ? gradientDesigner(gradient, pictureSize) : false;
+}
+
 bool QtHost::confirm(const std::string& text)
 {
     QMessageBox box(QMessageBox::Warning, applicationTitle, QString::fromStdString(text), QMessageBox::Ok | QMessageBox::Cancel, m_window);

@@ -26,8 +26,11 @@ public:
     std::optional<Bitmap> clipboardPicture() override;
     void setClipboardPicture(const Bitmap& picture) override;
 
-    // The Set Size dialog, supplied by the window that owns it.
+    bool designGradient(GradientRenderer& gradient, Size pictureSize) override;
+
+    // The dialogs, supplied by the window that owns them.
     std::function<std::optional<Size>(Size)> pictureSizeDialog;
+    std::function<bool(GradientRenderer&, Size)> gradientDesigner;
 
 private:
     QWidget* m_window;

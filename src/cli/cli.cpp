@@ -3,6 +3,7 @@
 #include "codecs/picture_file.h"
 #include "editor/catalogue.h"
 #include "editor/editor.h"
+#include "editor/gradient_state.h"
 #include "editor/routines.h"
 #include "error.h"
 #include "numeric/random.h"
@@ -59,7 +60,7 @@ struct Options {
     bool wrap = true;
     std::optional<std::string> bufferFile;
     std::optional<std::string> textureFile;
-    std::optional<std::string> gradient;
+    GradientOption gradient = *parseGradientOption(defaultGradientOption);
     std::string input;
     std::string output;
     PictureFormat outputFormat = PictureFormat::Bmp;
@@ -198,7 +199,11 @@ Options parseArguments(const std::vector<std::string>& args)
         } else if (arg == "--wrap") {
             options.wrap = onOff(arg, value());
         } else if (arg == "--gradient") {
-            options.gradient = value();
+            const std::string& text = value();
+            std::optional<GradientOption> gradient = parseGradientOption(text);
+            if (!gradient)
+                throw UsageError{"--gradient takes STYLE[,RRGGBB,RRGGBB[,ANGLE]], not '" + text + "'"};
+            options.gradient = *gradient;
         } else if (arg == "--buffer") {
             options.bufferFile = value();
         } else if (arg == "--texture") {
@@ -382,6 +387,7 @@ int runOptions(const Options& options)
     editor.setBrushColor(options.brush);
     editor.panel().ckbxPeaks.checked = options.peaks;
     editor.panel().ckbxWrap.checked = options.wrap;
+    useGradientOption(editor.gradient(), options.gradient);
 
     Bitmap input = readInput(options.input);
     copyTo24Bit(editor.doc().orig, input);
