@@ -37,6 +37,8 @@ int main(int argc, char** argv)
     cpx::installFontSubstitutes();
     QApplication::setApplicationName(cpx::applicationTitle);
     QApplication::setApplicationDisplayName(cpx::applicationTitle);
+    // Wayland compositors find the menu entry and its icon by this id.
+    QApplication::setDesktopFileName("io.github.chromaplex.Chromaplex");
     cpx::TForm1 window;
     window.show();
     return QApplication::exec();

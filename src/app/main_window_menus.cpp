@@ -1,9 +1,10 @@
 #include "app/main_window.h"
 
 #include "about/about_window.h"
-
+#include "desktop/linux_desktop.h"
 #include "editor/catalogue.h"
 #include "editor/routines.h"
+#include "editor/wallpaper.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -96,7 +97,10 @@ void TForm1::buildImageMenu()
 {
     QMenu* menu = menuBar()->addMenu("&Image");
     menu->setObjectName("Image1");
-    addItem(menu, "TestWallpaper1", "&Test Wallpaper", {});
+    addItem(menu, "TestWallpaper1", "&Test Wallpaper", [this] {
+        LinuxDesktop desktop(this);
+        testWallpaper(m_editor.doc(), desktop);
+    });
     QMenu* seamless = menu->addMenu("&Seamless...");
     seamless->setObjectName("Seamless1");
     QMenu* edgeMerge = seamless->addMenu("Edge &Merge...");

@@ -1,0 +1,479 @@
+// Image > Test Wallpaper on a real X server: a virtual one (Xvfb) of its own on a free display
+// number, with openbox as the window manager. Run with "--depth 16" for a 16-bit server.
+
+#include "app/main_window.h"
+#include "codecs/bmp.h"
+#include "codecs/bmp16.h"
+#include "codecs/picture_file.h"
+#include "desktop/linux_desktop.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace cpx;
+
+namespace {
+
+constexpr int screenWidth = 640;
+constexpr int screenHeight = 480;
+
+// A child process that ends with this test, however the test ends.
+pid_t spawn(const std::vector<std::string>& arguments, int keepOpen = -1)
+{
+    pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    int devNull = open("/dev/null", O_RDWR);
+    dup2(devNull, 0);
+    dup2(devNull, 1);
+    dup2(devNull, 2);
+    for (int fd = 3; fd < 256; ++fd)
+        if (fd != keepOpen)
+            close(fd);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+}
+
+void stop(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+}
+
+bool installed(const char* program)
+{
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        std::size_t end = folders.find(':', start);
+        std::string folder = folders.substr(start, end - start);
+        if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0)
+            return true;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Xvfb on the first free display (it picks and reports the number), then openbox on it.
+struct VirtualDesktop {
+    int depth = 24;
+    pid_t server = -1;
+    pid_t windowManager = -1;
+    std::string display;
+    std::string skipReason;
+
+    void start()
+    {
+        if (!installed("Xvfb")) {
+            skipReason = "Xvfb is not installed (Debian package xvfb); the X11 wallpaper test is skipped";
+            return;
+        }
+        if (!installed("openbox")) {
+            skipReason = "openbox is not installed (Debian package openbox); the X11 wallpaper test is skipped";
+            return;
+        }
+        int ready[2];
+        if (pipe(ready) != 0) {
+            skipReason = "no pipe for Xvfb";
+            return;
+        }
+        fcntl(ready[0], F_SETFD, FD_CLOEXEC);
+        server = spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
+                        std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x" + std::to_string(depth),
+                        "-nolisten", "tcp", "-noreset"},
+                       ready[1]);
+        close(ready[1]);
+        std::string number;
+        pollfd waitFor{ready[0], POLLIN, 0};
+        char c;
+        while (poll(&waitFor, 1, 15000) == 1 && read(ready[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(ready[0]);
+        if (number.empty()) {
+            skipReason = "Xvfb did not start";
+            return;
+        }
+        display = ":" + number;
+        setenv("DISPLAY", display.c_str(), 1);
+        windowManager = spawn({"openbox", "--sm-disable"});
+        if (!waitForWindowManager())
+            skipReason = "openbox did not start on " + display;
+    }
+
+    // openbox announces itself before it manages windows, and drops a window mapped in
+    // between: a probe window is mapped until openbox gives it a WM_STATE.
+    bool waitForWindowManager()
+    {
+        Display* x = XOpenDisplay(display.c_str());
+        if (!x)
+            return false;
+        const Atom wmState = XInternAtom(x, "WM_STATE", False);
+        Window probe = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 10, 10, 0, 0, 0);
+        bool managed = false;
+        for (int attempt = 0; attempt < 40 && !managed; ++attempt) {
+            XUnmapWindow(x, probe);
+            XMapWindow(x, probe);
+            for (int i = 0; i < 10 && !managed; ++i) {
+                XSync(x, False);
+                Atom type;
+                int format;
+                unsigned long count, after;
+                unsigned char* data = nullptr;
+                managed = XGetWindowProperty(x, probe, wmState, 0, 2, False, wmState, &type, &format, &count, &after, &data) == Success &&
+                          data && count >= 1;
+                if (data)
+                    XFree(data);
+                if (!managed)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            }
+        }
+        XDestroyWindow(x, probe);
+        XCloseDisplay(x);
+        return managed;
+    }
+
+    ~VirtualDesktop()
+    {
+        stop(windowManager);
+        stop(server);
+    }
+};
+
+VirtualDesktop* desktop = nullptr;
+
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+// A 64 x 48 picture whose pixels differ along both axes, so tiling, flips and channel
+// swaps all show.
+Bitmap testPicture(int seed)
+{
+    Bitmap picture(64, 48);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, makeRgb((x * 4 + seed) & 255, (y * 5 + 2 * seed) & 255, ((x + y) * 3 + 128) & 255));
+    return picture;
+}
+
+std::uint32_t u32(const std::vector<std::uint8_t>& data, std::size_t at)
+{
+    return data[at] | data[at + 1] << 8 | data[at + 2] << 16 | static_cast<std::uint32_t>(data[at + 3]) << 24;
+}
+
+} // namespace
+
+class WallpaperX11Test : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir home;
+    Display* x = nullptr; // the "other program" and the test's eyes
+    Window otherProgram = 0;
+    Window untitled = 0;
+    Window ownedDialog = 0;
+    Window panel = 0;
+    QStringList errorBoxes;
+
+    Atom atom(const char* name) { return XInternAtom(x, name, False); }
+
+    Window makeWindow(int left, int top, int width, int height, unsigned long pixel)
+    {
+        XSetWindowAttributes attributes{};
+        attributes.background_pixel = pixel;
+        Window window = XCreateWindow(x, DefaultRootWindow(x), left, top, width, height, 0, CopyFromParent, InputOutput,
+                                      CopyFromParent, CWBackPixel, &attributes);
+        XSizeHints hints{};
+        hints.flags = USPosition | USSize;
+        hints.x = left;
+        hints.y = top;
+        hints.width = width;
+        hints.height = height;
+        XSetWMNormalHints(x, window, &hints);
+        return window;
+    }
+
+    // The WM_STATE the window manager gives a client: 1 normal, 3 iconic, 0 none yet.
+    long wmState(Window window)
+    {
+        Atom wmStateAtom = atom("WM_STATE");
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char* data = nullptr;
+        long state = 0;
+        if (XGetWindowProperty(x, window, wmStateAtom, 0, 2, False, wmStateAtom, &type, &format, &count, &after, &data) == Success &&
+            data && count >= 1)
+            state = reinterpret_cast<long*>(data)[0];
+        if (data)
+            XFree(data);
+        return state;
+    }
+
+    Pixmap rootPixmap(const char* property)
+    {
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char* data = nullptr;
+        Pixmap pixmap = 0;
+        if (XGetWindowProperty(x, DefaultRootWindow(x), atom(property), 0, 1, False, XA_PIXMAP, &type, &format, &count, &after, &data) == Success &&
+            data && count == 1)
+            pixmap = reinterpret_cast<unsigned long*>(data)[0];
+        if (data)
+            XFree(data);
+        return pixmap;
+    }
+
+    bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000)
+    {
+        for (int waited = 0; waited < timeoutMs; waited += 20) {
+            XSync(x, False);
+            if (condition())
+                return true;
+            QTest::qWait(20);
+        }
+        return condition();
+    }
+
+    // The pixel value the screen shows for a colour, in the server's own layout.
+    unsigned long screenPixel(Rgb color)
+    {
+        if (DefaultDepth(x, DefaultScreen(x)) == 16)
+            return packPixel16(blueOf(color), greenOf(color), redOf(color), Bmp16Layout::Rgb565);
+        return static_cast<unsigned long>(redOf(color)) << 16 | greenOf(color) << 8 | blueOf(color);
+    }
+
+    // The first place left of the windows' corner where the root does not show the picture
+    // tiled from the top-left corner; empty when it shows it everywhere.
+    QString rootMismatch(const Bitmap& picture)
+    {
+        const int width = 520;
+        XImage* image = XGetImage(x, DefaultRootWindow(x), 0, 0, width, screenHeight, AllPlanes, ZPixmap);
+        if (!image)
+            return "no image of the root window";
+        QString mismatch;
+        for (int y = 0; y < screenHeight && mismatch.isEmpty(); ++y)
+            for (int px = 0; px < width; ++px) {
+                unsigned long expected = screenPixel(picture.pixel(px % picture.width(), y % picture.height()));
+                unsigned long got = XGetPixel(image, px, y);
+                if (got != expected) {
+                    mismatch = QString("root pixel %1,%2 is %3, picture has %4").arg(px).arg(y).arg(got, 0, 16).arg(expected, 0, 16);
+                    break;
+                }
+            }
+        XDestroyImage(image);
+        return mismatch;
+    }
+
+    QString wallpaperPath() { return home.path() + "/data/Chromaplex/Chromaplex.bmp"; }
+
+    // Closes any error box the command shows, keeping its text.
+    void catchErrorBoxes()
+    {
+        auto* timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                errorBoxes << box->text();
+                box->accept();
+            }
+        });
+        timer->start(20);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!desktop->skipReason.empty())
+            QSKIP(desktop->skipReason.c_str());
+        QVERIFY(home.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/data"));
+        x = XOpenDisplay(desktop->display.c_str());
+        QVERIFY(x);
+        XSetErrorHandler(ignoreXError);
+
+        // Another program's windows: one titled through WM_NAME, one untitled in the corner,
+        // a titled dialog it owns, and a titled panel.
+        otherProgram = makeWindow(40, 40, 200, 150, 0);
+        XStoreName(x, otherProgram, "Other Program");
+        untitled = makeWindow(560, 400, 40, 40, 0);
+        ownedDialog = makeWindow(80, 80, 100, 60, 0);
+        XStoreName(x, ownedDialog, "Owned Dialog");
+        XSetTransientForHint(x, ownedDialog, otherProgram);
+        panel = makeWindow(560, 0, 80, 24, 0);
+        const std::string panelTitle = "Panel";
+        XChangeProperty(x, panel, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(panelTitle.data()), static_cast<int>(panelTitle.size()));
+        const unsigned long dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
+        XChangeProperty(x, panel, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&dock), 1);
+        for (Window window : {otherProgram, untitled, ownedDialog, panel})
+            XMapWindow(x, window);
+        QVERIFY(waitFor([&] { return wmState(otherProgram) == NormalState && wmState(untitled) == NormalState && wmState(ownedDialog) == NormalState; }));
+        catchErrorBoxes();
+    }
+
+    void cleanupTestCase()
+    {
+        if (x)
+            XCloseDisplay(x);
+    }
+
+    void listsTheWindowManagersClients()
+    {
+        TForm1 window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        LinuxDesktop platform(&window);
+        QVERIFY(platform.onX11());
+        QCOMPARE(platform.desktopKind(), DesktopKind::Other);
+        std::vector<TopLevelWindow> windows;
+        auto find = [&](std::uint64_t id) -> const TopLevelWindow* {
+            for (const TopLevelWindow& w : windows)
+                if (w.id == id)
+                    return &w;
+            return nullptr;
+        };
+        QVERIFY(waitFor([&] {
+            windows = platform.topLevelWindows();
+            return find(window.winId()) && find(window.winId())->visible;
+        }));
+        // In the order the window manager took them on.
+        QCOMPARE(windows.back().id, static_cast<std::uint64_t>(window.winId()));
+        QCOMPARE(windows.back().title, std::string("Chromaplex"));
+        const TopLevelWindow* other = find(otherProgram);
+        QVERIFY(other);
+        QCOMPARE(other->title, std::string("Other Program"));
+        QVERIFY(other->visible && !other->hasOwner && other->role == WindowRole::Normal);
+        QVERIFY(find(untitled) && find(untitled)->title.empty());
+        QVERIFY(find(ownedDialog) && find(ownedDialog)->hasOwner);
+        QVERIFY(find(panel) && find(panel)->title == "Panel" && find(panel)->role == WindowRole::DesktopOrPanel);
+        const std::vector<TopLevelWindow> chosen = windowsToMinimise(windows);
+        QCOMPARE(chosen.size(), std::size_t{2});
+        QCOMPARE(chosen[0].id, static_cast<std::uint64_t>(otherProgram));
+        QCOMPARE(chosen[1].id, static_cast<std::uint64_t>(window.winId()));
+    }
+
+    void testWallpaperShowsThePictureAndMinimisesTheTitledWindows()
+    {
+        TForm1 window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const Window own = static_cast<Window>(window.winId());
+        QVERIFY(waitFor([&] { return wmState(own) == NormalState && wmState(otherProgram) == NormalState; }));
+
+        const Bitmap picture = testPicture(0);
+        window.editor().doc().work = picture;
+        window.editor().doc().showWork();
+        window.refresh();
+        errorBoxes.clear();
+        window.findChild<QAction*>("TestWallpaper1")->trigger();
+        QVERIFY2(errorBoxes.isEmpty(), qPrintable(errorBoxes.join("; ")));
+
+        // The file holds the picture, in the display's depth.
+        std::vector<std::uint8_t> file = readWholeFile(wallpaperPath().toStdString());
+        if (DefaultDepth(x, DefaultScreen(x)) == 16) {
+            QCOMPARE(file[28] | file[29] << 8, 16);
+            QCOMPARE(u32(file, 30), 3u);
+            QCOMPARE(u32(file, 54), 0xF800u);
+            QCOMPARE(u32(file, 58), 0x07E0u);
+            QCOMPARE(u32(file, 62), 0x001Fu);
+            // Bottom-up rows of 128 bytes; the top-left pixel is in the last row.
+            const std::size_t topLeft = u32(file, 10) + 47 * 128;
+            QCOMPARE(static_cast<unsigned long>(file[topLeft] | file[topLeft + 1] << 8), screenPixel(picture.pixel(0, 0)));
+        } else {
+            QCOMPARE(file[28] | file[29] << 8, 24);
+            QCOMPARE(decodeBmp(file), picture);
+        }
+
+        // The root window's background is the picture, named by both properties.
+        const Pixmap first = rootPixmap("_XROOTPMAP_ID");
+        QVERIFY(first != 0);
+        QCOMPARE(rootPixmap("ESETROOT_PMAP_ID"), first);
+
+        // The titled windows without owner are iconic, the program's own among them.
+        QVERIFY(waitFor([&] { return wmState(otherProgram) == IconicState && wmState(own) == IconicState; }));
+        QCOMPARE(wmState(untitled), static_cast<long>(NormalState));
+        QCOMPARE(wmState(panel) == IconicState, false);
+        QString mismatch;
+        QVERIFY2(waitFor([&] { return (mismatch = rootMismatch(picture)).isEmpty(); }), qPrintable(mismatch));
+
+        // A second run replaces the picture and frees the first one's pixmap.
+        const Bitmap second = testPicture(77);
+        window.editor().doc().work = second;
+        window.editor().doc().showWork();
+        window.findChild<QAction*>("TestWallpaper1")->trigger();
+        QVERIFY2(errorBoxes.isEmpty(), qPrintable(errorBoxes.join("; ")));
+        const Pixmap next = rootPixmap("_XROOTPMAP_ID");
+        QVERIFY(next != 0 && next != first);
+        XSync(x, False);
+        Window root;
+        int px, py;
+        unsigned int w, h, border, depth;
+        QVERIFY(!XGetGeometry(x, first, &root, &px, &py, &w, &h, &border, &depth));
+        QVERIFY(XGetGeometry(x, next, &root, &px, &py, &w, &h, &border, &depth));
+        QCOMPARE(w, static_cast<unsigned>(screenWidth));
+        QCOMPARE(h, static_cast<unsigned>(screenHeight));
+        QVERIFY2(waitFor([&] { return (mismatch = rootMismatch(second)).isEmpty(); }), qPrintable(mismatch));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    VirtualDesktop virtualDesktop;
+    std::vector<char*> arguments;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--depth") == 0 && i + 1 < argc)
+            virtualDesktop.depth = std::atoi(argv[++i]);
+        else
+            arguments.push_back(argv[i]);
+    }
+    int count = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+
+    // Only this test's own X server and a plain window manager: nothing of the session that
+    // runs the test.
+    for (const char* name : {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "WAYLAND_DISPLAY", "XAUTHORITY"})
+        unsetenv(name);
+    unsetenv("DISPLAY");
+    virtualDesktop.start();
+    desktop = &virtualDesktop;
+    setenv("QT_QPA_PLATFORM", virtualDesktop.skipReason.empty() ? "xcb" : "offscreen", 1);
+
+    QApplication app(count, arguments.data());
+    QApplication::setApplicationName("Chromaplex");
+    WallpaperX11Test test;
+    return QTest::qExec(&test, count, arguments.data());
+}
+
+#include "wallpaper_x11_test.moc"
