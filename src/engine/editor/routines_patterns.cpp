@@ -1,12 +1,17 @@
 #include "editor/editor.h"
 #include "editor/routines.h"
+#include "effects/patterns.h"
+#include "effects/plasma.h"
 #include "error.h"
+#include "numeric/random.h"
 
 namespace cpx::routines {
 
-void cycloidMosaic(Editor&, int)
+void cycloidMosaic(Editor& editor, int half)
 {
-    throw NotAvailable("cycloid-mosaic");
+    EffectFrame frame(editor);
+    effects::cycloidMosaic(editor.doc().work, half);
+    frame.finish();
 }
 
 void gradientBars(Editor&, int)
@@ -14,19 +19,25 @@ void gradientBars(Editor&, int)
     throw NotAvailable("gradient-bars");
 }
 
-void buttonize(Editor&, int)
+void buttonize(Editor& editor, int edge)
 {
-    throw NotAvailable("buttonize");
+    EffectFrame frame(editor);
+    effects::buttonize(editor.doc().work, edge, editor.penColor(), editor.brushColor());
+    frame.finish();
 }
 
-void marble(Editor&, int, int, float)
+void marble(Editor& editor, int graininess, int turbulence, float scale)
 {
-    throw NotAvailable("marble");
+    EffectFrame frame(editor);
+    effects::marble(editor.doc().work, editor.doc().texture, graininess, turbulence, scale, randomGenerator());
+    frame.finish();
 }
 
-void plasma(Editor&, int)
+void plasma(Editor& editor, int graininess)
 {
-    throw NotAvailable("plasma-cloud");
+    EffectFrame frame(editor);
+    effects::plasma(editor.doc().work, graininess, randomGenerator());
+    frame.finish();
 }
 
 } // namespace cpx::routines
