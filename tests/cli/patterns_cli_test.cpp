@@ -1,0 +1,47 @@
+#include "cli_runner.h"
+#include "codecs/picture_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace cpx;
+using test::runCli;
+
+TEST(CliPatterns, PlasmaWithASeedGivesTheSameFileTwice)
+{
+    test::TempFolder folder;
+    for (const char* name : {"a.bmp", "b.bmp"}) {
+        auto result = runCli({"--seed", "31337", "black:64x48", folder.path(name), "plasma-cloud"});
+        ASSERT_EQ(result.status, 0) << result.err;
+    }
+    EXPECT_EQ(readWholeFile(folder.path("a.bmp")), readWholeFile(folder.path("b.bmp")));
+    auto result = runCli({"--seed", "31338", "black:64x48", folder.path("c.bmp"), "plasma-cloud=700"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(readWholeFile(folder.path("a.bmp")), readWholeFile(folder.path("c.bmp")));
+}
+
+TEST(CliPatterns, GradientBarsWithNoBarsFails)
+{
+    test::TempFolder folder;
+    auto result = runCli({"black:32x32", folder.path("o.bmp"), "gradient-bars=0"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Floating point division by zero\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.path("o.bmp")));
+}
+
+TEST(CliPatterns, SeamlessCommandsAndMarbleErrors)
+{
+    test::TempFolder folder;
+    auto result = runCli({"black:30x20", folder.path("flip.bmp"), "buttonize=3", "4-way-flip", "edge-merge=4"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    Bitmap picture = readPictureFile(folder.path("flip.bmp"));
+    EXPECT_EQ(picture.width(), 60);
+    EXPECT_EQ(picture.height(), 40);
+    EXPECT_EQ(picture.pixel(59, 0), picture.pixel(0, 0));
+
+    result = runCli({"black:30x20", folder.path("m.bmp"), "marble=700,2,0"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Invalid floating point operation\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.path("m.bmp")));
+}
