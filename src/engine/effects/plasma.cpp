@@ -80,21 +80,27 @@ private:
     std::uint32_t m_depth = 0;
 };
 
-// Round to the nearest integer, halves to even, of a value that is exact in double precision.
-double roundHalfEvenExact(double value)
+// |Round(value)| - 1 limited to 0 ... last, Round going to the nearest integer with halves to
+// even. The value must be exact in double precision for its halves to be the true ones.
+int mirroredIndex(double value, int last)
 {
-    double floorValue = std::floor(value);
-    double diff = value - floorValue;
-    if (diff > 0.5 || (diff == 0.5 && std::fmod(floorValue, 2.0) != 0))
-        floorValue += 1;
-    return floorValue;
+    // Anything beyond the picture is limited to its last index anyway; this keeps the integer
+    // conversion in range.
+    value = std::clamp(value, -2147483648.0, 2147483648.0);
+    const double floorValue = std::floor(value);
+    auto rounded = static_cast<std::int64_t>(floorValue);
+    const double diff = value - floorValue;
+    if (diff > 0.5 || (diff == 0.5 && (rounded & 1) != 0))
+        ++rounded;
+    const std::int64_t index = (rounded < 0 ? -rounded : rounded) - 1;
+    return static_cast<int>(std::clamp<std::int64_t>(index, 0, last));
 }
 
 } // namespace
 
 NoiseField::NoiseField(int width, int height)
     : m_width(std::max(width, 0)), m_height(std::max(height, 0)), m_stride(std::max(width, 2)), m_rows(std::max(height, 2)),
-      m_values(static_cast<std::size_t>(m_stride) * static_cast<std::size_t>(m_rows), 0)
+      m_values(std::make_unique_for_overwrite<std::int32_t[]>(static_cast<std::size_t>(m_stride) * static_cast<std::size_t>(m_rows)))
 {
 }
 
@@ -103,8 +109,8 @@ void NoiseField::generate(std::int32_t graininess, RandomGenerator& random)
     random.reseedFromClock();
     const int hx = m_stride / 2;
     const int hy = m_rows / 2;
-    std::fill(m_values.begin(), m_values.end(), 0);
-    Subdivider field(m_values.data(), m_stride, static_cast<std::uint32_t>(graininess), random);
+    std::fill_n(m_values.get(), static_cast<std::size_t>(m_stride) * static_cast<std::size_t>(m_rows), 0);
+    Subdivider field(m_values.get(), m_stride, static_cast<std::uint32_t>(graininess), random);
     field.value(0, 0) = static_cast<std::int32_t>(random.below(255));
     field.value(hx, 0) = static_cast<std::int32_t>(random.below(255));
     field.value(0, hy) = static_cast<std::int32_t>(random.below(255));
@@ -159,8 +165,6 @@ void marble(Bitmap& picture, Bitmap& scratch, std::int32_t graininess, std::int3
     down.generate(graininess, random);
 
     const Bitmap& source = scratch;
-    const double lastColumn = width - 1;
-    const double lastRow = height - 1;
     for (int y = 0; y < height; ++y) {
         const std::int32_t* n1 = across.row(y);
         const std::int32_t* n2 = down.row(y);
@@ -170,9 +174,9 @@ void marble(Bitmap& picture, Bitmap& scratch, std::int32_t graininess, std::int3
             // A single times a coordinate of at most 17 bits is exact in double precision, so
             // its rounding is the extended-precision one.
             const double dx = x - width / 2 - 1;
-            const double u = std::clamp(std::fabs(roundHalfEvenExact(sinTable[static_cast<std::size_t>(n1[x])] * dx)) - 1, 0.0, lastColumn);
-            const double v = std::clamp(std::fabs(roundHalfEvenExact(cosTable[static_cast<std::size_t>(n2[x])] * dy)) - 1, 0.0, lastRow);
-            std::memcpy(p, source.row(static_cast<int>(v)) + 3 * static_cast<std::size_t>(u), 3);
+            const int u = mirroredIndex(sinTable[static_cast<std::size_t>(n1[x])] * dx, width - 1);
+            const int v = mirroredIndex(cosTable[static_cast<std::size_t>(n2[x])] * dy, height - 1);
+            std::memcpy(p, source.row(v) + 3 * static_cast<std::size_t>(u), 3);
         }
     }
 }

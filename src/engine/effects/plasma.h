@@ -4,7 +4,7 @@
 #include "numeric/random.h"
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace cpx::effects {
 
@@ -18,8 +18,8 @@ public:
 
     int width() const { return m_width; }
     int height() const { return m_height; }
-    std::int32_t at(int x, int y) const { return m_values[static_cast<std::size_t>(y) * m_stride + x]; }
-    const std::int32_t* row(int y) const { return m_values.data() + static_cast<std::size_t>(y) * m_stride; }
+    std::int32_t at(int x, int y) const { return m_values[static_cast<std::size_t>(y) * m_stride + static_cast<std::size_t>(x)]; }
+    const std::int32_t* row(int y) const { return m_values.get() + static_cast<std::size_t>(y) * m_stride; }
 
     // Reseeds `random` from the clock and fills the field with grain `graininess` (taken as
     // unsigned): random displacements up to (grain - 1) >> depth at each level of subdivision
@@ -33,7 +33,8 @@ private:
     int m_height;
     int m_stride;     // the generated width, at least 2
     int m_rows;       // the generated height, at least 2
-    std::vector<std::int32_t> m_values;
+    // Left unset until generate() clears it, so the large array is written once per use.
+    std::unique_ptr<std::int32_t[]> m_values;
 };
 
 // Every pixel becomes the grey of a fresh noise field's value.
