@@ -45,3 +45,23 @@ TEST(CliPatterns, SeamlessCommandsAndMarbleErrors)
     EXPECT_EQ(result.err, "Invalid floating point operation\n");
     EXPECT_FALSE(std::filesystem::exists(folder.path("m.bmp")));
 }
+
+TEST(CliPatterns, GradientBarsTakeTheGradientOptionsColours)
+{
+    test::TempFolder folder;
+    auto result = runCli({"black:40x4", folder.path("default.bmp"), "gradient-bars=1"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    Bitmap picture = readPictureFile(folder.path("default.bmp"));
+    EXPECT_EQ(picture.pixel(0, 0), makeRgb(0x80, 0x00, 0x80));
+    EXPECT_EQ(picture.pixel(20, 3), makeRgb(0x00, 0xFF, 0xFF));
+
+    result = runCli({"--gradient", "Horizontal,FF0000,0000FF", "black:40x4", folder.path("red.bmp"), "gradient-bars=1"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    picture = readPictureFile(folder.path("red.bmp"));
+    EXPECT_EQ(picture.pixel(0, 0), makeRgb(255, 0, 0));
+    EXPECT_EQ(picture.pixel(20, 3), makeRgb(0, 0, 255));
+
+    result = runCli({"--gradient", "Sideways", "black:40x4", folder.path("bad.bmp"), "gradient-bars=1"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_FALSE(std::filesystem::exists(folder.path("bad.bmp")));
+}

@@ -305,3 +305,32 @@ TEST_F(PatternRoutines, CycloidMosaicFromTheMenuSelectsTheEffect)
     EXPECT_NE(editor.doc().work.pixel(135, 127), colors::black);
     EXPECT_EQ(editor.doc().work.pixel(0, 0), colors::black);
 }
+
+TEST_F(PatternRoutines, GradientBarsShadeBetweenTheDesignedGradientsColours)
+{
+    load(randomPicture(100, 20, 44));
+    editor.gradient().gradient.setBeginColor(makeRgb(10, 20, 30));
+    editor.gradient().gradient.setEndColor(makeRgb(250, 240, 230));
+    routines::gradientBars(editor, 2);
+    const Bitmap& work = editor.doc().work;
+    EXPECT_EQ(work.pixel(0, 5), makeRgb(10, 20, 30));
+    EXPECT_EQ(work.pixel(25, 5), makeRgb(250, 240, 230));
+    EXPECT_EQ(work.pixel(75, 19), makeRgb(250, 240, 230));
+    EXPECT_TRUE(editor.doc().shown == work);
+}
+
+TEST_F(PatternRoutines, GradientBarsWithNoBarsStopAfterTheSnapshot)
+{
+    const Bitmap source = randomPicture(30, 20, 45);
+    load(source);
+    editor.doc().work.fill(colors::red); // an edit that took no snapshot
+    try {
+        routines::gradientBars(editor, 0);
+        FAIL() << "no error";
+    } catch (const Error& error) {
+        EXPECT_EQ(std::string(error.what()), messages::divisionByZero);
+    }
+    EXPECT_TRUE(editor.doc().work == flatPicture(30, 20, colors::red));
+    EXPECT_TRUE(editor.doc().undo == editor.doc().work);
+    EXPECT_EQ(host.busyDepth, 0);
+}

@@ -2,7 +2,6 @@
 #include "editor/routines.h"
 #include "effects/patterns.h"
 #include "effects/plasma.h"
-#include "error.h"
 #include "numeric/random.h"
 
 namespace cpx::routines {
@@ -14,9 +13,12 @@ void cycloidMosaic(Editor& editor, int half)
     frame.finish();
 }
 
-void gradientBars(Editor&, int)
+void gradientBars(Editor& editor, int bars)
 {
-    throw NotAvailable("gradient-bars");
+    EffectFrame frame(editor);
+    const GradientState& gradient = editor.gradient();
+    effects::gradientBars(editor.doc().work, bars, gradient.beginColor(), gradient.endColor());
+    frame.finish();
 }
 
 void buttonize(Editor& editor, int edge)
