@@ -10,6 +10,7 @@
 #include "app/qt_bitmap.h"
 #include "editor/routines.h"
 #include "error.h"
+#include "tools/tool_controller.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -126,6 +127,7 @@ void TForm1::createDialogs()
     m_host.gradientDesigner = [this](GradientRenderer& gradient, Size size) { return m_gradientDesigner->design(gradient, size); };
     m_sizer = new TfrmSizer(this);
     m_host.pictureSizeDialog = [this](Size shown) { return m_sizer->ask(shown); };
+    m_tools = new ToolController(*this, {m_imSine, m_pnlSine, m_toolButtons, m_cFill, m_ePenSize, m_penModes, m_lX, m_lY});
 }
 
 void TForm1::buildToolBar(QWidget* client)
@@ -162,7 +164,6 @@ void TForm1::buildToolBar(QWidget* client)
         m_toolButtons->addButton(button, i);
     }
     m_toolButtons->button(0)->setChecked(true);
-    connect(m_toolButtons, &QButtonGroup::idClicked, this, &TForm1::toolButtonClicked);
 
     m_cFill = new QCheckBox("Fill Shape", m_tbDraw);
     m_cFill->setObjectName("cFill");
@@ -373,16 +374,6 @@ void TForm1::expandClicked()
         m_tree->collapseAll();
         m_btnExpand->setText("E");
     }
-}
-
-void TForm1::toolButtonClicked(int tool)
-{
-    static const CursorId cursors[] = {CursorId::Brush, CursorId::Ellipse, CursorId::Rect, CursorId::Line,
-                                       CursorId::Fill, CursorId::Brush, CursorId::Crop, CursorId::EyeDrop};
-    if (tool == 4)
-        m_imSine->setCursor(Qt::CrossCursor);
-    else
-        m_imSine->setCursor(toolCursor(cursors[tool]));
 }
 
 } // namespace cpx

@@ -30,6 +30,7 @@ class EffectPanel;
 class TfrmSizer;
 class EffectTree;
 class PictureView;
+class ToolController;
 
 // The main window: builds the widgets of the editor, forwards their events to the Editor and
 // shows its state. Handlers are split over files by menu.
@@ -69,7 +70,6 @@ private:
 
     void treeNodePressed(QTreeWidgetItem* item);
     void expandClicked();
-    void toolButtonClicked(int tool);
 
     QtHost m_host;
     Editor m_editor;
@@ -108,6 +108,7 @@ private:
     ::TfAbout* m_about = nullptr;
     ::TfGradient* m_gradientDesigner = nullptr;
     TfrmSizer* m_sizer = nullptr;
+    ToolController* m_tools = nullptr;
 
     // Menu entries whose state the editor keeps.
     QMenu* m_paste1 = nullptr;

@@ -3,6 +3,7 @@
 #include "app/error_box.h"
 #include "app/picture_file_dialog.h"
 #include "app/qt_bitmap.h"
+#include "tools/text_render.h"
 
 #include "codecs/limits.h"
 #include "error.h"
@@ -129,6 +130,26 @@ std::optional<Bitmap> QtHost::clipboardPicture()
 void QtHost::setClipboardPicture(const Bitmap& picture)
 {
     QApplication::clipboard()->setImage(imageView(picture).copy());
+}
+
+SelectionAction QtHost::askSelectionAction()
+{
+    return selectionDialog ? selectionDialog() : SelectionAction::Cancel;
+}
+
+std::optional<TextDesign> QtHost::designText()
+{
+    return textDesigner ? textDesigner() : std::nullopt;
+}
+
+Size QtHost::textExtent(const TextStyle& style, const std::string& text)
+{
+    return textExtentOf(style, text);
+}
+
+void QtHost::drawText(Bitmap& target, int x, int y, const TextStyle& style, const std::string& text)
+{
+    drawTextOn(target, x, y, style, text);
 }
 
 } // namespace cpx

@@ -25,12 +25,19 @@ public:
     bool clipboardHasPicture() override;
     std::optional<Bitmap> clipboardPicture() override;
     void setClipboardPicture(const Bitmap& picture) override;
+    SelectionAction askSelectionAction() override;
+    std::optional<TextDesign> designText() override;
+    Size textExtent(const TextStyle& style, const std::string& text) override;
+    void drawText(Bitmap& target, int x, int y, const TextStyle& style, const std::string& text) override;
 
     bool designGradient(GradientRenderer& gradient, Size pictureSize) override;
 
     // The dialogs, supplied by the window that owns them.
     std::function<std::optional<Size>(Size)> pictureSizeDialog;
     std::function<bool(GradientRenderer&, Size)> gradientDesigner;
+    // The Selection Action dialog and the Text Designer, supplied by the tools.
+    std::function<SelectionAction()> selectionDialog;
+    std::function<std::optional<TextDesign>()> textDesigner;
 
 private:
     QWidget* m_window;

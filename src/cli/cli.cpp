@@ -266,6 +266,11 @@ public:
     bool clipboardHasPicture() override { return false; }
     std::optional<Bitmap> clipboardPicture() override { return std::nullopt; }
     void setClipboardPicture(const Bitmap&) override {}
+    // The mouse tools never run from the command line.
+    SelectionAction askSelectionAction() override { return SelectionAction::Cancel; }
+    std::optional<TextDesign> designText() override { return std::nullopt; }
+    Size textExtent(const TextStyle&, const std::string&) override { return {}; }
+    void drawText(Bitmap&, int, int, const TextStyle&, const std::string&) override {}
 };
 
 Bitmap readInput(const std::string& input)

@@ -25,6 +25,8 @@ public:
     // Each entry plays the user in the Gradient Designer: it may change the gradient and
     // returns true for OK, false for closing the dialog otherwise.
     std::deque<std::function<bool(GradientRenderer&)>> gradientDesigns;
+    std::deque<SelectionAction> selectionActions;
+    std::deque<std::optional<TextDesign>> textDesigns;
 
     std::optional<Bitmap> clipboard;
 
@@ -64,6 +66,29 @@ public:
     {
         gradientDesignSizes.push_back(pictureSize);
         return take(gradientDesigns, "designGradient")(gradient);
+    }
+    SelectionAction askSelectionAction() override { return take(selectionActions, "askSelectionAction"); }
+    std::optional<TextDesign> designText() override { return take(textDesigns, "designText"); }
+
+    // A block font: every character is a cell `glyphAdvance` wide and `pointSize` high whose
+    // left `glyphAdvance - 1` columns are ink, except a blank, which has none.
+    static constexpr int glyphAdvance = 4;
+    Size textExtent(const TextStyle& style, const std::string& text) override
+    {
+        return {glyphAdvance * static_cast<int>(text.size()), style.pointSize};
+    }
+    void drawText(Bitmap& target, int x, int y, const TextStyle& style, const std::string& text) override
+    {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == ' ')
+                continue;
+            for (int row = y; row < y + style.pointSize; ++row)
+                for (int column = 0; column < glyphAdvance - 1; ++column) {
+                    int px = x + glyphAdvance * static_cast<int>(i) + column;
+                    if (target.contains(px, row))
+                        target.setPixel(px, row, style.color);
+                }
+        }
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "editor/gradient_state.h"
 #include "editor/host.h"
 #include "editor/panel_model.h"
+#include "editor/tools.h"
 #include "image/color.h"
 
 #include <array>
@@ -51,6 +52,8 @@ public:
     const Thumbnails& thumbnails() const { return m_thumbnails; }
     GradientState& gradient() { return m_gradient; }
     const GradientState& gradient() const { return m_gradient; }
+    ToolState& tools() { return m_tools; }
+    const ToolState& tools() const { return m_tools; }
 
     // The selected effect.
     int curEffect() const { return m_curEffect; }
@@ -117,6 +120,8 @@ private:
 
     std::array<std::uint16_t, 256> m_lightenTable{};
     std::array<float, 256> m_textureSineTable{};
+
+    ToolState m_tools{m_doc.shown};
 };
 
 // BeginEffect and EndEffect around an effect's work: the hourglass and the undo snapshot at

@@ -18,6 +18,22 @@ enum class SaveAnswer { Yes, No, Cancel };
 
 class GradientRenderer;
 
+// The Selection Action dialog's answers, valued as its buttons' result codes.
+enum class SelectionAction { CopyToClipboard = 1, Cancel = 2, Crop = 6, CopyToBuffer = 7 };
+
+// A line of text as the Text Designer sets it up.
+struct TextStyle {
+    std::string fontName = "MS Sans Serif";
+    int pointSize = 8;
+    bool bold = false;
+    bool italic = false;
+    Rgb color = colors::black;
+};
+struct TextDesign {
+    std::string text;
+    TextStyle style;
+};
+
 // The editor's one road to the outside world: dialogs, messages and the cursor. The desktop
 // editor answers with real dialogs, the command line with its arguments, tests with a script.
 class Host {
@@ -58,6 +74,15 @@ public:
         (void)pictureSize;
         return true;
     }
+
+    // The Selection Action dialog.
+    virtual SelectionAction askSelectionAction() = 0;
+    // The Text Designer; nothing when cancelled.
+    virtual std::optional<TextDesign> designText() = 0;
+    // Text through the desktop's fonts: the size of the line, and the line drawn without a
+    // background with its top-left corner at (x, y); whatever falls outside `target` is dropped.
+    virtual Size textExtent(const TextStyle& style, const std::string& text) = 0;
+    virtual void drawText(Bitmap& target, int x, int y, const TextStyle& style, const std::string& text) = 0;
 };
 
 } // namespace cpx

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "editor/host.h"
+#include "image/bitmap.h"
+#include "image/canvas.h"
+#include "image/geometry.h"
+#include "image/raster_mode.h"
+
+#include <cstdint>
+#include <string>
+
+namespace cpx {
+
+class Editor;
+
+// The tool codes the mouse handlers switch on.
+enum class DrawTool : std::uint8_t {
+    FreeHand = 0,
+    Ellipse = 1,
+    Rectangle = 2,
+    Line = 3,
+    Text = 4,
+    Selection = 5,
+    FloodFill = 6,
+    EyeDropper = 7,
+};
+
+// The eight tool buttons, in their order on the tool bar.
+enum class ToolButton : std::uint8_t { Free, Ellipse, Rectangle, Line, Fill, Text, Select, EyeDrop };
+
+enum class MouseButton : std::uint8_t { Left, Right, Middle };
+
+// The twelve pen modes of the Pen menu, by the menu position.
+RasterMode penModeAt(int penModeIndex);
+
+// The tool state of the main window and the canvas of the shown picture. The canvas keeps its
+// pen and brush between mouse events, so a drag can draw and later remove its rubber band.
+struct ToolState {
+    explicit ToolState(Bitmap& shown) : canvas(shown) {}
+
+    DrawTool drawTool = DrawTool::FreeHand;
+    bool fillMode = false;      // the flood fill is chosen
+    bool textMode = false;      // the text tool is chosen
+    bool textPlaced = false;    // a text floats over the picture, waiting for its stamp
+    bool textFollows = false;   // the floating text follows the pointer
+    bool dragging = false;
+    Point dragFrom;
+    Point dragTo;
+    int penModeIndex = 0;
+    std::string penSizeText = "2"; // ePenSize
+    bool fillShape = true;         // cFill
+    Point positionLabels{128, 128}; // lX, lY
+
+    // The floating text imText: the design it shows, its picture and its top-left corner in
+    // picture coordinates.
+    TextDesign text;
+    Bitmap textOverlay;
+    Point textOverlayAt;
+
+    Canvas canvas;
+};
+
+namespace tools {
+
+// A tool button was clicked.
+void selectTool(Editor& editor, ToolButton button);
+
+// The picture's mouse handlers, with picture coordinates. While a text is placed, a press
+// anywhere stamps it and moves make it follow the pointer, as the mouse is then captured.
+void mouseDown(Editor& editor, MouseButton button, Point at);
+void mouseMove(Editor& editor, Point at);
+void mouseUp(Editor& editor, MouseButton button, Point at);
+
+// The placed text: the overlay centres itself on the pointer, and a press stamps it.
+void textFollow(Editor& editor, Point pointer);
+void stampText(Editor& editor);
+
+} // namespace tools
+
+} // namespace cpx

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "editor/host.h"
+
+#include <QDialog>
+
+class QPushButton;
+
+namespace cpx {
+
+// The Selection Action dialog: what to do with a selected rectangle. Each button closes it
+// with its result code; the close box cancels.
+class TfSelect : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfSelect(QWidget* parent = nullptr);
+
+    SelectionAction ask();
+
+private:
+    QPushButton* addButton(const char* name, const QString& caption, QRect place, SelectionAction result);
+};
+
+} // namespace cpx

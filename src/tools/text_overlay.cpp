@@ -1,0 +1,51 @@
+#include "tools/text_overlay.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace cpx {
+
+TextOverlay::TextOverlay(QWidget* parent) : QWidget(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setMouseTracking(true);
+    hide();
+}
+
+void TextOverlay::setPicture(const Bitmap& picture)
+{
+    m_image = QImage();
+    if (!picture.isEmpty()) {
+        m_image = QImage(picture.width(), picture.height(), QImage::Format_ARGB32);
+        const Rgb background = picture.pixel(0, picture.height() - 1);
+        for (int y = 0; y < picture.height(); ++y) {
+            const std::uint8_t* p = picture.row(y);
+            auto* out = reinterpret_cast<QRgb*>(m_image.scanLine(y));
+            for (int x = 0; x < picture.width(); ++x, p += 3) {
+                const Rgb color = makeRgb(p[2], p[1], p[0]);
+                out[x] = color == background ? qRgba(0, 0, 0, 0) : qRgb(p[2], p[1], p[0]);
+            }
+        }
+    }
+    resize(m_image.size());
+    update();
+}
+
+void TextOverlay::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawImage(0, 0, m_image);
+}
+
+void TextOverlay::mouseMoveEvent(QMouseEvent* event)
+{
+    emit moved(mapToParent(event->position().toPoint()));
+}
+
+void TextOverlay::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    emit pressed();
+}
+
+} // namespace cpx

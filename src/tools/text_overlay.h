@@ -1,0 +1,33 @@
+#pragma once
+
+#include "image/bitmap.h"
+
+#include <QImage>
+#include <QWidget>
+
+namespace cpx {
+
+// The floating text imText: shows its picture without the background, which is the colour
+// of the picture's lower-left pixel, and reports the mouse in its parent's coordinates.
+class TextOverlay : public QWidget {
+    Q_OBJECT
+public:
+    explicit TextOverlay(QWidget* parent = nullptr);
+
+    void setPicture(const Bitmap& picture);
+    const QImage& image() const { return m_image; }
+
+signals:
+    void moved(QPoint inParent);
+    void pressed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QImage m_image;
+};
+
+} // namespace cpx

@@ -1,0 +1,60 @@
+#include "tools/text_render.h"
+
+#include "numeric/numeric.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+namespace cpx {
+
+namespace {
+
+constexpr int defaultPointSize = 8;
+// Larger fonts make overlays of hundreds of megabytes for a few letters.
+constexpr int largestPixelSize = 1000;
+
+int pixelSizeOf(int pointSize)
+{
+    if (pointSize == 0 || pointSize == std::numeric_limits<int>::min())
+        pointSize = defaultPointSize;
+    int pixels = mulDiv(std::abs(pointSize), 96, 72);
+    if (pixels < 0 || pixels > largestPixelSize)
+        pixels = largestPixelSize;
+    return std::max(pixels, 1);
+}
+
+} // namespace
+
+QFont textFont(const TextStyle& style)
+{
+    QFont font(QString::fromStdString(style.fontName));
+    font.setPixelSize(pixelSizeOf(style.pointSize));
+    font.setBold(style.bold);
+    font.setItalic(style.italic);
+    return font;
+}
+
+Size textExtentOf(const TextStyle& style, const std::string& text)
+{
+    QFontMetrics metrics(textFont(style));
+    return {metrics.horizontalAdvance(QString::fromStdString(text)), metrics.height()};
+}
+
+void drawTextOn(Bitmap& target, int x, int y, const TextStyle& style, const std::string& text)
+{
+    if (target.isEmpty())
+        return;
+    QImage rows(target.mutableBits(), target.width(), target.height(), target.stride(), QImage::Format_BGR888);
+    QPainter painter(&rows);
+    QFont font = textFont(style);
+    painter.setFont(font);
+    painter.setPen(QColor(redOf(style.color), greenOf(style.color), blueOf(style.color)));
+    painter.drawText(x, y + QFontMetrics(font).ascent(), QString::fromStdString(text));
+}
+
+} // namespace cpx

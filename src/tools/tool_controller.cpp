@@ -1,0 +1,153 @@
+#include "tools/tool_controller.h"
+
+#include "app/cursors.h"
+#include "app/error_box.h"
+#include "app/main_window.h"
+#include "app/picture_view.h"
+#include "editor/tools.h"
+#include "tools/selection_dialog.h"
+#include "tools/text_designer.h"
+#include "tools/text_overlay.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+namespace cpx {
+
+namespace {
+
+MouseButton buttonOf(const QMouseEvent* event)
+{
+    switch (event->button()) {
+    case Qt::LeftButton: return MouseButton::Left;
+    case Qt::RightButton: return MouseButton::Right;
+    default: return MouseButton::Middle;
+    }
+}
+
+Point pointOf(const QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    return {at.x(), at.y()};
+}
+
+QCursor cursorFor(ToolButton button)
+{
+    switch (button) {
+    case ToolButton::Free: return toolCursor(CursorId::Brush);
+    case ToolButton::Ellipse: return toolCursor(CursorId::Ellipse);
+    case ToolButton::Rectangle: return toolCursor(CursorId::Rect);
+    case ToolButton::Line: return toolCursor(CursorId::Line);
+    case ToolButton::Fill: return Qt::CrossCursor;
+    case ToolButton::Text: return Qt::IBeamCursor;
+    case ToolButton::Select: return toolCursor(CursorId::Crop);
+    case ToolButton::EyeDrop: return toolCursor(CursorId::EyeDrop);
+    }
+    return {};
+}
+
+} // namespace
+
+ToolController::ToolController(TForm1& window, const ToolWidgets& widgets)
+    : QObject(&window), m_window(window), m_editor(window.editor()), m_widgets(widgets)
+{
+    m_select = new TfSelect(&window);
+    m_text = new TfText(&window);
+    m_imText = new TextOverlay(widgets.pnlSine);
+    m_imText->setObjectName("imText");
+
+    QtHost& host = window.host();
+    host.selectionDialog = [this] {
+        // The dashed outline stays in view while the dialog is open.
+        m_widgets.imSine->setPicture(m_editor.doc().shown);
+        return m_select->ask();
+    };
+    host.textDesigner = [this] { return m_text->ask(); };
+
+    ToolState& state = m_editor.tools();
+    connect(widgets.toolButtons, &QButtonGroup::idClicked, this, &ToolController::toolClicked);
+    connect(widgets.cFill, &QCheckBox::toggled, this, [&state](bool checked) { state.fillShape = checked; });
+    connect(widgets.ePenSize, &QLineEdit::textChanged, this, [&state](const QString& text) { state.penSizeText = text.toStdString(); });
+    connect(widgets.penModes, &QActionGroup::triggered, this, [&state](QAction* item) { state.penModeIndex = item->data().toInt(); });
+    connect(widgets.imSine, &PictureView::mousePressed, this, &ToolController::pressed);
+    connect(widgets.imSine, &PictureView::mouseMoved, this, &ToolController::moved);
+    connect(widgets.imSine, &PictureView::mouseReleased, this, &ToolController::released);
+    connect(m_imText, &TextOverlay::moved, this, &ToolController::overlayMoved);
+    connect(m_imText, &TextOverlay::pressed, this, &ToolController::overlayPressed);
+}
+
+void ToolController::toolClicked(int button)
+{
+    tools::selectTool(m_editor, static_cast<ToolButton>(button));
+    m_widgets.imSine->setCursor(cursorFor(static_cast<ToolButton>(button)));
+}
+
+void ToolController::pressed(QMouseEvent* event)
+{
+    const MouseButton button = buttonOf(event);
+    const Point at = pointOf(event);
+    m_window.runCommand([&] { tools::mouseDown(m_editor, button, at); });
+    showToolState();
+}
+
+void ToolController::moved(QMouseEvent* event)
+{
+    // While the picture view shares the picture, every drawing move would copy all of it.
+    const bool drawing = m_editor.tools().dragging;
+    if (drawing)
+        m_widgets.imSine->setPicture({});
+    try {
+        tools::mouseMove(m_editor, pointOf(event));
+    } catch (const std::bad_alloc&) {
+        showErrorBox(&m_window, "Out of memory");
+    }
+    if (drawing)
+        m_widgets.imSine->setPicture(m_editor.doc().shown);
+    showToolState();
+}
+
+void ToolController::released(QMouseEvent* event)
+{
+    const MouseButton button = buttonOf(event);
+    const Point at = pointOf(event);
+    m_window.runCommand([&] { tools::mouseUp(m_editor, button, at); });
+    showToolState();
+}
+
+void ToolController::overlayMoved(QPoint inPanel)
+{
+    tools::textFollow(m_editor, {inPanel.x(), inPanel.y()});
+    showToolState();
+}
+
+void ToolController::overlayPressed()
+{
+    m_window.runCommand([this] { tools::stampText(m_editor); });
+    showToolState();
+}
+
+void ToolController::showToolState()
+{
+    const ToolState& state = m_editor.tools();
+    m_widgets.lX->setText(QString::number(state.positionLabels.x));
+    m_widgets.lY->setText(QString::number(state.positionLabels.y));
+    if (state.textPlaced) {
+        if (m_imText->isHidden()) {
+            m_imText->setPicture(state.textOverlay);
+            m_imText->show();
+            m_imText->raise();
+            m_imText->grabMouse();
+        }
+        m_imText->move(state.textOverlayAt.x, state.textOverlayAt.y);
+    } else if (!m_imText->isHidden()) {
+        m_imText->releaseMouse();
+        m_imText->hide();
+    }
+}
+
+} // namespace cpx

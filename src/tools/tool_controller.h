@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QObject>
+
+class QActionGroup;
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMouseEvent;
+class QWidget;
+
+namespace cpx {
+
+class Editor;
+class PictureView;
+class TForm1;
+class TextOverlay;
+class TfSelect;
+class TfText;
+
+// The main window's widgets the tools work with.
+struct ToolWidgets {
+    PictureView* imSine;
+    QWidget* pnlSine;
+    QButtonGroup* toolButtons;
+    QCheckBox* cFill;
+    QLineEdit* ePenSize;
+    QActionGroup* penModes;
+    QLabel* lX;
+    QLabel* lY;
+};
+
+// Connects the tool bar, the Pen menu and the picture's mouse to the editor's tools, and owns
+// the tools' dialogs and the floating text.
+class ToolController : public QObject {
+    Q_OBJECT
+public:
+    ToolController(TForm1& window, const ToolWidgets& widgets);
+
+    TfSelect* selectionDialog() const { return m_select; }
+    TfText* textDesigner() const { return m_text; }
+    TextOverlay* textOverlay() const { return m_imText; }
+
+private:
+    void toolClicked(int button);
+    void pressed(QMouseEvent* event);
+    void moved(QMouseEvent* event);
+    void released(QMouseEvent* event);
+    void overlayMoved(QPoint inPanel);
+    void overlayPressed();
+    // Shows what the last event changed that the window's refresh does not: the pointer
+    // position and the floating text, which holds the mouse while it is placed.
+    void showToolState();
+
+    TForm1& m_window;
+    Editor& m_editor;
+    ToolWidgets m_widgets;
+    TfSelect* m_select = nullptr;
+    TfText* m_text = nullptr;
+    TextOverlay* m_imText = nullptr;
+};
+
+} // namespace cpx
