@@ -9,6 +9,9 @@ TfSelect::TfSelect(QWidget* parent)
 {
     setObjectName("fSelect");
     setWindowTitle("Selection Action");
+    // Dialogs are windows of their own and do not take the main window's font by themselves.
+    if (parent)
+        setFont(parent->font());
     setFixedSize(322, 84);
     setAutoFillBackground(true);
     QPalette black = palette();

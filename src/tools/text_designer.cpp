@@ -65,6 +65,9 @@ TfText::TfText(QWidget* parent)
 {
     setObjectName("fText");
     setWindowTitle("Text Designer");
+    // Dialogs are windows of their own and do not take the main window's font by themselves.
+    if (parent)
+        setFont(parent->font());
     setFixedSize(313, 172);
     setAutoFillBackground(true);
     QPalette black = palette();
@@ -152,8 +155,8 @@ TfText::TfText(QWidget* parent)
 
     showStyle();
 
-    connect(m_cbFontName, &QComboBox::currentTextChanged, this, &TfText::fontNameChanged);
-    connect(m_cbFontSize, &QComboBox::currentTextChanged, this, &TfText::fontSizeChanged);
+    connect(m_cbFontName, &QComboBox::editTextChanged, this, &TfText::fontNameChanged);
+    connect(m_cbFontSize, &QComboBox::editTextChanged, this, &TfText::fontSizeChanged);
     connect(m_cBold, &QCheckBox::toggled, this, [this](bool on) {
         m_style.bold = on;
         showStyle();

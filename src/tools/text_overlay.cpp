@@ -1,6 +1,5 @@
 #include "tools/text_overlay.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 namespace cpx {
@@ -8,7 +7,6 @@ namespace cpx {
 TextOverlay::TextOverlay(QWidget* parent) : QWidget(parent)
 {
     setCursor(Qt::PointingHandCursor);
-    setMouseTracking(true);
     hide();
 }
 
@@ -35,17 +33,6 @@ void TextOverlay::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.drawImage(0, 0, m_image);
-}
-
-void TextOverlay::mouseMoveEvent(QMouseEvent* event)
-{
-    emit moved(mapToParent(event->position().toPoint()));
-}
-
-void TextOverlay::mousePressEvent(QMouseEvent* event)
-{
-    event->accept();
-    emit pressed();
 }
 
 } // namespace cpx

@@ -8,7 +8,7 @@
 namespace cpx {
 
 // The floating text imText: shows its picture without the background, which is the colour
-// of the picture's lower-left pixel, and reports the mouse in its parent's coordinates.
+// of the picture's lower-left pixel.
 class TextOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -17,14 +17,8 @@ public:
     void setPicture(const Bitmap& picture);
     const QImage& image() const { return m_image; }
 
-signals:
-    void moved(QPoint inParent);
-    void pressed();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     QImage m_image;

@@ -10,6 +10,7 @@
 #include "tools/text_overlay.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QActionGroup>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -77,8 +78,6 @@ ToolController::ToolController(TForm1& window, const ToolWidgets& widgets)
     connect(widgets.imSine, &PictureView::mousePressed, this, &ToolController::pressed);
     connect(widgets.imSine, &PictureView::mouseMoved, this, &ToolController::moved);
     connect(widgets.imSine, &PictureView::mouseReleased, this, &ToolController::released);
-    connect(m_imText, &TextOverlay::moved, this, &ToolController::overlayMoved);
-    connect(m_imText, &TextOverlay::pressed, this, &ToolController::overlayPressed);
 }
 
 void ToolController::toolClicked(int button)
@@ -141,12 +140,45 @@ void ToolController::showToolState()
             m_imText->setPicture(state.textOverlay);
             m_imText->show();
             m_imText->raise();
-            m_imText->grabMouse();
         }
         m_imText->move(state.textOverlayAt.x, state.textOverlayAt.y);
-    } else if (!m_imText->isHidden()) {
-        m_imText->releaseMouse();
+    } else {
         m_imText->hide();
+    }
+    holdMouse(state.textPlaced);
+}
+
+// The application's filter sees every mouse event of the program, also those sent straight
+// to a widget; the grab brings in those outside the window.
+void ToolController::holdMouse(bool hold)
+{
+    if (hold == m_holdingMouse)
+        return;
+    m_holdingMouse = hold;
+    if (hold) {
+        qApp->installEventFilter(this);
+        m_imText->grabMouse();
+    } else {
+        qApp->removeEventFilter(this);
+        m_imText->releaseMouse();
+    }
+}
+
+bool ToolController::eventFilter(QObject* watched, QEvent* event)
+{
+    // Window-level events reach the filter again at the widget they are meant for.
+    if (!watched->isWidgetType() || !m_editor.tools().textPlaced)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        overlayMoved(m_widgets.pnlSine->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint()));
+        return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        overlayPressed();
+        return true;
+    default:
+        return false;
     }
 }
 

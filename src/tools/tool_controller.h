@@ -7,6 +7,7 @@ class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QEvent;
 class QMouseEvent;
 class QWidget;
 
@@ -42,6 +43,11 @@ public:
     TfText* textDesigner() const { return m_text; }
     TextOverlay* textOverlay() const { return m_imText; }
 
+protected:
+    // While a text is placed, it holds the mouse: moves anywhere make it follow the pointer and
+    // the next press anywhere stamps it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void toolClicked(int button);
     void pressed(QMouseEvent* event);
@@ -52,6 +58,7 @@ private:
     // Shows what the last event changed that the window's refresh does not: the pointer
     // position and the floating text, which holds the mouse while it is placed.
     void showToolState();
+    void holdMouse(bool hold);
 
     TForm1& m_window;
     Editor& m_editor;
@@ -59,6 +66,7 @@ private:
     TfSelect* m_select = nullptr;
     TfText* m_text = nullptr;
     TextOverlay* m_imText = nullptr;
+    bool m_holdingMouse = false;
 };
 
 } // namespace cpx
