@@ -5,6 +5,7 @@
 #include "editor/editor.h"
 #include "error.h"
 
+#include <algorithm>
 #include <array>
 
 namespace cpx {
