@@ -317,6 +317,26 @@ TEST_F(ToolsTest, AReleaseAwayFromTheLastMoveLeavesNoOutline)
     EXPECT_EQ(doc().work, expected);
 }
 
+// The other button's press loads the swatch colours into the canvas in the middle of the drag.
+TEST_F(ToolsTest, AnotherButtonPressedDuringADragLeavesNoOutline)
+{
+    start(patterned(60, 40));
+    state().fillShape = false;
+    choose(ToolButton::Ellipse);
+    press(10, 10);
+    move(30, 25);
+    press(30, 25, MouseButton::Right);
+    move(50, 30);
+    release(50, 30);
+    Bitmap expected = patterned(60, 40);
+    Canvas canvas(expected);
+    canvas.setPenColor(colors::blue);
+    canvas.setPenWidth(2);
+    canvas.setBrushStyle(BrushStyle::Clear);
+    canvas.ellipse(10, 10, 50, 30);
+    EXPECT_EQ(doc().work, expected);
+}
+
 TEST_F(ToolsTest, RightButtonDragsWithShapeToolsDrawNothing)
 {
     for (ToolButton button : {ToolButton::Free, ToolButton::Ellipse, ToolButton::Rectangle, ToolButton::Line, ToolButton::Select}) {
