@@ -71,6 +71,16 @@ bool QtHost::designGradient(GradientRenderer& gradient, Size pictureSize)
     return gradientDesigner ? gradientDesigner(gradient, pictureSize) : false;
 }
 
+bool QtHost::askTransparentPaste(TransparentPasteOptions& options, Rgb cornerColor, Rgb penColor)
+{
+    return transparentPasteDialog && transparentPasteDialog(options, cornerColor, penColor);
+}
+
+bool QtHost::askMapTexture(TextureDialog& dialog)
+{
+    return mapTextureDialog && mapTextureDialog(dialog);
+}
+
 bool QtHost::confirm(const std::string& text)
 {
     QMessageBox box(QMessageBox::Warning, applicationTitle, QString::fromStdString(text), QMessageBox::Ok | QMessageBox::Cancel, m_window);

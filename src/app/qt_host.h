@@ -19,6 +19,8 @@ public:
     std::optional<std::string> chooseFileToSave() override;
     std::optional<Rgb> chooseColor(Rgb initial) override;
     std::optional<Size> askPictureSize(Size current) override;
+    bool askTransparentPaste(TransparentPasteOptions& options, Rgb cornerColor, Rgb penColor) override;
+    bool askMapTexture(TextureDialog& dialog) override;
     bool confirm(const std::string& text) override;
     void showMessage(const std::string& text) override;
     void showError(const std::string& message) override;
@@ -38,6 +40,9 @@ public:
     // The Selection Action dialog and the Text Designer, supplied by the tools.
     std::function<SelectionAction()> selectionDialog;
     std::function<std::optional<TextDesign>()> textDesigner;
+    // Transparent Paste Options and Map Texture.
+    std::function<bool(TransparentPasteOptions&, Rgb, Rgb)> transparentPasteDialog;
+    std::function<bool(TextureDialog&)> mapTextureDialog;
 
 private:
     QWidget* m_window;

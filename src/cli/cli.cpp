@@ -240,6 +240,7 @@ public:
     std::optional<Rgb> nextColor;
     std::optional<Size> nextSize;
     std::optional<std::string> refusal;
+    std::optional<Bitmap> texture;
 
     void setBusy(bool) override {}
     SaveAnswer askToSave() override { return SaveAnswer::No; }
@@ -247,6 +248,16 @@ public:
     std::optional<std::string> chooseFileToSave() override { return std::nullopt; }
     std::optional<Rgb> chooseColor(Rgb) override { return nextColor; }
     std::optional<Size> askPictureSize(Size current) override { return nextSize ? nextSize : current; }
+    bool askTransparentPaste(TransparentPasteOptions&, Rgb, Rgb) override { return false; }
+    // --texture stands for the file chosen in the Map Texture dialog on every run.
+    bool askMapTexture(TextureDialog& dialog) override
+    {
+        if (texture)
+            dialog.loadTexture(*texture);
+        else if (dialog.texture().isEmpty())
+            throw Error("map-texture needs a texture: give --texture FILE, or --buffer FILE to use the Buffer");
+        return true;
+    }
     bool confirm(const std::string& text) override
     {
         std::cerr << "warning: " << text << "\n";
@@ -313,6 +324,8 @@ void runStep(Editor& editor, CliHost& host, const Step& step)
         return;
     }
     const EffectInfo& info = *findEffectByName(step.name);
+    if (info.id == 504 && !editor.bufferFilled())
+        std::cerr << "warning: merge-buffer without --buffer leaves the picture as it is\n";
     editor.selectFromTree(info.id, info.treeLabel);
     PanelModel& p = editor.panel();
 
@@ -405,6 +418,8 @@ int runOptions(const Options& options)
     if (options.bufferFile) {
         editor.fillBuffer(readPictureFile(*options.bufferFile));
     }
+    if (options.textureFile)
+        host.texture = readPictureFile(*options.textureFile);
 
     for (const Step& step : options.steps) {
         runStep(editor, host, step);

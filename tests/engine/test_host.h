@@ -20,6 +20,10 @@ public:
     std::deque<std::optional<std::string>> openFiles;
     std::deque<std::optional<std::string>> saveFiles;
     std::deque<std::optional<Rgb>> colors;
+    // Each plays the user in Transparent Paste Options (given the swatch's colour at the
+    // start) or in the Map Texture dialog, and returns true for OK.
+    std::deque<std::function<bool(TransparentPasteOptions&, Rgb swatch)>> transparentPastes;
+    std::deque<std::function<bool(TextureDialog&)>> textureDialogs;
     std::deque<std::optional<Size>> sizes;
     std::deque<bool> confirmations;
     // Each entry plays the user in the Gradient Designer: it may change the gradient and
@@ -52,6 +56,11 @@ public:
         return take(colors, "chooseColor");
     }
     std::optional<Size> askPictureSize(Size) override { return take(sizes, "askPictureSize"); }
+    bool askTransparentPaste(TransparentPasteOptions& options, Rgb cornerColor, Rgb penColor) override
+    {
+        return take(transparentPastes, "askTransparentPaste")(options, options.transparentColor(cornerColor, penColor));
+    }
+    bool askMapTexture(TextureDialog& dialog) override { return take(textureDialogs, "askMapTexture")(dialog); }
     bool confirm(const std::string& text) override
     {
         confirmTexts.push_back(text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/compose_state.h"
 #include "editor/document.h"
 #include "editor/effect_settings.h"
 #include "editor/gradient_state.h"
@@ -54,6 +55,10 @@ public:
     const GradientState& gradient() const { return m_gradient; }
     ToolState& tools() { return m_tools; }
     const ToolState& tools() const { return m_tools; }
+    PasteState& paste() { return m_paste; }
+    const PasteState& paste() const { return m_paste; }
+    TextureState& textureState() { return m_textureState; }
+    const TextureState& textureState() const { return m_textureState; }
 
     // The selected effect.
     int curEffect() const { return m_curEffect; }
@@ -110,6 +115,8 @@ private:
     MenuStates m_menus;
     Thumbnails m_thumbnails;
     GradientState m_gradient;
+    PasteState m_paste;
+    TextureState m_textureState;
 
     int m_curEffect = 0;
     std::string m_effectName;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/compose_state.h"
+#include "editor/texture_dialog.h"
 #include "image/bitmap.h"
 #include "image/color.h"
 
@@ -52,6 +54,12 @@ public:
     virtual std::optional<Rgb> chooseColor(Rgb initial) = 0;
     // The Set Size dialog for a picture of `current` size; nothing when cancelled.
     virtual std::optional<Size> askPictureSize(Size current) = 0;
+    // Transparent Paste Options on the editor's settings, which it changes in place whether
+    // it is confirmed or not; true for OK. Its swatch shows the colour the settings name for
+    // this clipboard picture's lower-left colour and the pen colour.
+    virtual bool askTransparentPaste(TransparentPasteOptions& options, Rgb cornerColor, Rgb penColor) = 0;
+    // The Map Texture dialog; its buttons change the texture at once. True for OK.
+    virtual bool askMapTexture(TextureDialog& dialog) = 0;
     // A warning with OK and Cancel; true for OK.
     virtual bool confirm(const std::string& text) = 0;
     // A plain message box.

@@ -1,17 +1,64 @@
 #include "editor/editor.h"
 #include "editor/routines.h"
+#include "editor/texture_dialog.h"
+#include "effects/color.h"
+#include "effects/merge.h"
+#include "effects/texture.h"
 #include "error.h"
+#include "image/canvas.h"
 
 namespace cpx::routines {
 
-void mergeBuffer(Editor&, int)
+namespace messages {
+inline constexpr const char* noTexture =
+    "There is no texture to map.  Load a texture or use the Buffer as texture, then try again.";
+} // namespace messages
+
+void mergeBuffer(Editor& editor, int percent)
 {
-    throw NotAvailable("merge-buffer");
+    if (!editor.bufferFilled())
+        return;
+    EffectFrame frame(editor);
+    Document& doc = editor.doc();
+    const int width = doc.work.width();
+    const int height = doc.work.height();
+    if (doc.buffer.width() == width && doc.buffer.height() == height) {
+        doc.texture = doc.buffer;
+    } else {
+        doc.texture.reset(width, height);
+        Canvas(doc.texture).stretchDraw(Rect{0, 0, width, height}, doc.buffer);
+    }
+    effects::mergeByPercent(doc.texture, doc.work, percent);
+    copyTo24Bit(doc.work, doc.texture);
+    frame.finish();
 }
 
-void mapTexture(Editor&, float)
+void mapTexture(Editor& editor, float factor)
 {
-    throw NotAvailable("map-texture");
+    Document& doc = editor.doc();
+    TextureState& state = editor.textureState();
+    TextureDialog dialog(editor);
+    if (!state.bufferTaken && editor.bufferFilled()) {
+        dialog.useBuffer();
+        state.bufferTaken = true;
+    }
+    if (!editor.host().askMapTexture(dialog))
+        return;
+    if (state.texture.isEmpty()) {
+        editor.host().showMessage(messages::noTexture);
+        return;
+    }
+
+    editor.fillTextureSineTable(factor);
+    EffectFrame frame(editor);
+    copyTo24Bit(doc.texture, state.texture);
+    // The texture follows the picture it is mapped onto, so that every pixel has its own.
+    const int width = doc.work.width();
+    const int height = doc.work.height();
+    if (doc.texture.width() != width || doc.texture.height() != height)
+        throw NotAvailable("texture resize"); // TEMP until bilinearResize lands
+    effects::mapTexture(doc.work, doc.texture, editor.textureSineTable());
+    frame.finish();
 }
 
 } // namespace cpx::routines

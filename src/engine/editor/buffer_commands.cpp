@@ -1,0 +1,66 @@
+#include "editor/buffer_commands.h"
+
+#include "codecs/picture_file.h"
+#include "editor/editor.h"
+
+namespace cpx::commands {
+
+namespace {
+
+// The picture on screen. While the area is blank after New there is none, and the picture the
+// next showing would bring back stands in for it, so that no command makes a picture without
+// pixels.
+const Bitmap& onScreen(const Document& doc)
+{
+    return doc.shown.isEmpty() ? doc.work : doc.shown;
+}
+
+} // namespace
+
+void copyImageToBuffer(Editor& editor)
+{
+    editor.fillBuffer(onScreen(editor.doc()));
+}
+
+void loadBufferFromFile(Editor& editor)
+{
+    std::optional<std::string> path = editor.host().chooseFileToOpen();
+    if (!path)
+        return;
+    editor.fillBuffer(readPictureFile(*path));
+}
+
+void pasteClipboardToBuffer(Editor& editor)
+{
+    Host& host = editor.host();
+    if (!host.clipboardHasPicture())
+        return;
+    std::optional<Bitmap> picture = host.clipboardPicture();
+    if (picture && !picture->isEmpty())
+        editor.fillBuffer(*picture);
+}
+
+void pasteBufferToImage(Editor& editor)
+{
+    if (!editor.bufferFilled())
+        return;
+    Document& doc = editor.doc();
+    copyTo24Bit(doc.undo, onScreen(doc));
+    doc.show(doc.buffer);
+    copyTo24Bit(doc.work, doc.buffer);
+    doc.fitPanelToShown();
+    doc.labelSizeOf(doc.work);
+}
+
+void copyBufferToClipboard(Editor& editor)
+{
+    if (editor.bufferFilled())
+        editor.host().setClipboardPicture(editor.doc().buffer);
+}
+
+void copyImage(Editor& editor)
+{
+    editor.host().setClipboardPicture(onScreen(editor.doc()));
+}
+
+} // namespace cpx::commands

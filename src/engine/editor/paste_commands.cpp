@@ -1,0 +1,117 @@
+#include "editor/paste_commands.h"
+
+#include "editor/editor.h"
+#include "image/canvas.h"
+
+namespace cpx::commands {
+
+namespace {
+
+std::optional<Bitmap> clipboardPicture(Host& host)
+{
+    if (!host.clipboardHasPicture())
+        return std::nullopt;
+    std::optional<Bitmap> picture = host.clipboardPicture();
+    if (!picture || picture->isEmpty())
+        return std::nullopt;
+    return picture;
+}
+
+Rect frameOf(const Bitmap& picture)
+{
+    return {0, 0, picture.width(), picture.height()};
+}
+
+} // namespace
+
+void replaceImage(Editor& editor)
+{
+    std::optional<Bitmap> picture = clipboardPicture(editor.host());
+    if (!picture)
+        return;
+    Document& doc = editor.doc();
+    doc.snapshot();
+    doc.show(*picture);
+    doc.fitPanelToShown();
+    copyTo24Bit(doc.work, doc.shown);
+    copyTo24Bit(doc.orig, doc.work);
+    doc.labelSizeOf(doc.work);
+}
+
+void transparentPaste(Editor& editor)
+{
+    std::optional<Bitmap> pasted = clipboardPicture(editor.host());
+    if (!pasted)
+        return;
+    PasteState& paste = editor.paste();
+    paste.cornerColor = pasted->pixel(0, pasted->height() - 1);
+    if (!editor.host().askTransparentPaste(paste.transparent, paste.cornerColor, editor.penColor()))
+        return;
+
+    Document& doc = editor.doc();
+    doc.snapshot();
+    const Size pictureSize = doc.shownSize;
+    if (paste.transparent.resize && (pasted->width() != pictureSize.width || pasted->height() != pictureSize.height)) {
+        Bitmap stretched(doc.work.width(), doc.work.height());
+        Canvas(stretched).stretchDraw(frameOf(stretched), *pasted);
+        *pasted = stretched;
+    }
+    Canvas(doc.work).drawTransparent(0, 0, *pasted, paste.transparent.transparentColor(paste.cornerColor, editor.penColor()));
+    doc.showWork();
+}
+
+void startFloatingPaste(Editor& editor)
+{
+    std::optional<Bitmap> picture = clipboardPicture(editor.host());
+    if (!picture)
+        return;
+    FloatingPaste& floating = editor.paste().floating;
+    floating.picture = *picture;
+    Canvas(floating.picture).drawFocusRect(frameOf(floating.picture));
+    floating.offset = {0, 0};
+    floating.floating = true;
+    // A new paste waits for its own grab, even when the one it replaces had been grabbed.
+    floating.dragging = false;
+}
+
+void grabFloatingPaste(Editor& editor)
+{
+    FloatingPaste& floating = editor.paste().floating;
+    if (floating.floating)
+        floating.dragging = true;
+}
+
+void moveFloatingPaste(Editor& editor, Point offset)
+{
+    editor.paste().floating.offset = offset;
+}
+
+bool floatingPasteMouseMove(Editor& editor)
+{
+    FloatingPaste& floating = editor.paste().floating;
+    if (!floating.floating || !floating.dragging)
+        return false;
+    Document& doc = editor.doc();
+    doc.snapshot();
+    floating.floating = false;
+    Canvas(floating.picture).drawFocusRect(frameOf(floating.picture));
+    // On the blank area after New the paste lands on a white picture of the area's size, as
+    // drawing there does.
+    if (doc.shown.isEmpty()) {
+        Bitmap blank(doc.shownSize.width, doc.shownSize.height);
+        blank.fill(colors::white);
+        doc.show(blank);
+    }
+    Canvas(doc.shown).draw(floating.offset.x, floating.offset.y, floating.picture);
+    copyTo24Bit(doc.work, doc.shown);
+    floating.dragging = false;
+    floating.picture.clear();
+    return true;
+}
+
+std::string floatingPasteCaption(Point offset)
+{
+    return "Left: " + std::to_string(offset.x) + " Top: " + std::to_string(offset.y);
+}
+
+} // namespace cpx::commands
