@@ -8,6 +8,9 @@
 #include "app/picture_view.h"
 #include "app/set_size_dialog.h"
 #include "app/qt_bitmap.h"
+#include "compose/paste_overlay.h"
+#include "compose/texture_dialog.h"
+#include "compose/transparent_dialog.h"
 #include "editor/routines.h"
 #include "error.h"
 #include "tools/tool_controller.h"
@@ -128,6 +131,12 @@ void TForm1::createDialogs()
     m_sizer = new TfrmSizer(this);
     m_host.pictureSizeDialog = [this](Size shown) { return m_sizer->ask(shown); };
     m_tools = new ToolController(*this, {m_imSine, m_pnlSine, m_toolButtons, m_cFill, m_ePenSize, m_penModes, m_lX, m_lY});
+    m_fTrans = new TfTrans(this);
+    m_host.transparentPasteDialog = [this](TransparentPasteOptions& options, Rgb corner, Rgb pen) {
+        return m_fTrans->execOn(options, corner, pen);
+    };
+    m_fTexture = new TfTexture(this);
+    m_host.mapTextureDialog = [this](TextureDialog& dialog) { return m_fTexture->execOn(dialog); };
 }
 
 void TForm1::buildToolBar(QWidget* client)
@@ -302,6 +311,9 @@ void TForm1::buildPictureArea(QWidget* client)
     m_imSine->setObjectName("imSine");
     m_imSine->move(0, 0);
     m_imSine->setCursor(toolCursor(CursorId::Brush));
+
+    m_pPaste = new PasteOverlay(m_editor, client, m_pnlSine);
+    connect(m_pPaste, &PasteOverlay::committed, this, &TForm1::refresh);
 }
 
 void TForm1::refresh()

@@ -29,8 +29,11 @@ namespace cpx {
 class EffectPanel;
 class TfrmSizer;
 class EffectTree;
+class PasteOverlay;
 class PictureView;
 class ToolController;
+class TfTexture;
+class TfTrans;
 
 // The main window: builds the widgets of the editor, forwards their events to the Editor and
 // shows its state. Handlers are split over files by menu.
@@ -103,12 +106,15 @@ private:
     QScrollArea* m_pictureArea = nullptr;
     QFrame* m_pnlSine = nullptr;
     PictureView* m_imSine = nullptr;
+    PasteOverlay* m_pPaste = nullptr;
 
     // The dialogs, created once in the window's creation order.
     ::TfAbout* m_about = nullptr;
     ::TfGradient* m_gradientDesigner = nullptr;
     TfrmSizer* m_sizer = nullptr;
     ToolController* m_tools = nullptr;
+    TfTrans* m_fTrans = nullptr;
+    TfTexture* m_fTexture = nullptr;
 
     // Menu entries whose state the editor keeps.
     QMenu* m_paste1 = nullptr;

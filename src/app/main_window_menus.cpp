@@ -1,8 +1,11 @@
 #include "app/main_window.h"
 
 #include "about/about_window.h"
+#include "compose/paste_overlay.h"
 #include "desktop/linux_desktop.h"
+#include "editor/buffer_commands.h"
 #include "editor/catalogue.h"
+#include "editor/paste_commands.h"
 #include "editor/routines.h"
 #include "editor/wallpaper.h"
 
@@ -59,12 +62,12 @@ void TForm1::buildEditMenu()
     QAction* undo = addItem(menu, "Undo1", "&Undo", [this] { m_editor.undo(); });
     undo->setShortcut(QKeySequence("Ctrl+Z"));
     menu->addSeparator()->setObjectName("N2");
-    addItem(menu, "Copy1", "&Copy", {})->setShortcut(QKeySequence("Ctrl+C"));
+    addItem(menu, "Copy1", "&Copy", [this] { commands::copyImage(m_editor); })->setShortcut(QKeySequence("Ctrl+C"));
     m_paste1 = menu->addMenu("&Paste");
     m_paste1->setObjectName("Paste1");
-    addItem(m_paste1, "AsSelection1", "As &Selection", {});
-    addItem(m_paste1, "ReplaceImage1", "Re&place Image", {})->setShortcut(QKeySequence("Ctrl+V"));
-    addItem(m_paste1, "Transparent1", "&Transparent", {});
+    addItem(m_paste1, "AsSelection1", "As &Selection", [this] { m_pPaste->start(); });
+    addItem(m_paste1, "ReplaceImage1", "Re&place Image", [this] { commands::replaceImage(m_editor); })->setShortcut(QKeySequence("Ctrl+V"));
+    addItem(m_paste1, "Transparent1", "&Transparent", [this] { commands::transparentPaste(m_editor); });
     menu->addSeparator()->setObjectName("N3");
     addItem(menu, "Reset1", "&Reset", [this] { m_editor.reset(); });
     connect(menu, &QMenu::aboutToShow, this, [this] { m_paste1->setEnabled(m_host.clipboardHasPicture()); });
@@ -83,13 +86,15 @@ void TForm1::buildBufferMenu()
 {
     QMenu* menu = menuBar()->addMenu("&Buffer");
     menu->setObjectName("Buffer1");
-    addItem(menu, "CopyImagetoBuffer1", "&Copy Image to Buffer", {});
-    m_pasteBuffertoImage1 = addItem(menu, "PasteBuffertoImage1", "&Paste Buffer to Image", {});
+    addItem(menu, "CopyImagetoBuffer1", "&Copy Image to Buffer", [this] { commands::copyImageToBuffer(m_editor); });
+    m_pasteBuffertoImage1 = addItem(menu, "PasteBuffertoImage1", "&Paste Buffer to Image", [this] { commands::pasteBufferToImage(m_editor); });
     m_mergeBufferwithImage1 = addItem(menu, "MergeBufferwithImage1", "&Merge Buffer with Image...", [this] { m_editor.mergeBufferWithImage(); });
     menu->addSeparator()->setObjectName("N4");
-    addItem(menu, "LoadBufferfromFile1", "&Load Buffer from File..", {});
-    m_copyBuffertoClipboard1 = addItem(menu, "CopyBuffertoClipboard1", "Cop&y Buffer to Clipboard", {});
-    m_pasteClipboardtoBuffer1 = addItem(menu, "PasteClipboardtoBuffer1", "P&aste Clipboard to Buffer", {});
+    addItem(menu, "LoadBufferfromFile1", "&Load Buffer from File..", [this] { commands::loadBufferFromFile(m_editor); });
+    m_copyBuffertoClipboard1 = addItem(menu, "CopyBuffertoClipboard1", "Cop&y Buffer to Clipboard",
+                                       [this] { commands::copyBufferToClipboard(m_editor); });
+    m_pasteClipboardtoBuffer1 = addItem(menu, "PasteClipboardtoBuffer1", "P&aste Clipboard to Buffer",
+                                        [this] { commands::pasteClipboardToBuffer(m_editor); });
     connect(menu, &QMenu::aboutToShow, this, [this] { m_pasteClipboardtoBuffer1->setEnabled(m_host.clipboardHasPicture()); });
 }
 

@@ -15,6 +15,7 @@ namespace cpx {
 namespace {
 
 const char* const openFilter = "BMP,JPG(*.bmp,*.jpg) (*.jpg *.bmp);;JPEG Image File (*.jpg) (*.jpg);;Bitmaps (*.bmp) (*.bmp)";
+const char* const textureFilter = "BMP,JPG (*.bmp;*.jpg) (*.bmp *.jpg)";
 const char* const saveFilter = "JPG,BMP(*.jpg,*.bmp) (*.jpg *.bmp);;JPEG Image File (*.jpg) (*.jpg);;Bitmaps (*.bmp) (*.bmp)";
 
 // Files larger than this are not previewed: reading them would stall the dialog.
@@ -67,15 +68,15 @@ private:
 
 std::optional<QString> choosePictureFile(QWidget* parent, PictureDialogKind kind)
 {
-    bool opening = kind == PictureDialogKind::Open;
+    bool opening = kind != PictureDialogKind::Save;
     QFileDialog dialog(parent);
-    dialog.setObjectName(opening ? "OpenPictureDialog1" : "SavePictureDialog1");
+    dialog.setObjectName(kind == PictureDialogKind::Texture ? "OPD1" : opening ? "OpenPictureDialog1" : "SavePictureDialog1");
     if (!opening)
         dialog.setWindowTitle("Save File As...");
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(opening ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(opening ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setNameFilter(opening ? openFilter : saveFilter);
+    dialog.setNameFilter(kind == PictureDialogKind::Texture ? textureFilter : opening ? openFilter : saveFilter);
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
         auto* preview = new PreviewPane(&dialog);
         grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
