@@ -1,0 +1,220 @@
+#include "codecs/picture_file.h"
+#include "compose_helpers.h"
+#include "app/picture_view.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace cpx;
+using test::testPattern;
+
+namespace {
+
+std::uint32_t crc32(const QByteArray& bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (char byte : bytes) {
+        crc ^= static_cast<std::uint8_t>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void appendBigEndian(QByteArray& bytes, std::uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.append(static_cast<char>((value >> shift) & 0xFF));
+}
+
+void appendChunk(QByteArray& png, const char* type, const QByteArray& data)
+{
+    appendBigEndian(png, static_cast<std::uint32_t>(data.size()));
+    QByteArray chunk = QByteArray(type) + data;
+    png.append(chunk);
+    appendBigEndian(png, crc32(chunk));
+}
+
+// A PNG file whose header claims width x height pixels, with hardly any pixel data.
+QByteArray pngClaiming(std::uint32_t width, std::uint32_t height)
+{
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header;
+    appendBigEndian(header, width);
+    appendBigEndian(header, height);
+    header.append("\x08\x02\x00\x00\x00", 5); // 8-bit RGB, no interlace
+    appendChunk(png, "IHDR", header);
+    appendChunk(png, "IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8));
+    appendChunk(png, "IEND", {});
+    return png;
+}
+
+} // namespace
+
+class BufferUiTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TForm1> window;
+
+    template <typename T>
+    T* child(const char* name)
+    {
+        T* widget = window->findChild<T*>(name);
+        if (!widget)
+            qFatal("no widget named %s", name);
+        return widget;
+    }
+    QAction* action(const char* name) { return child<QAction>(name); }
+    QString text(const char* name) { return child<QLabel>(name)->text(); }
+    const Document& doc() { return window->editor().doc(); }
+    void setPicture(const Bitmap& picture)
+    {
+        window->editor().doc().work = picture;
+        window->editor().doc().showWork();
+        window->refresh();
+    }
+
+private slots:
+    void init()
+    {
+        QApplication::clipboard()->clear();
+        window = std::make_unique<TForm1>();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void cleanup() { window.reset(); }
+
+    void menusFollowTheClipboardWhenTheyOpen()
+    {
+        QMenu* edit = child<QMenu>("Edit1");
+        QMenu* buffer = child<QMenu>("Buffer1");
+        QMenu* paste = child<QMenu>("Paste1");
+        test::putTextOnClipboard("only text");
+        test::openMenu(edit);
+        test::openMenu(buffer);
+        QVERIFY(!paste->isEnabled());
+        QVERIFY(!action("PasteClipboardtoBuffer1")->isEnabled());
+
+        test::putPictureOnClipboard(testPattern(8, 8));
+        test::openMenu(edit);
+        test::openMenu(buffer);
+        QVERIFY(paste->isEnabled());
+        QVERIFY(action("PasteClipboardtoBuffer1")->isEnabled());
+
+        QApplication::clipboard()->clear();
+        test::openMenu(buffer);
+        QVERIFY(!action("PasteClipboardtoBuffer1")->isEnabled());
+    }
+
+    void copyImageToBufferFillsTheThumbnailAndEnablesTheEntries()
+    {
+        for (const char* name : {"PasteBuffertoImage1", "MergeBufferwithImage1", "CopyBuffertoClipboard1"})
+            QVERIFY2(!action(name)->isEnabled(), name);
+        setPicture(testPattern(30, 20));
+        action("CopyImagetoBuffer1")->trigger();
+        for (const char* name : {"PasteBuffertoImage1", "MergeBufferwithImage1", "CopyBuffertoClipboard1"})
+            QVERIFY2(action(name)->isEnabled(), name);
+        auto* thumbnail = child<PictureView>("imBuffer");
+        QCOMPARE(thumbnail->picture(), testPattern(30, 20));
+        QCOMPARE(thumbnail->size(), QSize(61, 61));
+        QCOMPARE(doc().buffer, testPattern(30, 20));
+    }
+
+    void copyEditAndBufferReachTheSystemClipboard()
+    {
+        setPicture(testPattern(12, 9));
+        QTest::keyClick(window.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(test::clipboardBitmap(), testPattern(12, 9));
+
+        window->editor().fillBuffer(testPattern(5, 7, 30));
+        window->refresh();
+        action("CopyBuffertoClipboard1")->trigger();
+        QCOMPARE(test::clipboardBitmap(), testPattern(5, 7, 30));
+        QCOMPARE(child<PictureView>("imBuffer")->picture(), testPattern(5, 7, 30));
+
+        window->editor().fillBuffer(testPattern(2, 2));
+        action("PasteClipboardtoBuffer1")->trigger();
+        QCOMPARE(doc().buffer, testPattern(5, 7, 30));
+        QCOMPARE(child<PictureView>("imBuffer")->picture(), testPattern(5, 7, 30));
+    }
+
+    void loadBufferFromFileThenPasteItAsThePicture()
+    {
+        QTemporaryDir folder;
+        QString path = folder.filePath("wide.bmp");
+        writePictureFile(path.toStdString(), testPattern(100, 50), PictureFormat::Bmp);
+        test::answerFileDialog("OpenPictureDialog1", path);
+        action("LoadBufferfromFile1")->trigger();
+        QCOMPARE(doc().buffer, testPattern(100, 50));
+        QCOMPARE(text("lWidth"), QString("256"));
+
+        action("PasteBuffertoImage1")->trigger();
+        QCOMPARE(text("lWidth"), QString("100"));
+        QCOMPARE(text("lHeight"), QString("50"));
+        QCOMPARE(child<QWidget>("pnlSine")->size(), QSize(100, 50));
+        QCOMPARE(child<PictureView>("imSine")->picture(), testPattern(100, 50));
+        action("Reset1")->trigger();
+        QCOMPARE(text("lWidth"), QString("256"));
+        QCOMPARE(doc().work.pixel(99, 49), colors::black);
+    }
+
+    void loadBufferFromAnUnreadableFileShowsTheError()
+    {
+        QTemporaryDir folder;
+        QString path = folder.filePath("broken.bmp");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a bitmap");
+        file.close();
+        test::answerFileDialog("OpenPictureDialog1", path);
+        QString message;
+        test::whenDialogNamedShows("ErrorBox", [&message](QWidget* box) {
+            message = qobject_cast<QMessageBox*>(box)->text();
+            test::clickMessageBoxButton(box, QMessageBox::Ok);
+        });
+        action("LoadBufferfromFile1")->trigger();
+        QCOMPARE(message, QString("Bitmap image is not valid."));
+        QVERIFY(doc().buffer.isEmpty());
+        QVERIFY(!action("PasteBuffertoImage1")->isEnabled());
+    }
+
+    void aClipboardPictureOverTheLimitIsRefusedBeforeItIsRead()
+    {
+        auto* data = new QMimeData;
+        data->setImageData(imageView(testPattern(2, 2)).copy());
+        data->setData("image/png", pngClaiming(70000, 70000));
+        QApplication::clipboard()->setMimeData(data);
+        QString message;
+        test::whenDialogNamedShows("ErrorBox", [&message](QWidget* box) {
+            message = qobject_cast<QMessageBox*>(box)->text();
+            test::clickMessageBoxButton(box, QMessageBox::Ok);
+        });
+        action("PasteClipboardtoBuffer1")->trigger();
+        QCOMPARE(message, QString("The clipboard picture is too large (70000 x 70000 pixels)"));
+        QVERIFY(doc().buffer.isEmpty());
+        QVERIFY(!action("CopyBuffertoClipboard1")->isEnabled());
+
+        test::whenDialogNamedShows("ErrorBox", [](QWidget* box) { test::clickMessageBoxButton(box, QMessageBox::Ok); });
+        action("ReplaceImage1")->trigger();
+        QCOMPARE(doc().work.width(), 256);
+    }
+
+    void mergeBufferWithImageSelectsTheEffect()
+    {
+        window->editor().fillBuffer(testPattern(128, 128));
+        window->editor().settings().val(504) = 100;
+        window->refresh();
+        action("MergeBufferwithImage1")->trigger();
+        QCOMPARE(text("lblEfct"), QString("Merge Buffer"));
+        QCOMPARE(text("lblMain"), QString("% of Buffer"));
+        QCOMPARE(doc().shown.pixel(255, 255), testPattern(128, 128).pixel(127, 127));
+        QCOMPARE(doc().shown.pixel(2, 3), testPattern(128, 128).pixel(1, 1));
+    }
+};
+
+QTEST_MAIN(BufferUiTest)
+#include "buffer_test.moc"
