@@ -1,0 +1,96 @@
+#include "app/main_window.h"
+#include "app/qt_bitmap.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QMimeData>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace cpx;
+
+namespace {
+
+Bitmap testPattern(int width, int height)
+{
+    Bitmap picture(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, makeRgb(x * 9, y * 13, (x * 5 + y * 3) & 0xFF));
+    return picture;
+}
+
+} // namespace
+
+// The system clipboard between this program and another one (xclip) on a real X server.
+class ClipboardX11Test : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TForm1> window;
+
+    QAction* action(const char* name) { return window->findChild<QAction*>(name); }
+
+private slots:
+    void init()
+    {
+        window = std::make_unique<TForm1>();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void cleanup() { window.reset(); }
+
+    void ourCopyPastesIntoAnotherProgram()
+    {
+        window->editor().doc().work = testPattern(40, 30);
+        window->editor().doc().showWork();
+        action("Copy1")->trigger();
+
+        // This program serves the clipboard, so its event loop runs while xclip reads.
+        QProcess xclip;
+        xclip.start("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"});
+        QVERIFY(xclip.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(xclip.state() == QProcess::NotRunning, 10000);
+        QCOMPARE(xclip.exitCode(), 0);
+        QImage image;
+        QVERIFY(image.loadFromData(xclip.readAllStandardOutput(), "PNG"));
+        QCOMPARE(bitmapFromImage(image), testPattern(40, 30));
+
+        window->editor().fillBuffer(testPattern(7, 5));
+        window->refresh();
+        action("CopyBuffertoClipboard1")->trigger();
+        xclip.start("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"});
+        QVERIFY(xclip.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(xclip.state() == QProcess::NotRunning, 10000);
+        QVERIFY(image.loadFromData(xclip.readAllStandardOutput(), "PNG"));
+        QCOMPARE(bitmapFromImage(image), testPattern(7, 5));
+    }
+
+    void anotherProgramsPicturePastesIntoTheBuffer()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("picture.png");
+        QVERIFY(imageView(testPattern(33, 21)).save(path, "PNG"));
+
+        QApplication::clipboard()->clear();
+        // xclip keeps offering the picture in the foreground until it is stopped.
+        QProcess xclip;
+        xclip.start("xclip", {"-quiet", "-selection", "clipboard", "-t", "image/png", "-i", path});
+        QVERIFY(xclip.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::clipboard()->ownsClipboard() && window->host().clipboardHasPicture(), 10000);
+
+        action("PasteClipboardtoBuffer1")->trigger();
+        QCOMPARE(window->editor().doc().buffer, testPattern(33, 21));
+        action("ReplaceImage1")->trigger();
+        QCOMPARE(window->editor().doc().work, testPattern(33, 21));
+
+        xclip.terminate();
+        QVERIFY(xclip.waitForFinished(5000));
+    }
+};
+
+QTEST_MAIN(ClipboardX11Test)
+#include "clipboard_x11_test.moc"

@@ -1,0 +1,33 @@
+#!/bin/sh
+# Runs a program under an Xvfb server of its own, on a display number the server picks as
+# free, and stops the server afterwards. Exits 77 (skipped) where Xvfb or xclip is missing.
+set -u
+
+for tool in Xvfb xclip; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIPPED: $tool is not installed; scripts/setup-packages installs it"
+        exit 77
+    fi
+done
+
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+xvfb_pid=$!
+trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; rm -f "$display_file"' EXIT
+
+tries=0
+while [ ! -s "$display_file" ] && [ "$tries" -lt 100 ]; do
+    if ! kill -0 "$xvfb_pid" 2>/dev/null; then
+        echo "Xvfb did not start"
+        exit 1
+    fi
+    sleep 0.1
+    tries=$((tries + 1))
+done
+display=$(head -n 1 "$display_file")
+if [ -z "$display" ]; then
+    echo "Xvfb gave no display number"
+    exit 1
+fi
+
+DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$@"
