@@ -104,3 +104,14 @@ TEST(CliCompose, MapTextureWithoutATextureFailsClearly)
     EXPECT_EQ(result.status, 1);
     EXPECT_FALSE(std::filesystem::exists(folder.path("out.bmp")));
 }
+
+TEST(CliCompose, MapTextureResizesATextureOfAnotherSize)
+{
+    test::TempFolder folder;
+    std::string texture = folder.path("texture.bmp");
+    writePictureFile(texture, filled(3, 2, colors::white), PictureFormat::Bmp);
+    auto result = runCli({"--texture", texture, "black:8x6", folder.path("out.bmp"), "negative", "map-texture=10"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    // White resized is white everywhere: 255 x sin 1 = 214.6.
+    EXPECT_EQ(readPictureFile(folder.path("out.bmp")), filled(8, 6, grey(215)));
+}

@@ -2,6 +2,7 @@
 #include "editor/editor.h"
 #include "editor/routines.h"
 #include "editor/texture_dialog.h"
+#include "effects/size.h"
 #include "effects/texture.h"
 #include "error.h"
 #include "test_host.h"
@@ -262,4 +263,43 @@ TEST_F(TextureTest, ExecuteStoresTheBrightness)
     editor.execute();
     EXPECT_EQ(editor.settings().val(213), 30);
     EXPECT_EQ(editor.doc().work, filled(2, 2, colors::white));
+}
+
+TEST_F(TextureTest, ATextureOfAnotherSizeIsResizedSmoothlyAndKeptAtItsOwn)
+{
+    Bitmap texture(3, 2);
+    const int values[2][3] = {{0, 255, 40}, {128, 10, 200}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            texture.setPixel(x, y, grey(values[y][x]));
+    setPicture(filled(7, 5, grey(180)));
+    answerDialog([&texture](TextureDialog& dialog) { dialog.loadTexture(texture); });
+    runWithBrightness(18);
+
+    Bitmap resized = texture;
+    effects::bilinearResize(resized, 7, 5);
+    Bitmap expected = filled(7, 5, grey(180));
+    effects::mapTexture(expected, resized, editor.textureSineTable());
+    EXPECT_EQ(editor.doc().work, expected);
+    // A smooth resize gives values between the texture's own: not just 0 and 255 and the rest.
+    EXPECT_NE(resized.pixel(1, 0), texture.pixel(0, 0));
+    EXPECT_NE(resized.pixel(1, 0), texture.pixel(1, 0));
+    EXPECT_EQ(editor.textureState().texture, texture);
+}
+
+TEST_F(TextureTest, AOnePixelTextureThatMustBeResizedStopsAfterTheSnapshot)
+{
+    setPicture(filled(4, 4, grey(60)));
+    editor.doc().undo = filled(1, 1, colors::lime);
+    answerDialog([](TextureDialog& dialog) { dialog.loadTexture(filled(1, 3, colors::white)); });
+    EXPECT_THROW(runWithBrightness(18), Error);
+    EXPECT_EQ(editor.doc().work, filled(4, 4, grey(60)));
+    EXPECT_EQ(editor.doc().undo, filled(4, 4, grey(60)));
+    EXPECT_EQ(host.busyDepth, 0);
+
+    // A one-pixel texture of the picture's own size needs no resize.
+    setPicture(filled(1, 3, grey(100)));
+    answerDialog({});
+    runWithBrightness(18);
+    EXPECT_EQ(editor.doc().work, filled(1, 3, grey(151)));
 }

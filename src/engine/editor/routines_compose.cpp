@@ -3,6 +3,7 @@
 #include "editor/texture_dialog.h"
 #include "effects/color.h"
 #include "effects/merge.h"
+#include "effects/size.h"
 #include "effects/texture.h"
 #include "error.h"
 #include "image/canvas.h"
@@ -56,7 +57,7 @@ void mapTexture(Editor& editor, float factor)
     const int width = doc.work.width();
     const int height = doc.work.height();
     if (doc.texture.width() != width || doc.texture.height() != height)
-        throw NotAvailable("texture resize"); // TEMP until bilinearResize lands
+        effects::bilinearResize(doc.texture, width, height);
     effects::mapTexture(doc.work, doc.texture, editor.textureSineTable());
     frame.finish();
 }
