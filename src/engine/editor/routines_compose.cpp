@@ -1,19 +1,17 @@
 #include "editor/editor.h"
 #include "editor/routines.h"
 #include "editor/texture_dialog.h"
-#include "effects/color.h"
 #include "effects/merge.h"
 #include "effects/size.h"
 #include "effects/texture.h"
-#include "error.h"
 #include "image/canvas.h"
 
-namespace cpx::routines {
-
-namespace messages {
+namespace cpx::messages {
 inline constexpr const char* noTexture =
     "There is no texture to map.  Load a texture or use the Buffer as texture, then try again.";
-} // namespace messages
+} // namespace cpx::messages
+
+namespace cpx::routines {
 
 void mergeBuffer(Editor& editor, int percent)
 {
