@@ -136,15 +136,18 @@ TEST_F(BufferTest, PasteBufferToImageThenUndoAndReset)
     editor.undo();
     EXPECT_EQ(editor.doc().work, negative);
 
-    // A 100 x 50 Buffer gives a 100 x 50 picture; Reset goes back to the start picture, not
-    // to the Buffer's.
-    host.openFiles.push_back(writeBmp("wide.bmp", pattern(100, 50)));
+    // A 100 x 50 JPEG file gives a 100 x 50 picture; Reset goes back to the start picture,
+    // not to the Buffer's.
+    const std::string jpeg = (folder / "wide.jpg").string();
+    writePictureFile(jpeg, pattern(100, 50), PictureFormat::Jpeg);
+    const Bitmap decoded = readPictureFile(jpeg);
+    host.openFiles.push_back(jpeg);
     commands::loadBufferFromFile(editor);
     commands::pasteBufferToImage(editor);
-    EXPECT_EQ(editor.doc().work, pattern(100, 50));
+    EXPECT_EQ(editor.doc().work, decoded);
     EXPECT_EQ(editor.doc().panelSize, (Size{100, 50}));
     EXPECT_EQ(editor.doc().sizeLabels, (Size{100, 50}));
-    EXPECT_EQ(editor.doc().buffer, pattern(100, 50));
+    EXPECT_EQ(editor.doc().buffer, decoded);
     editor.reset();
     EXPECT_EQ(editor.doc().work, filled(256, 256, colors::black));
     EXPECT_EQ(editor.doc().sizeLabels, (Size{256, 256}));
@@ -190,14 +193,17 @@ TEST_F(BufferTest, ClipboardCopiesOfThePictureAndTheBuffer)
     ASSERT_TRUE(host.clipboard.has_value());
     EXPECT_EQ(*host.clipboard, pattern(5, 3));
 
-    host.openFiles.push_back(writeBmp("b.bmp", pattern(7, 2, 9)));
+    const std::string jpeg = (folder / "b.jpg").string();
+    writePictureFile(jpeg, pattern(7, 2, 9), PictureFormat::Jpeg);
+    const Bitmap decoded = readPictureFile(jpeg);
+    host.openFiles.push_back(jpeg);
     commands::loadBufferFromFile(editor);
     commands::copyBufferToClipboard(editor);
-    EXPECT_EQ(*host.clipboard, pattern(7, 2, 9));
-    EXPECT_EQ(editor.thumbnails().buffer, pattern(7, 2, 9));
+    EXPECT_EQ(*host.clipboard, decoded);
+    EXPECT_EQ(editor.thumbnails().buffer, decoded);
     commands::copyImageToBuffer(editor);
     commands::pasteClipboardToBuffer(editor);
-    EXPECT_EQ(editor.doc().buffer, pattern(7, 2, 9));
+    EXPECT_EQ(editor.doc().buffer, decoded);
 }
 
 TEST_F(BufferTest, MergeBeforeTheBufferIsFilledDoesNothingButStillSelects)
