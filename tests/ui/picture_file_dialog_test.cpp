@@ -80,7 +80,11 @@ private slots:
             QVERIFY(files);
             QCOMPARE(files->windowTitle(), QString("Save File As..."));
             QVERIFY(files->defaultSuffix().isEmpty());
-            files->selectFile(folder.filePath("picture.Bmp"));
+            // Type the full name into the dialog's name field, as a user may.
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            QVERIFY(name);
+            name->setText(folder.filePath("picture.Bmp"));
+            QCOMPARE(files->selectedFiles(), QStringList{folder.filePath("picture.Bmp")});
             QMetaObject::invokeMethod(files, "accept");
         });
         window.editor().saveAs();
