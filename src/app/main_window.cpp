@@ -349,8 +349,6 @@ void TForm1::runCommand(const std::function<void()>& command)
 {
     try {
         command();
-    } catch (const NotAvailable&) {
-        // An effect of a later build: selecting it is all that happens.
     } catch (const Error& error) {
         refresh();
         showErrorBox(this, QString::fromStdString(error.what()));

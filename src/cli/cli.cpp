@@ -278,6 +278,8 @@ public:
     std::optional<Bitmap> clipboardPicture() override { return std::nullopt; }
     void setClipboardPicture(const Bitmap&) override {}
     // The mouse tools never run from the command line.
+    // The --gradient option has set the gradient up; it is taken as it stands.
+    bool designGradient(GradientRenderer&, Size) override { return true; }
     SelectionAction askSelectionAction() override { return SelectionAction::Cancel; }
     std::optional<TextDesign> designText() override { return std::nullopt; }
     Size textExtent(const TextStyle&, const std::string&) override { return {}; }

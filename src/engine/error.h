@@ -36,14 +36,3 @@ inline std::string withFullStop(const std::string& message)
 }
 
 } // namespace cpx
-
-namespace cpx {
-
-// Raised by a routine whose effect is not in this build yet: the editor selects the effect and
-// changes nothing, the command line refuses the step.
-class NotAvailable : public Error {
-public:
-    explicit NotAvailable(const std::string& name) : Error("not available yet: " + name) {}
-};
-
-} // namespace cpx

@@ -129,10 +129,7 @@ TEST_F(PanelTest, GaussianBlurAboveFiveBecomesOne)
 {
     selectInTree(113);
     panel.amtMain.text = "9";
-    try {
-        editor.execute();
-    } catch (const NotAvailable&) {
-    }
+    editor.execute();
     EXPECT_EQ(panel.amtMain.text, "1");
     EXPECT_EQ(editor.settings().val(113), 1);
     panel.amtMain.text = "0";
@@ -166,10 +163,7 @@ TEST_F(PanelTest, FishEyeStoresASingle)
 {
     selectInTree(204);
     panel.amtMain.text = "0.3";
-    try {
-        editor.execute();
-    } catch (const NotAvailable&) {
-    }
+    editor.execute();
     EXPECT_EQ(panel.amtMain.text, "0.3");
     selectInTree(204);
     EXPECT_EQ(panel.amtMain.text, "0.300000011920929");
@@ -188,10 +182,7 @@ TEST_F(PanelTest, UsePeaksSwitchesBetweenPeaksAndWavelength)
     EXPECT_EQ(panel.amtMain.text, "32");
     panel.amtMain.text = "20";
     panel.amtSecond.text = "70";
-    try {
-        editor.execute();
-    } catch (const NotAvailable&) {
-    }
+    editor.execute();
     EXPECT_EQ(editor.settings().waveLenUD, 20.0f);
     EXPECT_EQ(editor.settings().peaksUD, 3.0f);
     EXPECT_EQ(editor.settings().val(200), 70);

@@ -58,12 +58,7 @@ void Editor::runFromMenu(int id)
     const EffectInfo* info = findEffect(id);
     if (!info)
         return;
-    try {
-        callRoutine(*info);
-    } catch (const NotAvailable&) {
-        selectFromMenu(id);
-        throw;
-    }
+    callRoutine(*info);
     selectFromMenu(id);
 }
 

@@ -74,14 +74,8 @@ public:
     virtual void setClipboardPicture(const Bitmap& picture) = 0;
 
     // The Gradient Designer on the editor's gradient, which already has the picture's size;
-    // the designer changes it in place. True when closed with OK. A front end without a
-    // designer takes the gradient as it stands.
-    virtual bool designGradient(GradientRenderer& gradient, Size pictureSize)
-    {
-        (void)gradient;
-        (void)pictureSize;
-        return true;
-    }
+    // the designer changes it in place. True when closed with OK.
+    virtual bool designGradient(GradientRenderer& gradient, Size pictureSize) = 0;
 
     // The Selection Action dialog.
     virtual SelectionAction askSelectionAction() = 0;
