@@ -13,6 +13,15 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+// The pictures live in this static library, whose unreferenced parts the linker drops; the
+// resource initialiser cannot be called from inside a namespace.
+static void initAboutResources()
+{
+    Q_INIT_RESOURCE(about);
+}
+
+namespace cpx {
+
 namespace {
 
 const QColor silver(192, 192, 192);
@@ -80,10 +89,9 @@ void TCreditsPanel::paintEvent(QPaintEvent*)
 TfAbout::TfAbout(QWidget* parent)
     : QDialog(parent)
 {
-    // The pictures live in this static library, whose unreferenced parts the linker drops.
-    Q_INIT_RESOURCE(about);
+    initAboutResources();
     setObjectName(QStringLiteral("fAbout"));
-    setWindowTitle(QString::fromLatin1(cpx::project::name));
+    setWindowTitle(QString::fromLatin1(project::name));
     setFixedSize(256, 184);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
@@ -119,11 +127,11 @@ TfAbout::TfAbout(QWidget* parent)
     creditsFont.setPointSize(8);
     m_panel1->setFont(creditsFont);
 
-    const QString webPage = QString::fromLatin1(cpx::project::webPage);
-    const QString mail = QString::fromLatin1(cpx::project::mailAddress);
+    const QString webPage = QString::fromLatin1(project::webPage);
+    const QString mail = QString::fromLatin1(project::mailAddress);
 
-    auto* product = creditLine(new QLabel(QStringLiteral("%1 v%2.%3").arg(QString::fromLatin1(cpx::project::name))
-                                              .arg(cpx::project::versionMajor).arg(cpx::project::versionMinor), m_panel1),
+    auto* product = creditLine(new QLabel(QStringLiteral("%1 v%2.%3").arg(QString::fromLatin1(project::name))
+                                              .arg(project::versionMajor).arg(project::versionMinor), m_panel1),
                                "lblProduct", QColor(Qt::blue));
     QFont productFont = product->font();
     productFont.setBold(true);
@@ -148,7 +156,7 @@ TfAbout::TfAbout(QWidget* parent)
     auto* name1 = creditLine(new QLabel(tr("The Qt Project"), m_panel1), "lblName1", QColor(Qt::blue));
     auto* name2 = creditLine(new QLabel(tr("The libjpeg-turbo Project and the IJG"), m_panel1), "lblName2", QColor(Qt::blue));
     auto* name3 = creditLine(new QLabel(tr("The GoogleTest Authors"), m_panel1), "lblName3", QColor(Qt::blue));
-    auto* group = linkLine(m_panel1, "lblGroup", QString::fromLatin1(cpx::project::webPageShort), QColor(Qt::green), webPage);
+    auto* group = linkLine(m_panel1, "lblGroup", QString::fromLatin1(project::webPageShort), QColor(Qt::green), webPage);
     setTextColor(group, QColor(0, 255, 0));
     connect(group, &TLinkLabel::clicked, this, &TfAbout::openWebPage);
 
@@ -257,10 +265,12 @@ void TfAbout::wait(int milliseconds)
 
 void TfAbout::openWebPage()
 {
-    QDesktopServices::openUrl(QUrl(QString::fromLatin1(cpx::project::webPage)));
+    QDesktopServices::openUrl(QUrl(QString::fromLatin1(project::webPage)));
 }
 
 void TfAbout::openMail()
 {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + QString::fromLatin1(cpx::project::mailAddress)));
+    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + QString::fromLatin1(project::mailAddress)));
 }
+
+} // namespace cpx

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QLabel>
 
+namespace cpx {
+
 class TFadeLabel;
 
 // A label that says when it is clicked (the credits' links).
@@ -72,3 +74,5 @@ private:
     TFadeLabel* m_label2;
     TChromaFade::Pause m_pause;
 };
+
+} // namespace cpx

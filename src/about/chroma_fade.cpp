@@ -7,14 +7,16 @@
 #include <QPainter>
 #include <QThread>
 
+namespace cpx {
+
 TChromaFade::TChromaFade(QWidget* parent)
     : QWidget(parent)
 {
     // Every pixel is painted from the picture, so nothing behind needs erasing.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    resize(cpx::ChromaFade::defaultSize, cpx::ChromaFade::defaultSize);
+    resize(ChromaFade::defaultSize, ChromaFade::defaultSize);
 
-    cpx::FadeDisplay display;
+    FadeDisplay display;
     display.repaintNow = [this] { showFrameNow(); };
     display.repaintLater = [this] { update(); };
     display.processMessages = [] { QCoreApplication::processEvents(); };
@@ -29,22 +31,22 @@ TChromaFade::TChromaFade(QWidget* parent)
 void TChromaFade::setPicFrom(const QImage& picture)
 {
     syncSize();
-    m_fade.setPicFrom(cpx::bitmapFromImage(picture));
+    m_fade.setPicFrom(bitmapFromImage(picture));
 }
 
 void TChromaFade::setPicTo(const QImage& picture)
 {
     syncSize();
-    m_fade.setPicTo(cpx::bitmapFromImage(picture));
+    m_fade.setPicTo(bitmapFromImage(picture));
 }
 
-QColor TChromaFade::colorFrom() const { return cpx::toQColor(m_fade.colorFrom()); }
+QColor TChromaFade::colorFrom() const { return toQColor(m_fade.colorFrom()); }
 
-void TChromaFade::setColorFrom(const QColor& color) { m_fade.setColorFrom(cpx::fromQColor(color)); }
+void TChromaFade::setColorFrom(const QColor& color) { m_fade.setColorFrom(fromQColor(color)); }
 
-QColor TChromaFade::colorTo() const { return cpx::toQColor(m_fade.colorTo()); }
+QColor TChromaFade::colorTo() const { return toQColor(m_fade.colorTo()); }
 
-void TChromaFade::setColorTo(const QColor& color) { m_fade.setColorTo(cpx::fromQColor(color)); }
+void TChromaFade::setColorTo(const QColor& color) { m_fade.setColorTo(fromQColor(color)); }
 
 void TChromaFade::setDisolvRate(int rate)
 {
@@ -59,7 +61,7 @@ void TChromaFade::setStretchToFit(bool stretch)
     m_fade.setStretchToFit(stretch);
 }
 
-QImage TChromaFade::shownImage() const { return cpx::imageView(m_fade.fromBitmap()).copy(); }
+QImage TChromaFade::shownImage() const { return imageView(m_fade.fromBitmap()).copy(); }
 
 void TChromaFade::preparePictures()
 {
@@ -103,11 +105,11 @@ void TChromaFade::wait(int milliseconds)
 void TChromaFade::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const cpx::Bitmap& picture = m_fade.fromBitmap();
+    const Bitmap& picture = m_fade.fromBitmap();
     if (picture.width() < width() || picture.height() < height())
         painter.fillRect(rect(), colorFrom());
     if (!picture.isEmpty())
-        painter.drawImage(0, 0, cpx::imageView(picture));
+        painter.drawImage(0, 0, imageView(picture));
 }
 
 void TChromaFade::resizeEvent(QResizeEvent*)
@@ -136,3 +138,5 @@ void TChromaFade::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();
 }
+
+} // namespace cpx

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+namespace cpx {
+
 // Shows a picture that blends into a second picture and goes back by a dissolve or a blend.
 // Every frame is painted on screen before the next is computed; input waits meanwhile unless
 // processMsgs is set.
@@ -23,8 +25,8 @@ public:
 
     void setPicFrom(const QImage& picture);
     void setPicTo(const QImage& picture);
-    const cpx::Bitmap& picFrom() const { return m_fade.picFrom(); }
-    const cpx::Bitmap& picTo() const { return m_fade.picTo(); }
+    const Bitmap& picFrom() const { return m_fade.picFrom(); }
+    const Bitmap& picTo() const { return m_fade.picTo(); }
     QColor colorFrom() const;
     void setColorFrom(const QColor& color);
     QColor colorTo() const;
@@ -51,7 +53,7 @@ public:
     void setPause(Pause pause) { m_pause = std::move(pause); }
 
     // The picture on screen.
-    const cpx::Bitmap& shownPicture() const { return m_fade.fromBitmap(); }
+    const Bitmap& shownPicture() const { return m_fade.fromBitmap(); }
     QImage shownImage() const;
 
     void preparePictures();
@@ -80,8 +82,10 @@ private:
     void showFrameNow();
     void wait(int milliseconds);
 
-    cpx::ChromaFade m_fade;
+    ChromaFade m_fade;
     Pause m_pause;
     int m_frameInterval = 10;
     QElapsedTimer m_sinceFrame;
 };
+
+} // namespace cpx

@@ -7,13 +7,15 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace cpx {
+
 namespace {
 
 enum MapIndex { Top, Edge, BodySolid, BodyFade };
 
-const cpx::Bitmap& shadingMap(int index)
+const Bitmap& shadingMap(int index)
 {
-    const cpx::ShadingMaps& maps = cpx::fadeLabelShadingMaps();
+    const ShadingMaps& maps = fadeLabelShadingMaps();
     switch (index) {
     case Top:
         return maps.top;
@@ -68,8 +70,8 @@ void TFadeLabel::setCaption(const QString& caption)
 void TFadeLabel::tint()
 {
     for (std::size_t i = 0; i < 4; ++i) {
-        cpx::colorizeShading(shadingMap(static_cast<int>(i)), m_copies[i], cpx::fromQColor(m_color), cpx::fromQColor(m_backColor));
-        m_tinted[i] = cpx::imageView(m_copies[i]).copy();
+        colorizeShading(shadingMap(static_cast<int>(i)), m_copies[i], fromQColor(m_color), fromQColor(m_backColor));
+        m_tinted[i] = imageView(m_copies[i]).copy();
     }
 }
 
@@ -113,3 +115,5 @@ void TFadeLabel::mouseReleaseEvent(QMouseEvent* event)
         emit clicked();
     QLabel::mouseReleaseEvent(event);
 }
+
+} // namespace cpx

@@ -8,6 +8,8 @@
 
 #include <array>
 
+namespace cpx {
+
 // A label on a bar in its tint colour, with a dark top line and left edge, that fades into the
 // back colour toward the right.
 class TFadeLabel : public QLabel {
@@ -45,6 +47,8 @@ private:
     QColor m_backColor;
     bool m_followsParentColor = true;
     QString m_caption;
-    std::array<cpx::Bitmap, 4> m_copies;
+    std::array<Bitmap, 4> m_copies;
     std::array<QImage, 4> m_tinted;
 };
+
+} // namespace cpx

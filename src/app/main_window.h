@@ -21,12 +21,12 @@ class QPushButton;
 class QScrollArea;
 class QToolButton;
 class QTreeWidgetItem;
-class TfAbout;
-class TfGradient;
 
 namespace cpx {
 
 class EffectPanel;
+class TfAbout;
+class TfGradient;
 class TfrmSizer;
 class EffectTree;
 class PasteOverlay;
@@ -109,8 +109,8 @@ private:
     PasteOverlay* m_pPaste = nullptr;
 
     // The dialogs, created once in the window's creation order.
-    ::TfAbout* m_about = nullptr;
-    ::TfGradient* m_gradientDesigner = nullptr;
+    TfAbout* m_about = nullptr;
+    TfGradient* m_gradientDesigner = nullptr;
     TfrmSizer* m_sizer = nullptr;
     ToolController* m_tools = nullptr;
     TfTrans* m_fTrans = nullptr;

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+namespace cpx {
+
 TChromaGradient::TChromaGradient(QWidget* parent)
     : QWidget(parent)
 {
@@ -15,7 +17,7 @@ TChromaGradient::TChromaGradient(QWidget* parent)
     resize(m_own.width(), m_own.height());
 }
 
-void TChromaGradient::bindGradient(cpx::GradientRenderer* gradient)
+void TChromaGradient::bindGradient(GradientRenderer* gradient)
 {
     m_gradient = gradient ? gradient : &m_own;
     resize(m_gradient->width(), m_gradient->height());
@@ -28,11 +30,11 @@ void TChromaGradient::changed(bool really)
         update();
 }
 
-QColor TChromaGradient::beginColor() const { return cpx::toQColor(m_gradient->beginColor()); }
-void TChromaGradient::setBeginColor(const QColor& color) { changed(m_gradient->setBeginColor(cpx::fromQColor(color))); }
-QColor TChromaGradient::endColor() const { return cpx::toQColor(m_gradient->endColor()); }
-void TChromaGradient::setEndColor(const QColor& color) { changed(m_gradient->setEndColor(cpx::fromQColor(color))); }
-void TChromaGradient::setGradientStyle(cpx::GradientStyle style) { changed(m_gradient->setGradientStyle(style)); }
+QColor TChromaGradient::beginColor() const { return toQColor(m_gradient->beginColor()); }
+void TChromaGradient::setBeginColor(const QColor& color) { changed(m_gradient->setBeginColor(fromQColor(color))); }
+QColor TChromaGradient::endColor() const { return toQColor(m_gradient->endColor()); }
+void TChromaGradient::setEndColor(const QColor& color) { changed(m_gradient->setEndColor(fromQColor(color))); }
+void TChromaGradient::setGradientStyle(GradientStyle style) { changed(m_gradient->setGradientStyle(style)); }
 void TChromaGradient::setCtl3D(bool ctl3D) { changed(m_gradient->setCtl3D(ctl3D)); }
 void TChromaGradient::setSteps(int steps) { changed(m_gradient->setSteps(steps)); }
 void TChromaGradient::setStartAngle(int degrees) { changed(m_gradient->setStartAngle(degrees)); }
@@ -60,7 +62,9 @@ void TChromaGradient::resizeEvent(QResizeEvent* event)
 void TChromaGradient::paintEvent(QPaintEvent*)
 {
     ++m_paintCount;
-    const cpx::Bitmap& picture = m_gradient->render();
+    const Bitmap& picture = m_gradient->render();
     QPainter painter(this);
-    painter.drawImage(0, 0, cpx::imageView(picture));
+    painter.drawImage(0, 0, imageView(picture));
 }
+
+} // namespace cpx

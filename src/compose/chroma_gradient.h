@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QWidget>
 
+namespace cpx {
+
 // A two-colour gradient in one of eight styles. The picture is rendered into the offscreen
 // GradientBitmap only when the size or a property has changed; otherwise a paint copies it.
 // The control raises no mouse or keyboard events of its own.
@@ -22,16 +24,16 @@ public:
     // The gradient shown: the control's own, or one that lives elsewhere (the editor keeps
     // the designer's gradient for the whole run). The control takes the bound gradient's size.
     // Null binds the control's own again.
-    void bindGradient(cpx::GradientRenderer* gradient);
-    cpx::GradientRenderer& gradient() const { return *m_gradient; }
+    void bindGradient(GradientRenderer* gradient);
+    GradientRenderer& gradient() const { return *m_gradient; }
 
     // Each setter repaints only when the value really changes.
     QColor beginColor() const;
     void setBeginColor(const QColor& color);
     QColor endColor() const;
     void setEndColor(const QColor& color);
-    cpx::GradientStyle gradientStyle() const { return m_gradient->gradientStyle(); }
-    void setGradientStyle(cpx::GradientStyle style);
+    GradientStyle gradientStyle() const { return m_gradient->gradientStyle(); }
+    void setGradientStyle(GradientStyle style);
     bool ctl3D() const { return m_gradient->ctl3D(); }
     void setCtl3D(bool ctl3D);
     int steps() const { return m_gradient->steps(); }
@@ -49,7 +51,7 @@ public:
     void gradientChanged();
 
     // GradientBitmap: the picture as last rendered.
-    const cpx::Bitmap& gradientBitmap() const { return m_gradient->bitmap(); }
+    const Bitmap& gradientBitmap() const { return m_gradient->bitmap(); }
     // Paint events handled so far; tests watch it.
     int paintCount() const { return m_paintCount; }
 
@@ -60,7 +62,9 @@ protected:
 private:
     void changed(bool really);
 
-    cpx::GradientRenderer m_own;
-    cpx::GradientRenderer* m_gradient = &m_own;
+    GradientRenderer m_own;
+    GradientRenderer* m_gradient = &m_own;
     int m_paintCount = 0;
 };
+
+} // namespace cpx

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace cpx {
+
 namespace {
 
 // One required digit and up to three more: whole numbers 0 ... 9999.
@@ -78,7 +80,7 @@ TfGradient::TfGradient(QWidget* parent)
     m_cbStyle->setObjectName("cbStyle");
     m_cbStyle->setEditable(true);
     m_cbStyle->setInsertPolicy(QComboBox::NoInsert);
-    for (const cpx::GradientStyleItem& item : cpx::gradientStyleItems())
+    for (const GradientStyleItem& item : gradientStyleItems())
         m_cbStyle->addItem(item.name);
     m_cbStyle->setCurrentIndex(1); // "VertCenter"
     m_cbStyle->setGeometry(104, 24, 97, 21);
@@ -93,7 +95,7 @@ TfGradient::TfGradient(QWidget* parent)
     m_hGrad->move(8, 80);
     m_hGrad->setBeginColor(QColor(0x80, 0x00, 0x80)); // purple
     m_hGrad->setEndColor(QColor(0x00, 0xFF, 0xFF));   // aqua
-    m_hGrad->setGradientStyle(cpx::GradientStyle::VertCenter);
+    m_hGrad->setGradientStyle(GradientStyle::VertCenter);
     m_hGrad->setStartAngle(45);
     m_hGrad->setSteps(255);
     m_hGrad->setGradientSize(256, 256);
@@ -111,7 +113,7 @@ TfGradient::TfGradient(QWidget* parent)
     connect(m_bOK, &QPushButton::clicked, this, &TfGradient::bOkClick);
 }
 
-bool TfGradient::design(cpx::GradientRenderer& gradient, cpx::Size pictureSize)
+bool TfGradient::design(GradientRenderer& gradient, Size pictureSize)
 {
     m_hGrad->bindGradient(&gradient);
     m_meWide->setText(QString::number(pictureSize.width));
@@ -119,7 +121,7 @@ bool TfGradient::design(cpx::GradientRenderer& gradient, cpx::Size pictureSize)
     m_hGrad->setGradientSize(pictureSize.width, pictureSize.height);
     const bool confirmed = exec() == QDialog::Accepted;
     // The control keeps a copy, so it never points at a gradient that is gone.
-    cpx::GradientRenderer kept = gradient;
+    GradientRenderer kept = gradient;
     m_hGrad->bindGradient(nullptr);
     m_hGrad->gradient() = kept;
     m_hGrad->gradientChanged();
@@ -131,32 +133,32 @@ void TfGradient::fromField(QLineEdit* field, Handler handler)
 {
     try {
         handler(m_hGrad->gradient(), fieldText(field));
-    } catch (const cpx::Error& error) {
-        cpx::showErrorBox(this, QString::fromStdString(error.what()));
+    } catch (const Error& error) {
+        showErrorBox(this, QString::fromStdString(error.what()));
     }
     m_hGrad->gradientChanged();
 }
 
 void TfGradient::meWideChange()
 {
-    fromField(m_meWide, [](cpx::GradientRenderer& gradient, const std::string& text) { cpx::designer::widthChanged(gradient, text); });
+    fromField(m_meWide, [](GradientRenderer& gradient, const std::string& text) { designer::widthChanged(gradient, text); });
 }
 
 void TfGradient::meHighChange()
 {
-    fromField(m_meHigh, [](cpx::GradientRenderer& gradient, const std::string& text) { cpx::designer::heightChanged(gradient, text); });
+    fromField(m_meHigh, [](GradientRenderer& gradient, const std::string& text) { designer::heightChanged(gradient, text); });
 }
 
 void TfGradient::meAngleChange()
 {
-    fromField(m_meAngle, [](cpx::GradientRenderer& gradient, const std::string& text) { cpx::designer::angleChanged(gradient, text); });
+    fromField(m_meAngle, [](GradientRenderer& gradient, const std::string& text) { designer::angleChanged(gradient, text); });
 }
 
 void TfGradient::cbStyleChange()
 {
     // Text typed into the box counts only when it names an item.
     const int index = m_cbStyle->findText(m_cbStyle->currentText(), Qt::MatchFixedString);
-    cpx::designer::styleChosen(m_hGrad->gradient(), index);
+    designer::styleChosen(m_hGrad->gradient(), index);
     m_hGrad->gradientChanged();
 }
 
@@ -178,3 +180,5 @@ void TfGradient::bOkClick()
 {
     accept();
 }
+
+} // namespace cpx

@@ -9,11 +9,11 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TChromaGradient;
 
 namespace cpx {
+
 class GradientRenderer;
-}
+class TChromaGradient;
 
 // The Gradient Designer: the size, style, angle and colours of a gradient, shown live at its
 // full size from (8, 80). Nothing scales it to fit; a gradient larger than the dialog is cut
@@ -27,7 +27,7 @@ public:
     // Design1Click's dialog: hGrad shows and edits `gradient`, whose size is already the
     // picture's; the size fields are loaded with the picture's size and the dialog runs
     // modally. True when closed with OK.
-    bool design(cpx::GradientRenderer& gradient, cpx::Size pictureSize);
+    bool design(GradientRenderer& gradient, Size pictureSize);
 
     TChromaGradient* hGrad() const { return m_hGrad; }
 
@@ -58,3 +58,5 @@ private:
     TChromaGradient* m_hGrad = nullptr;
     QColorDialog* m_cDlg = nullptr;
 };
+
+} // namespace cpx

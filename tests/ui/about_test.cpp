@@ -12,6 +12,8 @@
 
 #include <vector>
 
+using namespace cpx;
+
 namespace {
 
 // Stands in for the desktop's handlers of web and mail addresses.
