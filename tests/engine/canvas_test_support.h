@@ -2,6 +2,7 @@
 
 #include "image/bitmap.h"
 #include "image/canvas.h"
+#include "test_pictures.h"
 
 #include <cstdint>
 #include <string>
@@ -56,27 +57,6 @@ inline Bitmap bitmapOf(const std::vector<std::string>& rows)
     for (int y = 0; y < bitmap.height(); ++y)
         for (int x = 0; x < bitmap.width(); ++x)
             bitmap.setPixel(x, y, colorOf(rows[y][x]));
-    return bitmap;
-}
-
-inline Bitmap filled(int width, int height, Rgb color)
-{
-    Bitmap bitmap(width, height);
-    bitmap.fill(color);
-    return bitmap;
-}
-
-// Every channel of every pixel different, the same for every run.
-inline Bitmap noise(int width, int height, std::uint32_t seed = 7)
-{
-    Bitmap bitmap(width, height);
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* p = bitmap.row(y);
-        for (int x = 0; x < 3 * width; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            p[x] = static_cast<std::uint8_t>(seed >> 24);
-        }
-    }
     return bitmap;
 }
 

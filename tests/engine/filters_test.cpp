@@ -4,6 +4,8 @@
 #include "numeric/numeric.h"
 #include "test_host.h"
 
+#include "test_pictures.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,26 +17,6 @@ using namespace cpx;
 using effects::ConvolutionKernel;
 
 namespace {
-
-Bitmap flatPicture(int width, int height, Rgb color)
-{
-    Bitmap picture(width, height);
-    picture.fill(color);
-    return picture;
-}
-
-Bitmap randomPicture(int width, int height, std::uint32_t seed)
-{
-    Bitmap picture(width, height);
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* p = picture.row(y);
-        for (int i = 0; i < 3 * width; ++i) {
-            seed = seed * 1664525u + 1013904223u;
-            p[i] = static_cast<std::uint8_t>(seed >> 24);
-        }
-    }
-    return picture;
-}
 
 int channel(const Bitmap& picture, int x, int y, int c) { return picture.row(y)[3 * x + c]; }
 
@@ -106,7 +88,7 @@ TEST_P(KernelFilter, WrapsAroundTheEdgesWithTheCornerRule)
     const std::vector<std::pair<int, int>> sizes = {{1, 1}, {1, 4}, {4, 1}, {2, 2}, {3, 3}, {5, 3}, {19, 7}, {37, 2}};
     std::uint32_t seed = 7;
     for (auto [w, h] : sizes) {
-        const Bitmap source = randomPicture(w, h, seed++);
+        const Bitmap source = test::noise(w, h, seed++);
         const Bitmap expected = referenceConvolution(source, f.kernel);
         Bitmap named = source, generic = source, scratch;
         f.filter(named, scratch);
@@ -121,9 +103,9 @@ TEST_P(KernelFilter, KeepsFlatPicturesOrTurnsThemBlack)
     const NamedFilter& f = GetParam();
     const Rgb color = makeRgb(200, 100, 37);
     for (auto [w, h] : std::vector<std::pair<int, int>>{{1, 1}, {3, 2}, {6, 5}}) {
-        Bitmap picture = flatPicture(w, h, color), scratch;
+        Bitmap picture = test::filled(w, h, color), scratch;
         f.filter(picture, scratch);
-        EXPECT_TRUE(picture == flatPicture(w, h, f.flatTurnsBlack ? colors::black : color)) << w << " x " << h;
+        EXPECT_TRUE(picture == test::filled(w, h, f.flatTurnsBlack ? colors::black : color)) << w << " x " << h;
     }
 }
 
@@ -225,7 +207,7 @@ TEST(ConvolutionFilters, GenericKernelsDivideTruncateAndWrapIn32Bits)
              Case{big, 32768, 128, 0},       // 128 * 2^24 wraps to -2^31
              Case{big, 32768, 255, 0},       // 255 * 2^24 wraps to -2^24
          }) {
-        Bitmap picture = flatPicture(1, 1, makeRgb(c.value, c.value, c.value)), scratch;
+        Bitmap picture = test::filled(1, 1, makeRgb(c.value, c.value, c.value)), scratch;
         effects::convolve3x3(c.weights, c.divisor, picture, scratch);
         EXPECT_EQ(channel(picture, 0, 0, 0), c.expected) << c.value << " / " << c.divisor;
     }
@@ -233,7 +215,7 @@ TEST(ConvolutionFilters, GenericKernelsDivideTruncateAndWrapIn32Bits)
 
 TEST(ConvolutionFilters, ZeroDivisorIsRefusedBeforeAnyChange)
 {
-    const Bitmap source = randomPicture(4, 3, 99);
+    const Bitmap source = test::noise(4, 3, 99);
     Bitmap picture = source, scratch;
     EXPECT_THROW(effects::convolve3x3({0, 0, 0, 0, 1, 0, 0, 0, 0}, 0, picture, scratch), Error);
     EXPECT_TRUE(picture == source);
@@ -254,9 +236,9 @@ TEST(ClassicEmboss, FlatPicturesBecomeHalfTheLightness)
 {
     for (auto [lightness, expected] : std::vector<std::pair<int, int>>{
              {250, 125}, {1, 0}, {0, 0}, {3, 1}, {510, 255}, {600, 255}, {-4, 0}}) {
-        Bitmap picture = flatPicture(4, 3, makeRgb(90, 17, 240)), scratch;
+        Bitmap picture = test::filled(4, 3, makeRgb(90, 17, 240)), scratch;
         effects::classicEmboss(picture, lightness, scratch);
-        EXPECT_TRUE(picture == flatPicture(4, 3, makeRgb(expected, expected, expected))) << lightness;
+        EXPECT_TRUE(picture == test::filled(4, 3, makeRgb(expected, expected, expected))) << lightness;
     }
 }
 
@@ -286,7 +268,7 @@ TEST(ClassicEmboss, MarksBothBoundariesOfAWhiteLeftHalf)
 TEST(ClassicEmboss, ReadsTwoPixelsOnDiagonallyWithWrap)
 {
     for (auto [w, h] : std::vector<std::pair<int, int>>{{1, 1}, {2, 3}, {3, 1}, {5, 4}, {21, 6}}) {
-        const Bitmap source = randomPicture(w, h, static_cast<std::uint32_t>(w * 31 + h));
+        const Bitmap source = test::noise(w, h, static_cast<std::uint32_t>(w * 31 + h));
         Bitmap picture = source, scratch;
         effects::classicEmboss(picture, 101, scratch);
         EXPECT_TRUE(scratch == source);
@@ -305,7 +287,7 @@ TEST(FilterRoutines, MenuCommandTakesTheSnapshotFiltersAndShows)
 {
     cpx::test::ScriptedHost host;
     Editor editor(host);
-    const Bitmap before = randomPicture(6, 4, 5);
+    const Bitmap before = test::noise(6, 4, 5);
     editor.doc().work = before;
     editor.doc().showWork();
 
@@ -331,16 +313,16 @@ TEST(FilterRoutines, ExecuteStoresTheLightnessAndEmbosses)
 {
     cpx::test::ScriptedHost host;
     Editor editor(host);
-    editor.doc().work = flatPicture(5, 5, makeRgb(10, 20, 30));
+    editor.doc().work = test::filled(5, 5, makeRgb(10, 20, 30));
     editor.selectFromTree(106, "Classic Emboss");
     editor.panel().amtMain.text = "41";
 
     editor.execute();
 
     EXPECT_EQ(editor.settings().val(106), 41);
-    EXPECT_TRUE(editor.doc().work == flatPicture(5, 5, makeRgb(20, 20, 20)));
+    EXPECT_TRUE(editor.doc().work == test::filled(5, 5, makeRgb(20, 20, 20)));
     EXPECT_TRUE(editor.doc().shown == editor.doc().work);
-    EXPECT_TRUE(editor.doc().undo == flatPicture(5, 5, makeRgb(10, 20, 30)));
+    EXPECT_TRUE(editor.doc().undo == test::filled(5, 5, makeRgb(10, 20, 30)));
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "error.h"
 #include "test_host.h"
 
+#include "test_pictures.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,25 +17,7 @@ using effects::GaussKernel;
 
 namespace {
 
-Bitmap flatPicture(int width, int height, int value)
-{
-    Bitmap picture(width, height);
-    picture.fill(makeRgb(value, value, value));
-    return picture;
-}
-
-Bitmap randomPicture(int width, int height, std::uint32_t seed)
-{
-    Bitmap picture(width, height);
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* p = picture.row(y);
-        for (int i = 0; i < 3 * width; ++i) {
-            seed = seed * 1664525u + 1013904223u;
-            p[i] = static_cast<std::uint8_t>(seed >> 24);
-        }
-    }
-    return picture;
-}
+Rgb grey(int value) { return makeRgb(value, value, value); }
 
 // The blur as two plain passes of blurLine: every row, then every column gathered into a
 // buffer. The fast blur must match it byte for byte.
@@ -158,9 +142,9 @@ TEST(GaussianBlur, FlatPicturesKeepOrLoseALittle)
     };
     for (const Case& c : {Case{1, 255, 255}, Case{5, 255, 255}, Case{2, 255, 253}, Case{3, 255, 253}, Case{4, 255, 253},
                           Case{-4, 255, 253}, Case{2, 1, 0}, Case{3, 1, 0}, Case{4, 1, 0}, Case{1, 1, 1}, Case{2, 0, 0}}) {
-        Bitmap picture = flatPicture(23, 19, c.value);
+        Bitmap picture = test::filled(23, 19, grey(c.value));
         effects::gBlur(picture, c.radius);
-        EXPECT_TRUE(picture == flatPicture(23, 19, c.expected)) << "radius " << c.radius << " value " << c.value;
+        EXPECT_TRUE(picture == test::filled(23, 19, grey(c.expected))) << "radius " << c.radius << " value " << c.value;
     }
 }
 
@@ -188,7 +172,7 @@ TEST(GaussianBlur, MatchesTheLineByLinePassesExactly)
     const std::vector<double> radii = {1, 2, 3, 4, 5, -3, 7, 100, -1000, 2.5, 0.5, 0.3};
     std::uint32_t seed = 1;
     for (auto [w, h] : sizes) {
-        const Bitmap source = randomPicture(w, h, seed++);
+        const Bitmap source = test::noise(w, h, seed++);
         for (double radius : radii) {
             Bitmap picture = source;
             effects::gBlur(picture, radius);
@@ -199,7 +183,7 @@ TEST(GaussianBlur, MatchesTheLineByLinePassesExactly)
 
 TEST(GaussianBlur, RadiusZeroChangesNothing)
 {
-    const Bitmap source = randomPicture(7, 5, 3);
+    const Bitmap source = test::noise(7, 5, 3);
     Bitmap picture = source;
     EXPECT_THROW(effects::gBlur(picture, 0), Error);
     EXPECT_TRUE(picture == source);
@@ -230,7 +214,7 @@ protected:
 
     cpx::test::ScriptedHost host;
     Editor editor{host};
-    const Bitmap source = randomPicture(13, 8, 11);
+    const Bitmap source = test::noise(13, 8, 11);
 };
 
 TEST_F(GaussianBlurRoutine, ExecuteTakesRadiiAboveFiveAsOne)

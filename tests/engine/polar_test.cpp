@@ -8,6 +8,8 @@
 #include "image/canvas.h"
 #include "numeric/numeric.h"
 
+#include "test_pictures.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,22 +22,12 @@ using namespace cpx;
 using namespace cpx::effects;
 using cpx::test::loadPicture;
 using cpx::test::numberedPicture;
+using cpx::test::failureOf;
 using cpx::test::ScriptedHost;
 using cpx::test::sourceX;
 using cpx::test::sourceY;
 
 namespace {
-
-template <typename Run>
-std::string failureOf(Run run)
-{
-    try {
-        run();
-    } catch (const Error& error) {
-        return error.what();
-    }
-    return "";
-}
 
 // Four pixels in a line whose red and green channels make the weights visible.
 Bitmap line(bool vertical)

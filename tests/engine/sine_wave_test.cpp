@@ -6,6 +6,8 @@
 #include "effects/sine_wave.h"
 #include "error.h"
 
+#include "test_pictures.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,23 +19,12 @@ using namespace cpx;
 using namespace cpx::effects;
 using cpx::test::loadPicture;
 using cpx::test::numberedPicture;
+using cpx::test::failureOf;
 using cpx::test::ScriptedHost;
 using cpx::test::sourceX;
 using cpx::test::sourceY;
 
 namespace {
-
-// The message an effect stops with, or "" when it runs.
-template <typename Run>
-std::string failureOf(Run run)
-{
-    try {
-        run();
-    } catch (const Error& error) {
-        return error.what();
-    }
-    return "";
-}
 
 struct ShiftCase {
     int offset;
