@@ -2,6 +2,8 @@
 #include "compose_helpers.h"
 #include "app/picture_view.h"
 
+#include "ui_helpers.h"
+
 #include <QAction>
 #include <QLabel>
 #include <QMessageBox>
@@ -63,10 +65,7 @@ private:
     template <typename T>
     T* child(const char* name)
     {
-        T* widget = window->findChild<T*>(name);
-        if (!widget)
-            qFatal("no widget named %s", name);
-        return widget;
+        return test::childNamed<T>(window.get(), name);
     }
     QAction* action(const char* name) { return child<QAction>(name); }
     QString text(const char* name) { return child<QLabel>(name)->text(); }

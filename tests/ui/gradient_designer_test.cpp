@@ -66,10 +66,7 @@ private:
     template <typename T>
     T* child(const char* name)
     {
-        T* widget = dialog->findChild<T*>(name);
-        if (!widget)
-            qFatal("no widget named %s", name);
-        return widget;
+        return test::childNamed<T>(dialog.get(), name);
     }
     TChromaGradient* hGrad() { return child<TChromaGradient>("hGrad"); }
     void typeInto(const char* edit, const QString& typed)

@@ -24,10 +24,7 @@ private:
     template <typename T>
     T* child(const char* name)
     {
-        T* widget = window->findChild<T*>(name);
-        if (!widget)
-            qFatal("no widget named %s", name);
-        return widget;
+        return test::childNamed<T>(window.get(), name);
     }
     QString text(const char* name) { return child<QLabel>(name)->text(); }
     Rgb shownPixel(int x, int y) { return window->editor().doc().shown.pixel(x, y); }

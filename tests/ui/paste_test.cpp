@@ -3,6 +3,8 @@
 #include "compose/transparent_dialog.h"
 #include "compose_helpers.h"
 
+#include "ui_helpers.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -26,10 +28,7 @@ private:
     template <typename T>
     T* child(const char* name, QObject* parent = nullptr)
     {
-        T* widget = (parent ? parent : window.get())->findChild<T*>(name);
-        if (!widget)
-            qFatal("no widget named %s", name);
-        return widget;
+        return test::childNamed<T>(parent ? parent : window.get(), name);
     }
     QAction* action(const char* name) { return child<QAction>(name); }
     QString text(const char* name) { return child<QLabel>(name)->text(); }

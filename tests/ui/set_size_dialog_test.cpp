@@ -1,5 +1,7 @@
 #include "app/set_size_dialog.h"
 
+#include "ui_helpers.h"
+
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QLabel>
@@ -36,10 +38,7 @@ private:
     template <typename T>
     T* child(const char* name)
     {
-        T* widget = dialog->findChild<T*>(name);
-        if (!widget)
-            qFatal("no widget named %s", name);
-        return widget;
+        return test::childNamed<T>(dialog.get(), name);
     }
     QLineEdit* meWidth() { return child<QLineEdit>("meWidth"); }
     QLineEdit* meHeight() { return child<QLineEdit>("meHeight"); }

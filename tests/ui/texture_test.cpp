@@ -3,6 +3,8 @@
 #include "compose/texture_dialog.h"
 #include "compose_helpers.h"
 
+#include "ui_helpers.h"
+
 #include <QAction>
 #include <QLabel>
 #include <QMessageBox>
@@ -22,10 +24,7 @@ private:
     template <typename T>
     static T* child(QObject* parent, const char* name)
     {
-        T* widget = parent->findChild<T*>(name);
-        if (!widget)
-            qFatal("no widget named %s", name);
-        return widget;
+        return test::childNamed<T>(parent, name);
     }
     const Document& doc() { return window->editor().doc(); }
     void setPicture(const Bitmap& picture)

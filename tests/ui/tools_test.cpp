@@ -29,10 +29,7 @@ private:
     template <typename T>
     T* child(const char* name)
     {
-        T* widget = window->findChild<T*>(name);
-        if (!widget)
-            qFatal("no widget named %s", name);
-        return widget;
+        return test::childNamed<T>(window.get(), name);
     }
     QWidget* imSine() { return child<QWidget>("imSine"); }
     QString text(const char* name) { return child<QLabel>(name)->text(); }

@@ -37,6 +37,16 @@ inline void whenDialogShows(std::function<void(QWidget*)> answer, int timeoutMs 
     timer->start();
 }
 
+// The named child widget (or action); a missing one ends the test program with its name.
+template <typename T>
+T* childNamed(const QObject* parent, const char* name)
+{
+    T* child = parent->findChild<T*>(name);
+    if (!child)
+        qFatal("no widget named %s", name);
+    return child;
+}
+
 // Clicks the message box button with the given role.
 inline void clickMessageBoxButton(QWidget* dialog, QMessageBox::StandardButton which)
 {
