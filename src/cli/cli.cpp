@@ -428,8 +428,7 @@ int runOptions(const Options& options)
         if (host.refusal)
             throw Error(*host.refusal);
     }
-    const Document& doc = editor.doc();
-    writePictureFile(options.output, doc.shown.isEmpty() ? doc.work : doc.shown, options.outputFormat);
+    writePictureFile(options.output, editor.doc().onScreen(), options.outputFormat);
     return Done;
 }
 

@@ -7,19 +7,12 @@ namespace cpx::commands {
 
 namespace {
 
-// The picture on screen. While the area is blank after New there is none, and the picture the
-// next showing would bring back stands in for it, so that no command makes a picture without
-// pixels.
-const Bitmap& onScreen(const Document& doc)
-{
-    return doc.shown.isEmpty() ? doc.work : doc.shown;
-}
 
 } // namespace
 
 void copyImageToBuffer(Editor& editor)
 {
-    editor.fillBuffer(onScreen(editor.doc()));
+    editor.fillBuffer(editor.doc().onScreen());
 }
 
 void loadBufferFromFile(Editor& editor)
@@ -45,7 +38,7 @@ void pasteBufferToImage(Editor& editor)
     if (!editor.bufferFilled())
         return;
     Document& doc = editor.doc();
-    copyTo24Bit(doc.undo, onScreen(doc));
+    copyTo24Bit(doc.undo, doc.onScreen());
     doc.show(doc.buffer);
     copyTo24Bit(doc.work, doc.buffer);
     doc.fitPanelToShown();
@@ -60,7 +53,7 @@ void copyBufferToClipboard(Editor& editor)
 
 void copyImage(Editor& editor)
 {
-    editor.host().setClipboardPicture(onScreen(editor.doc()));
+    editor.host().setClipboardPicture(editor.doc().onScreen());
 }
 
 } // namespace cpx::commands

@@ -34,6 +34,27 @@ struct Document {
     void showWork() { show(work); }
     void blankShown() { shown.clear(); }
 
+    // What the picture area shows. While it is blank after New, the working picture stands in
+    // for it: that is what the next operation to show a picture would show.
+    const Bitmap& onScreen() const { return shown.isEmpty() ? work : shown; }
+
+    // Drawing on the blank area after New starts on a white picture of the area's size.
+    void drawOnBlankArea()
+    {
+        if (shown.isEmpty() && shownSize.width > 0 && shownSize.height > 0) {
+            Bitmap blank(shownSize.width, shownSize.height);
+            blank.fill(colors::white);
+            show(blank);
+        }
+    }
+
+    // What was drawn on screen becomes the working picture; a blank area has nothing to give.
+    void takeShownPicture()
+    {
+        if (!shown.isEmpty())
+            copyTo24Bit(work, shown);
+    }
+
     void fitPanelToShown() { panelSize = shownSize; }
     void labelSizeOf(const Bitmap& picture) { sizeLabels = {picture.width(), picture.height()}; }
 };

@@ -364,10 +364,8 @@ void Editor::saveAs()
     std::optional<std::string> chosen = m_host.chooseFileToSave();
     if (!chosen)
         return;
-    // While the area is blank after New, the picture that would be shown next is saved.
-    const Bitmap& picture = m_doc.shown.isEmpty() ? m_doc.work : m_doc.shown;
     SaveTarget target = saveTargetFor(*chosen);
-    writePictureFile(target.path, picture, target.format);
+    writePictureFile(target.path, m_doc.onScreen(), target.format);
 }
 
 bool Editor::closeQuery()

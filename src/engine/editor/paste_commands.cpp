@@ -95,16 +95,10 @@ bool floatingPasteMouseMove(Editor& editor)
     doc.snapshot();
     floating.floating = false;
     Canvas(floating.picture).drawFocusRect(frameOf(floating.picture));
-    // On the blank area after New the paste lands on a white picture of the area's size, as
-    // drawing there does.
-    if (doc.shown.isEmpty() && doc.shownSize.width > 0 && doc.shownSize.height > 0) {
-        Bitmap blank(doc.shownSize.width, doc.shownSize.height);
-        blank.fill(colors::white);
-        doc.show(blank);
-    }
+    // On the blank area after New the paste lands where drawing would.
+    doc.drawOnBlankArea();
     Canvas(doc.shown).draw(floating.offset.x, floating.offset.y, floating.picture);
-    if (!doc.shown.isEmpty())
-        copyTo24Bit(doc.work, doc.shown);
+    doc.takeShownPicture();
     floating.dragging = false;
     floating.picture.clear();
     return true;

@@ -15,12 +15,6 @@ void inFrame(Editor& editor, Transform transform)
     frame.finish();
 }
 
-// What the picture area shows, which is what Negative and Erase to Black work on. While the
-// area is blank after New there is nothing shown, and WorkBmp stands in for it.
-const Bitmap& onScreen(const Document& doc)
-{
-    return doc.shown.isEmpty() ? doc.work : doc.shown;
-}
 
 } // namespace
 
@@ -33,7 +27,7 @@ void negative(Editor& editor)
 {
     Document& doc = editor.doc();
     doc.snapshot();
-    copyTo24Bit(doc.work, onScreen(doc));
+    copyTo24Bit(doc.work, doc.onScreen());
     effects::negative(doc.work);
     doc.showWork();
 }

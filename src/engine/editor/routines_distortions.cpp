@@ -12,12 +12,6 @@ namespace cpx::routines {
 
 namespace {
 
-// What the picture area shows. While the area is blank after New there is nothing shown,
-// and WorkBmp stands in for it.
-const Bitmap& onScreen(const Document& doc)
-{
-    return doc.shown.isEmpty() ? doc.work : doc.shown;
-}
 
 // Runs an effect that needs nothing but WorkBmp and the scratch picture inside the frame.
 template <typename Transform>
@@ -43,7 +37,7 @@ void sineWave(Editor& editor, WaveAxis axis, int amplitude, float wave)
     const bool upDown = axis == WaveAxis::UpDown;
 
     const long double divisor = effects::sineDivisor(upDown ? doc.work.width() : doc.work.height(), wave, parameter);
-    const Bitmap& screen = onScreen(doc);
+    const Bitmap& screen = doc.onScreen();
     const int limit = upDown ? screen.height() : screen.width();
     const int limited = effects::clampAmplitude(amplitude, limit);
     if (limited != amplitude)
@@ -88,7 +82,7 @@ void fishEye(Editor& editor, float magnification)
 
 void circular(Editor& editor)
 {
-    const Bitmap& screen = onScreen(editor.doc());
+    const Bitmap& screen = editor.doc().onScreen();
     if ((screen.width() != 256 || screen.height() != 256) &&
         !editor.host().confirm("Circular only works correctly with a 256 x 256 image. OK?"))
         return;

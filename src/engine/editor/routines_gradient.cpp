@@ -7,17 +7,12 @@ namespace cpx {
 
 namespace {
 
-// What the picture area shows; while it is blank after New, WorkBmp stands in for it.
-const Bitmap& onScreen(const Document& doc)
-{
-    return doc.shown.isEmpty() ? doc.work : doc.shown;
-}
 
 } // namespace
 
 void Editor::designGradient()
 {
-    const Bitmap& picture = onScreen(m_doc);
+    const Bitmap& picture = m_doc.onScreen();
     const Size size{picture.width(), picture.height()};
     GradientRenderer& gradient = m_gradient.gradient;
     gradient.setSize(size.width, size.height);

@@ -7,12 +7,6 @@ namespace cpx::routines {
 
 namespace {
 
-// What the picture area shows. While the area is blank after New there is nothing shown,
-// and WorkBmp stands in for it.
-const Bitmap& onScreen(const Document& doc)
-{
-    return doc.shown.isEmpty() ? doc.work : doc.shown;
-}
 
 } // namespace
 
@@ -39,14 +33,14 @@ void swizzle(Editor& editor, int amplitude)
     Document& doc = editor.doc();
     const Size size = doc.shownSize;
     Bitmap before;
-    copyTo24Bit(before, onScreen(doc));
+    copyTo24Bit(before, doc.onScreen());
 
     // Each step runs in its own frame, so Undo would only go back one step; the snapshot is
     // put right at the end.
     sineWaveUpDown(editor, amplitude, static_cast<float>(size.width));
     fourWayFlip(editor);
     doc.texture.reset(size.width, size.height);
-    Canvas(doc.texture).stretchDraw({0, 0, size.width, size.height}, onScreen(doc));
+    Canvas(doc.texture).stretchDraw({0, 0, size.width, size.height}, doc.onScreen());
     copyTo24Bit(doc.work, doc.texture);
     doc.showWork();
     doc.fitPanelToShown();

@@ -9,12 +9,6 @@ namespace cpx::routines {
 
 namespace {
 
-// What the picture area shows, which is what ReSize Fast stretches. While the area is blank
-// after New there is nothing shown, and WorkBmp stands in for it.
-const Bitmap& onScreen(const Document& doc)
-{
-    return doc.shown.isEmpty() ? doc.work : doc.shown;
-}
 
 // The Set Size dialog; nothing when it was cancelled. A size the editor cannot make is
 // refused before anything changes.
@@ -58,7 +52,7 @@ void reSizeFast(Editor& editor)
         return;
     Document& doc = editor.doc();
     doc.snapshot();
-    doc.texture = effects::stretchFast(onScreen(doc), size->width, size->height);
+    doc.texture = effects::stretchFast(doc.onScreen(), size->width, size->height);
     copyTo24Bit(doc.work, doc.texture);
     doc.showWork();
     doc.panelSize = *size;

@@ -28,25 +28,11 @@ namespace {
 
 const char* const defaultText = "Chromaplex";
 
-// The shown picture's canvas. While the area is blank after New, drawing starts on a white
-// picture of the area's size.
+// The shown picture's canvas.
 Canvas& canvasOf(Editor& editor)
 {
-    Document& doc = editor.doc();
-    if (doc.shown.isEmpty() && doc.shownSize.width > 0 && doc.shownSize.height > 0) {
-        Bitmap blank(doc.shownSize.width, doc.shownSize.height);
-        blank.fill(colors::white);
-        doc.show(blank);
-    }
+    editor.doc().drawOnBlankArea();
     return editor.tools().canvas;
-}
-
-// The drawing becomes part of the working picture. A blank area has nothing to give.
-void takeShownPicture(Editor& editor)
-{
-    Document& doc = editor.doc();
-    if (!doc.shown.isEmpty())
-        copyTo24Bit(doc.work, doc.shown);
 }
 
 // A tool that works by dragging. The handlers around it have already done what every tool
@@ -348,7 +334,7 @@ void mouseUp(Editor& editor, MouseButton, Point at)
         if (tool)
             tool->release(editor, state);
     }
-    takeShownPicture(editor);
+    editor.doc().takeShownPicture();
 }
 
 void textFollow(Editor& editor, Point pointer)
@@ -371,7 +357,7 @@ void stampText(Editor& editor)
     editor.host().drawText(editor.doc().shown, state.textOverlayAt.x, state.textOverlayAt.y, state.text.style, state.text.text);
     state.textPlaced = false;
     state.dragging = false;
-    takeShownPicture(editor);
+    editor.doc().takeShownPicture();
 }
 
 } // namespace tools

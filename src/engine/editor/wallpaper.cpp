@@ -63,7 +63,7 @@ std::string testWallpaper(Document& doc, Desktop& desktop)
     if (std::optional<Bmp16Layout> layout = wallpaperLayoutFor(desktop.displayFormat())) {
         // A blank picture area (after New) has no picture to draw; the working picture it
         // stands for is written instead of an empty file.
-        copyTo24Bit(doc.scratch, doc.shown.isEmpty() ? doc.work : doc.shown);
+        copyTo24Bit(doc.scratch, doc.onScreen());
         writeFileAtomically(path, encodeBmp16(doc.scratch, *layout));
         written = &doc.scratch;
     } else {
