@@ -3,7 +3,7 @@
 #include "editor/editor.h"
 #include "editor/routines.h"
 #include "error.h"
-#include "test_host.h"
+#include "editor_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,50 +14,7 @@ using namespace cpx;
 
 namespace {
 
-Bitmap filled(int width, int height, Rgb color)
-{
-    Bitmap picture(width, height);
-    picture.fill(color);
-    return picture;
-}
-
-// Every pixel different, so that a shifted, mirrored or swapped copy shows.
-Bitmap pattern(int width, int height, int seed = 0)
-{
-    Bitmap picture(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            picture.setPixel(x, y, makeRgb(x * 7 + seed, y * 11 + 3 * seed, (x * 3 + y * 5 + seed) & 0xFF));
-    return picture;
-}
-
-struct BufferTest : ::testing::Test {
-    test::ScriptedHost host;
-    Editor editor{host};
-    std::filesystem::path folder;
-
-    void SetUp() override
-    {
-        folder = std::filesystem::temp_directory_path() /
-                 ("cpx_buffer_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
-    std::string writeBmp(const std::string& name, const Bitmap& picture)
-    {
-        std::string path = (folder / name).string();
-        writePictureFile(path, picture, PictureFormat::Bmp);
-        return path;
-    }
-
-    // A picture put there by an operation that takes no snapshot.
-    void setPicture(const Bitmap& picture)
-    {
-        editor.doc().work = picture;
-        editor.doc().showWork();
-    }
-
+struct BufferTest : test::EditorFixture {
     bool filledEntries() const
     {
         const MenuStates& menus = editor.menus();
@@ -70,7 +27,7 @@ struct BufferTest : ::testing::Test {
 TEST_F(BufferTest, EveryFillingTakesACopyShowsItAndEnablesTheEntriesForGood)
 {
     EXPECT_FALSE(editor.menus().pasteBufferToImage || editor.menus().mergeBufferWithImage || editor.menus().copyBufferToClipboard);
-    setPicture(pattern(6, 4));
+    setPicture(test::pattern(6, 4));
     const Bitmap undo = editor.doc().undo;
     editor.runFromMenu(301);
     editor.selectFromTree(203, "Twist");
@@ -84,15 +41,15 @@ TEST_F(BufferTest, EveryFillingTakesACopyShowsItAndEnablesTheEntriesForGood)
     EXPECT_NE(editor.doc().undo, undo); // from the Negative before
     const Bitmap snapshot = editor.doc().undo;
 
-    host.openFiles.push_back(writeBmp("file.bmp", pattern(3, 5, 40)));
+    host.openFiles.push_back(writeBmp("file.bmp", test::pattern(3, 5, 40)));
     commands::loadBufferFromFile(editor);
-    EXPECT_EQ(editor.doc().buffer, pattern(3, 5, 40));
-    EXPECT_EQ(editor.thumbnails().buffer, pattern(3, 5, 40));
+    EXPECT_EQ(editor.doc().buffer, test::pattern(3, 5, 40));
+    EXPECT_EQ(editor.thumbnails().buffer, test::pattern(3, 5, 40));
 
-    host.clipboard = pattern(2, 2, 90);
+    host.clipboard = test::pattern(2, 2, 90);
     commands::pasteClipboardToBuffer(editor);
-    EXPECT_EQ(editor.doc().buffer, pattern(2, 2, 90));
-    EXPECT_EQ(editor.thumbnails().buffer, pattern(2, 2, 90));
+    EXPECT_EQ(editor.doc().buffer, test::pattern(2, 2, 90));
+    EXPECT_EQ(editor.thumbnails().buffer, test::pattern(2, 2, 90));
 
     EXPECT_EQ(editor.doc().undo, snapshot);
     EXPECT_EQ(editor.doc().work.width(), 6);
@@ -108,7 +65,7 @@ TEST_F(BufferTest, CancelledOrFailedLoadsAndAnEmptyClipboardChangeNothing)
     commands::loadBufferFromFile(editor);
     EXPECT_EQ(editor.doc().buffer, buffer);
 
-    host.openFiles.push_back(writeBmp("picture.png", pattern(3, 3)));
+    host.openFiles.push_back(writeBmp("picture.png", test::pattern(3, 3)));
     try {
         commands::loadBufferFromFile(editor);
         ADD_FAILURE() << "no error for an unknown extension";
@@ -125,21 +82,21 @@ TEST_F(BufferTest, CancelledOrFailedLoadsAndAnEmptyClipboardChangeNothing)
 
 TEST_F(BufferTest, PasteBufferToImageThenUndoAndReset)
 {
-    setPicture(pattern(8, 8));
+    setPicture(test::pattern(8, 8));
     commands::copyImageToBuffer(editor);
     editor.runFromMenu(301);
     const Bitmap negative = editor.doc().work;
 
     commands::pasteBufferToImage(editor);
-    EXPECT_EQ(editor.doc().work, pattern(8, 8));
-    EXPECT_EQ(editor.doc().shown, pattern(8, 8));
+    EXPECT_EQ(editor.doc().work, test::pattern(8, 8));
+    EXPECT_EQ(editor.doc().shown, test::pattern(8, 8));
     editor.undo();
     EXPECT_EQ(editor.doc().work, negative);
 
     // A 100 x 50 JPEG file gives a 100 x 50 picture; Reset goes back to the start picture,
     // not to the Buffer's.
     const std::string jpeg = (folder / "wide.jpg").string();
-    writePictureFile(jpeg, pattern(100, 50), PictureFormat::Jpeg);
+    writePictureFile(jpeg, test::pattern(100, 50), PictureFormat::Jpeg);
     const Bitmap decoded = readPictureFile(jpeg);
     host.openFiles.push_back(jpeg);
     commands::loadBufferFromFile(editor);
@@ -149,24 +106,24 @@ TEST_F(BufferTest, PasteBufferToImageThenUndoAndReset)
     EXPECT_EQ(editor.doc().sizeLabels, (Size{100, 50}));
     EXPECT_EQ(editor.doc().buffer, decoded);
     editor.reset();
-    EXPECT_EQ(editor.doc().work, filled(256, 256, colors::black));
+    EXPECT_EQ(editor.doc().work, test::filled(256, 256, colors::black));
     EXPECT_EQ(editor.doc().sizeLabels, (Size{256, 256}));
 }
 
 TEST_F(BufferTest, PasteBufferToImageBeforeAnyFillingDoesNothing)
 {
-    setPicture(pattern(5, 5));
+    setPicture(test::pattern(5, 5));
     const Bitmap undo = editor.doc().undo;
     commands::pasteBufferToImage(editor);
     commands::copyBufferToClipboard(editor);
-    EXPECT_EQ(editor.doc().work, pattern(5, 5));
+    EXPECT_EQ(editor.doc().work, test::pattern(5, 5));
     EXPECT_EQ(editor.doc().undo, undo);
     EXPECT_FALSE(host.clipboard.has_value());
 }
 
 TEST_F(BufferTest, TheBlankAreaAfterNewStandsForThePictureItWillShow)
 {
-    setPicture(pattern(9, 7));
+    setPicture(test::pattern(9, 7));
     host.saveAnswers.push_back(SaveAnswer::No);
     editor.newPicture();
     ASSERT_TRUE(editor.doc().shown.isEmpty());
@@ -179,22 +136,22 @@ TEST_F(BufferTest, TheBlankAreaAfterNewStandsForThePictureItWillShow)
     EXPECT_FALSE(editor.doc().buffer.isEmpty());
 
     // Paste Buffer to Image from the blank area keeps an undo picture with pixels.
-    host.openFiles.push_back(writeBmp("b.bmp", pattern(4, 3)));
+    host.openFiles.push_back(writeBmp("b.bmp", test::pattern(4, 3)));
     commands::loadBufferFromFile(editor);
     commands::pasteBufferToImage(editor);
     editor.undo();
-    EXPECT_EQ(editor.doc().work, filled(256, 256, colors::black));
+    EXPECT_EQ(editor.doc().work, test::filled(256, 256, colors::black));
 }
 
 TEST_F(BufferTest, ClipboardCopiesOfThePictureAndTheBuffer)
 {
-    setPicture(pattern(5, 3));
+    setPicture(test::pattern(5, 3));
     commands::copyImage(editor);
     ASSERT_TRUE(host.clipboard.has_value());
-    EXPECT_EQ(*host.clipboard, pattern(5, 3));
+    EXPECT_EQ(*host.clipboard, test::pattern(5, 3));
 
     const std::string jpeg = (folder / "b.jpg").string();
-    writePictureFile(jpeg, pattern(7, 2, 9), PictureFormat::Jpeg);
+    writePictureFile(jpeg, test::pattern(7, 2, 9), PictureFormat::Jpeg);
     const Bitmap decoded = readPictureFile(jpeg);
     host.openFiles.push_back(jpeg);
     commands::loadBufferFromFile(editor);
@@ -208,10 +165,10 @@ TEST_F(BufferTest, ClipboardCopiesOfThePictureAndTheBuffer)
 
 TEST_F(BufferTest, MergeBeforeTheBufferIsFilledDoesNothingButStillSelects)
 {
-    setPicture(pattern(4, 4));
+    setPicture(test::pattern(4, 4));
     const Bitmap undo = editor.doc().undo;
     editor.runFromMenu(504);
-    EXPECT_EQ(editor.doc().work, pattern(4, 4));
+    EXPECT_EQ(editor.doc().work, test::pattern(4, 4));
     EXPECT_EQ(editor.doc().undo, undo);
     EXPECT_EQ(host.busyCalls, 0);
     EXPECT_EQ(editor.curEffect(), 504);
@@ -229,7 +186,7 @@ TEST_F(BufferTest, MergeBeforeTheBufferIsFilledDoesNothingButStillSelects)
 
 TEST_F(BufferTest, MergeAtOneHundredPercentStretchesEachBufferPixelToTwoByTwo)
 {
-    editor.fillBuffer(pattern(128, 128));
+    editor.fillBuffer(test::pattern(128, 128));
     editor.settings().val(504) = 100;
     editor.mergeBufferWithImage();
     EXPECT_EQ(editor.curEffect(), 504);
@@ -237,23 +194,23 @@ TEST_F(BufferTest, MergeAtOneHundredPercentStretchesEachBufferPixelToTwoByTwo)
     const Bitmap& work = editor.doc().work;
     ASSERT_EQ(work.width(), 256);
     ASSERT_EQ(work.height(), 256);
-    const Bitmap source = pattern(128, 128);
+    const Bitmap source = test::pattern(128, 128);
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x)
             ASSERT_EQ(work.pixel(x, y), source.pixel(x / 2, y / 2)) << x << "," << y;
     EXPECT_EQ(editor.doc().shown, work);
     EXPECT_EQ(host.busyDepth, 0);
     editor.undo();
-    EXPECT_EQ(editor.doc().work, filled(256, 256, colors::black));
+    EXPECT_EQ(editor.doc().work, test::filled(256, 256, colors::black));
 }
 
 TEST_F(BufferTest, MergeShrinksTheBufferKeepingItsFirstAndLastRowsAndColumns)
 {
     // A 5 x 4 Buffer over a 3 x 2 picture at 100 %.
-    setPicture(filled(3, 2, colors::black));
-    editor.fillBuffer(pattern(5, 4));
+    setPicture(test::filled(3, 2, colors::black));
+    editor.fillBuffer(test::pattern(5, 4));
     routines::mergeBuffer(editor, 100);
-    const Bitmap source = pattern(5, 4);
+    const Bitmap source = test::pattern(5, 4);
     const Bitmap& work = editor.doc().work;
     ASSERT_EQ(work.width(), 3);
     EXPECT_EQ(work.pixel(0, 0), source.pixel(0, 0));
@@ -285,8 +242,8 @@ TEST_F(BufferTest, MergeRoundsHalvesToEvenAndKeepsTheLowEightBits)
     };
     for (const Case& c : cases) {
         Editor fresh(host);
-        fresh.doc().work = filled(2, 1, makeRgb(c.picture, c.picture, c.picture));
-        fresh.fillBuffer(filled(2, 1, makeRgb(c.buffer, c.buffer, c.buffer)));
+        fresh.doc().work = test::filled(2, 1, makeRgb(c.picture, c.picture, c.picture));
+        fresh.fillBuffer(test::filled(2, 1, makeRgb(c.buffer, c.buffer, c.buffer)));
         routines::mergeBuffer(fresh, c.percent);
         const Rgb expected = makeRgb(c.expected, c.expected, c.expected);
         EXPECT_EQ(fresh.doc().work.pixel(0, 0), expected) << c.percent << "% of " << c.buffer << " over " << c.picture;
@@ -296,8 +253,8 @@ TEST_F(BufferTest, MergeRoundsHalvesToEvenAndKeepsTheLowEightBits)
 
 TEST_F(BufferTest, ExecuteStoresThePercentAndMerges)
 {
-    setPicture(filled(2, 2, makeRgb(100, 100, 100)));
-    editor.fillBuffer(filled(2, 2, makeRgb(200, 0, 50)));
+    setPicture(test::filled(2, 2, makeRgb(100, 100, 100)));
+    editor.fillBuffer(test::filled(2, 2, makeRgb(200, 0, 50)));
     editor.selectFromTree(504, "Merge Buffer");
     editor.panel().amtMain.text = "75";
     editor.execute();
@@ -307,9 +264,9 @@ TEST_F(BufferTest, ExecuteStoresThePercentAndMerges)
 
 TEST_F(BufferTest, TheBufferIsIndependentOfUndo)
 {
-    editor.fillBuffer(pattern(3, 3));
+    editor.fillBuffer(test::pattern(3, 3));
     editor.runFromMenu(301);
     editor.undo();
-    EXPECT_EQ(editor.doc().buffer, pattern(3, 3));
+    EXPECT_EQ(editor.doc().buffer, test::pattern(3, 3));
     EXPECT_TRUE(filledEntries());
 }

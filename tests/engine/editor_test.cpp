@@ -2,7 +2,7 @@
 #include "codecs/picture_file.h"
 #include "editor/editor.h"
 #include "error.h"
-#include "test_host.h"
+#include "editor_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,26 +14,7 @@ using namespace cpx;
 
 namespace {
 
-struct EditorTest : ::testing::Test {
-    test::ScriptedHost host;
-    Editor editor{host};
-    std::filesystem::path folder;
-
-    void SetUp() override
-    {
-        folder = std::filesystem::temp_directory_path() / ("cpx_editor_" + std::to_string(::getpid()) + "_" +
-                                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
-    std::string writeBmp(const std::string& name, const Bitmap& picture)
-    {
-        std::string path = (folder / name).string();
-        writePictureFile(path, picture, PictureFormat::Bmp);
-        return path;
-    }
-
+struct EditorTest : test::EditorFixture {
     // Paints the working picture one colour, as an edit that took no snapshot would.
     void paintWork(Rgb color)
     {
@@ -41,13 +22,6 @@ struct EditorTest : ::testing::Test {
         editor.doc().showWork();
     }
 };
-
-Bitmap filled(int width, int height, Rgb color)
-{
-    Bitmap picture(width, height);
-    picture.fill(color);
-    return picture;
-}
 
 } // namespace
 
@@ -93,7 +67,7 @@ TEST_F(EditorTest, SnapshotRules)
         {"Save As cancelled", [](EditorTest& t) { t.host.saveFiles.push_back(std::nullopt); t.editor.saveAs(); }, false},
     };
     for (const Case& c : cases) {
-        editor.doc().undo = filled(256, 256, colors::lime);
+        editor.doc().undo = test::filled(256, 256, colors::lime);
         paintWork(colors::red);
         c.operation(*this);
         Rgb snapshot = editor.doc().undo.pixel(1, 1);
@@ -103,7 +77,7 @@ TEST_F(EditorTest, SnapshotRules)
 
 TEST_F(EditorTest, UndoTwiceShowsTheSamePictureAndRestoresTheSize)
 {
-    editor.doc().undo = filled(40, 30, colors::lime);
+    editor.doc().undo = test::filled(40, 30, colors::lime);
     editor.undo();
     EXPECT_EQ(editor.doc().shown.pixel(0, 0), colors::lime);
     EXPECT_EQ(editor.doc().panelSize, (Size{40, 30}));
@@ -126,9 +100,9 @@ TEST_F(EditorTest, ResetReturnsToTheStartPictureAndCanBeUndone)
 
 TEST_F(EditorTest, NewAnsweredNoBlanksTheAreaAndKeepsTheResetPicture)
 {
-    editor.thumbnails().buffer = filled(4, 4, colors::red);
-    editor.thumbnails().gradient = filled(4, 4, colors::red);
-    editor.doc().buffer = filled(5, 5, colors::lime);
+    editor.thumbnails().buffer = test::filled(4, 4, colors::red);
+    editor.thumbnails().gradient = test::filled(4, 4, colors::red);
+    editor.doc().buffer = test::filled(5, 5, colors::lime);
     editor.menus().pasteBufferToImage = true;
     paintWork(colors::red);
     host.saveAnswers.push_back(SaveAnswer::No);
@@ -158,7 +132,7 @@ TEST_F(EditorTest, NewAnsweredYesSavesAndChangesNothingElse)
 
 TEST_F(EditorTest, OpenReplacesTheResetPictureAndUndoReturns)
 {
-    std::string path = writeBmp("picture.bmp", filled(64, 48, colors::lime));
+    std::string path = writeBmp("picture.bmp", test::filled(64, 48, colors::lime));
     paintWork(colors::red);
     host.openFiles.push_back(path);
     editor.open();
@@ -181,7 +155,7 @@ TEST_F(EditorTest, OpenFailureKeepsThePictureButTakesTheSnapshot)
     std::string path = (folder / "broken.bmp").string();
     std::ofstream(path) << "not a bitmap";
     paintWork(colors::red);
-    editor.doc().undo = filled(2, 2, colors::lime);
+    editor.doc().undo = test::filled(2, 2, colors::lime);
     host.openFiles.push_back(path);
     EXPECT_THROW(
         {

@@ -1,7 +1,7 @@
 #include "editor/editor.h"
 #include "editor/paste_commands.h"
 #include "image/canvas.h"
-#include "test_host.h"
+#include "editor_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,32 +11,7 @@ using namespace cpx;
 
 namespace {
 
-Bitmap filled(int width, int height, Rgb color)
-{
-    Bitmap picture(width, height);
-    picture.fill(color);
-    return picture;
-}
-
-Bitmap pattern(int width, int height, int seed = 0)
-{
-    Bitmap picture(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            picture.setPixel(x, y, makeRgb(x * 7 + seed, y * 11 + 3 * seed, (x * 3 + y * 5 + seed) & 0xFF));
-    return picture;
-}
-
-struct PasteTest : ::testing::Test {
-    test::ScriptedHost host;
-    Editor editor{host};
-
-    void setPicture(const Bitmap& picture)
-    {
-        editor.doc().work = picture;
-        editor.doc().showWork();
-    }
-
+struct PasteTest : test::EditorFixture {
     // The user answers Transparent Paste Options with OK after `change`.
     void answerTransparent(std::function<void(TransparentPasteOptions&)> change = {}, bool ok = true)
     {
@@ -52,44 +27,44 @@ struct PasteTest : ::testing::Test {
 
 TEST_F(PasteTest, WithoutAClipboardPictureNothingHappens)
 {
-    setPicture(pattern(6, 5));
-    editor.doc().undo = filled(2, 2, colors::lime);
+    setPicture(test::pattern(6, 5));
+    editor.doc().undo = test::filled(2, 2, colors::lime);
     commands::replaceImage(editor);
     commands::transparentPaste(editor); // asks nothing: the host would fail the test
     commands::startFloatingPaste(editor);
     EXPECT_FALSE(editor.paste().floating.floating);
-    EXPECT_EQ(editor.doc().work, pattern(6, 5));
-    EXPECT_EQ(editor.doc().orig, filled(256, 256, colors::black));
-    EXPECT_EQ(editor.doc().undo, filled(2, 2, colors::lime));
+    EXPECT_EQ(editor.doc().work, test::pattern(6, 5));
+    EXPECT_EQ(editor.doc().orig, test::filled(256, 256, colors::black));
+    EXPECT_EQ(editor.doc().undo, test::filled(2, 2, colors::lime));
 }
 
 TEST_F(PasteTest, ReplaceImageTakesTheClipboardsSizeAndBecomesTheResetPicture)
 {
-    setPicture(pattern(10, 10));
-    host.clipboard = pattern(300, 200, 5);
+    setPicture(test::pattern(10, 10));
+    host.clipboard = test::pattern(300, 200, 5);
     commands::replaceImage(editor);
-    EXPECT_EQ(editor.doc().work, pattern(300, 200, 5));
-    EXPECT_EQ(editor.doc().shown, pattern(300, 200, 5));
+    EXPECT_EQ(editor.doc().work, test::pattern(300, 200, 5));
+    EXPECT_EQ(editor.doc().shown, test::pattern(300, 200, 5));
     EXPECT_EQ(editor.doc().panelSize, (Size{300, 200}));
     EXPECT_EQ(editor.doc().sizeLabels, (Size{300, 200}));
 
     editor.runFromMenu(301);
     editor.reset();
-    EXPECT_EQ(editor.doc().work, pattern(300, 200, 5));
-    host.clipboard = filled(3, 3, colors::red);
+    EXPECT_EQ(editor.doc().work, test::pattern(300, 200, 5));
+    host.clipboard = test::filled(3, 3, colors::red);
     commands::replaceImage(editor);
     editor.undo();
-    EXPECT_EQ(editor.doc().work, pattern(300, 200, 5));
+    EXPECT_EQ(editor.doc().work, test::pattern(300, 200, 5));
 }
 
 TEST_F(PasteTest, TransparentNormalLeavesOutTheLowerLeftColourExactly)
 {
     // White with a near-white pixel and a red one; its lower-left pixel is white.
-    Bitmap pasted = filled(4, 3, colors::white);
+    Bitmap pasted = test::filled(4, 3, colors::white);
     pasted.setPixel(1, 1, makeRgb(254, 255, 255));
     pasted.setPixel(3, 0, colors::red);
     host.clipboard = pasted;
-    setPicture(filled(4, 3, colors::black));
+    setPicture(test::filled(4, 3, colors::black));
     Rgb swatch = 0;
     host.transparentPastes.push_back([&swatch](TransparentPasteOptions&, Rgb shown) {
         swatch = shown;
@@ -99,18 +74,18 @@ TEST_F(PasteTest, TransparentNormalLeavesOutTheLowerLeftColourExactly)
 
     EXPECT_EQ(swatch, colors::white);
     EXPECT_EQ(editor.paste().cornerColor, colors::white);
-    Bitmap expected = filled(4, 3, colors::black);
+    Bitmap expected = test::filled(4, 3, colors::black);
     expected.setPixel(1, 1, makeRgb(254, 255, 255));
     expected.setPixel(3, 0, colors::red);
     EXPECT_EQ(editor.doc().work, expected);
     EXPECT_EQ(editor.doc().shown, expected);
     editor.undo();
-    EXPECT_EQ(editor.doc().work, filled(4, 3, colors::black));
+    EXPECT_EQ(editor.doc().work, test::filled(4, 3, colors::black));
 }
 
 TEST_F(PasteTest, TransparentResizeCoversThePictureOrOnlyTheCorner)
 {
-    const Bitmap pasted = pattern(128, 128, 1); // no pixel has the lower-left colour twice
+    const Bitmap pasted = test::pattern(128, 128, 1); // no pixel has the lower-left colour twice
     host.clipboard = pasted;
     const Rgb corner = pasted.pixel(0, 127);
     answerTransparent();
@@ -123,7 +98,7 @@ TEST_F(PasteTest, TransparentResizeCoversThePictureOrOnlyTheCorner)
             ASSERT_EQ(work.pixel(x, y), source == corner ? colors::black : source) << x << "," << y;
         }
 
-    editor.doc().work = filled(256, 256, colors::black);
+    editor.doc().work = test::filled(256, 256, colors::black);
     editor.doc().showWork();
     answerTransparent([](TransparentPasteOptions& options) { options.resize = false; });
     commands::transparentPaste(editor);
@@ -134,12 +109,12 @@ TEST_F(PasteTest, TransparentResizeCoversThePictureOrOnlyTheCorner)
     EXPECT_EQ(work.width(), 256);
 
     // A larger picture is cut off; the picture keeps its size.
-    setPicture(filled(5, 4, colors::black));
-    host.clipboard = pattern(9, 9, 2);
+    setPicture(test::filled(5, 4, colors::black));
+    host.clipboard = test::pattern(9, 9, 2);
     answerTransparent([](TransparentPasteOptions& options) { options.resize = false; });
     commands::transparentPaste(editor);
     EXPECT_EQ(editor.doc().work.width(), 5);
-    EXPECT_EQ(editor.doc().work.pixel(4, 3), pattern(9, 9, 2).pixel(4, 3));
+    EXPECT_EQ(editor.doc().work.pixel(4, 3), test::pattern(9, 9, 2).pixel(4, 3));
 }
 
 TEST_F(PasteTest, TransparentColourFollowsTheCheckedOption)
@@ -170,7 +145,7 @@ TEST_F(PasteTest, TransparentColourFollowsTheCheckedOption)
     };
     editor.paste().transparent.customColor = colors::lime;
     for (const Case& c : cases) {
-        setPicture(filled(3, 1, grey));
+        setPicture(test::filled(3, 1, grey));
         editor.paste().transparent.choice = c.choice;
         Rgb swatch = 0;
         host.transparentPastes.push_back([&swatch](TransparentPasteOptions&, Rgb shown) {
@@ -185,9 +160,9 @@ TEST_F(PasteTest, TransparentColourFollowsTheCheckedOption)
 
 TEST_F(PasteTest, CancelledTransparentPasteKeepsOnlyTheCornerColourAndTheChoices)
 {
-    setPicture(pattern(4, 4));
-    editor.doc().undo = filled(1, 1, colors::lime);
-    Bitmap pasted = filled(4, 4, colors::red);
+    setPicture(test::pattern(4, 4));
+    editor.doc().undo = test::filled(1, 1, colors::lime);
+    Bitmap pasted = test::filled(4, 4, colors::red);
     pasted.setPixel(0, 3, colors::blue);
     host.clipboard = pasted;
     answerTransparent(
@@ -198,8 +173,8 @@ TEST_F(PasteTest, CancelledTransparentPasteKeepsOnlyTheCornerColourAndTheChoices
         false);
     commands::transparentPaste(editor);
     EXPECT_EQ(editor.paste().cornerColor, colors::blue);
-    EXPECT_EQ(editor.doc().work, pattern(4, 4));
-    EXPECT_EQ(editor.doc().undo, filled(1, 1, colors::lime));
+    EXPECT_EQ(editor.doc().work, test::pattern(4, 4));
+    EXPECT_EQ(editor.doc().undo, test::filled(1, 1, colors::lime));
     EXPECT_EQ(host.busyCalls, 0);
 
     TransparentPasteOptions seen;
@@ -245,9 +220,9 @@ TEST_F(PasteTest, TheSwatchChoosesAColourOnlyForCustom)
 
 TEST_F(PasteTest, FloatingPasteCommitsAtTheFirstMovementAfterTheGrab)
 {
-    setPicture(pattern(100, 80));
-    editor.doc().undo = filled(1, 1, colors::lime);
-    const Bitmap pasted = pattern(64, 64, 77);
+    setPicture(test::pattern(100, 80));
+    editor.doc().undo = test::filled(1, 1, colors::lime);
+    const Bitmap pasted = test::pattern(64, 64, 77);
     host.clipboard = pasted;
     commands::startFloatingPaste(editor);
 
@@ -262,25 +237,25 @@ TEST_F(PasteTest, FloatingPasteCommitsAtTheFirstMovementAfterTheGrab)
 
     // Movement before the grab does nothing, and nothing is pasted or snapshotted yet.
     EXPECT_FALSE(commands::floatingPasteMouseMove(editor));
-    EXPECT_EQ(editor.doc().work, pattern(100, 80));
-    EXPECT_EQ(editor.doc().undo, filled(1, 1, colors::lime));
+    EXPECT_EQ(editor.doc().work, test::pattern(100, 80));
+    EXPECT_EQ(editor.doc().undo, test::filled(1, 1, colors::lime));
 
     commands::grabFloatingPaste(editor);
     EXPECT_TRUE(commands::floatingPasteMouseMove(editor));
     EXPECT_FALSE(floating.floating);
     EXPECT_FALSE(floating.dragging);
-    Bitmap expected = pattern(100, 80);
+    Bitmap expected = test::pattern(100, 80);
     Canvas(expected).draw(0, 0, pasted);
     EXPECT_EQ(editor.doc().work, expected);
     EXPECT_EQ(editor.doc().shown, expected);
-    EXPECT_EQ(editor.doc().undo, pattern(100, 80));
+    EXPECT_EQ(editor.doc().undo, test::pattern(100, 80));
     EXPECT_FALSE(commands::floatingPasteMouseMove(editor));
 }
 
 TEST_F(PasteTest, FloatingPasteDroppedHalfOutsidePastesTheOverlap)
 {
-    setPicture(filled(20, 10, colors::black));
-    const Bitmap pasted = pattern(8, 6, 3);
+    setPicture(test::filled(20, 10, colors::black));
+    const Bitmap pasted = test::pattern(8, 6, 3);
     host.clipboard = pasted;
     commands::startFloatingPaste(editor);
     commands::grabFloatingPaste(editor);
@@ -299,12 +274,12 @@ TEST_F(PasteTest, FloatingPasteDroppedHalfOutsidePastesTheOverlap)
 
 TEST_F(PasteTest, StartingAgainReplacesTheFloatingPaste)
 {
-    setPicture(filled(10, 10, colors::black));
-    host.clipboard = filled(4, 4, colors::red);
+    setPicture(test::filled(10, 10, colors::black));
+    host.clipboard = test::filled(4, 4, colors::red);
     commands::startFloatingPaste(editor);
     commands::grabFloatingPaste(editor);
     commands::moveFloatingPaste(editor, {5, 5});
-    host.clipboard = filled(2, 2, colors::lime);
+    host.clipboard = test::filled(2, 2, colors::lime);
     commands::startFloatingPaste(editor);
     EXPECT_EQ(editor.paste().floating.offset, (Point{0, 0}));
     EXPECT_EQ(editor.paste().floating.picture.width(), 2);
@@ -319,10 +294,10 @@ TEST_F(PasteTest, StartingAgainReplacesTheFloatingPaste)
 
 TEST_F(PasteTest, FloatingPasteOnTheBlankAreaLandsOnWhite)
 {
-    setPicture(filled(6, 6, colors::red));
+    setPicture(test::filled(6, 6, colors::red));
     host.saveAnswers.push_back(SaveAnswer::No);
     editor.newPicture();
-    host.clipboard = filled(2, 2, colors::blue);
+    host.clipboard = test::filled(2, 2, colors::blue);
     commands::startFloatingPaste(editor);
     commands::grabFloatingPaste(editor);
     ASSERT_TRUE(commands::floatingPasteMouseMove(editor));

@@ -3,6 +3,7 @@
 #include "editor/editor.h"
 #include "image/bitmap.h"
 #include "numeric/random.h"
+#include "editor_fixture.h"
 #include "test_host.h"
 
 #include <gtest/gtest.h>
@@ -93,22 +94,6 @@ public:
     ~FixedClock() { randomGenerator().setFixedClock(std::nullopt); }
     FixedClock(const FixedClock&) = delete;
     FixedClock& operator=(const FixedClock&) = delete;
-};
-
-// An editor whose working picture is `picture`, shown and snapshotted as after opening it.
-struct EditorFixture : ::testing::Test {
-    ScriptedHost host;
-    Editor editor{host};
-
-    void load(const Bitmap& picture)
-    {
-        Document& doc = editor.doc();
-        copyTo24Bit(doc.work, picture);
-        doc.showWork();
-        doc.fitPanelToShown();
-        doc.labelSizeOf(doc.work);
-        doc.snapshot();
-    }
 };
 
 } // namespace cpx::test

@@ -5,7 +5,7 @@
 #include "effects/size.h"
 #include "effects/texture.h"
 #include "error.h"
-#include "test_host.h"
+#include "editor_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,44 +16,12 @@ using namespace cpx;
 
 namespace {
 
-Bitmap filled(int width, int height, Rgb color)
-{
-    Bitmap picture(width, height);
-    picture.fill(color);
-    return picture;
-}
-
 Rgb grey(int value)
 {
     return makeRgb(value, value, value);
 }
 
-struct TextureTest : ::testing::Test {
-    test::ScriptedHost host;
-    Editor editor{host};
-    std::filesystem::path folder;
-
-    void SetUp() override
-    {
-        folder = std::filesystem::temp_directory_path() /
-                 ("cpx_texture_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
-    std::string writeBmp(const std::string& name, const Bitmap& picture)
-    {
-        std::string path = (folder / name).string();
-        writePictureFile(path, picture, PictureFormat::Bmp);
-        return path;
-    }
-
-    void setPicture(const Bitmap& picture)
-    {
-        editor.doc().work = picture;
-        editor.doc().showWork();
-    }
-
+struct TextureTest : test::EditorFixture {
     // The user in the dialog: `act` presses its buttons, then OK or Cancel.
     void answerDialog(std::function<void(TextureDialog&)> act, bool ok = true)
     {
@@ -155,13 +123,13 @@ TEST_F(TextureTest, EachChannelTakesTheSameChannelOfTheTexture)
 
 TEST_F(TextureTest, CancelChangesNothingButTheDialogsTexture)
 {
-    setPicture(filled(4, 4, grey(100)));
-    editor.doc().undo = filled(1, 1, colors::lime);
+    setPicture(test::filled(4, 4, grey(100)));
+    editor.doc().undo = test::filled(1, 1, colors::lime);
     const float before = editor.textureSineTable()[255];
-    answerDialog([](TextureDialog& dialog) { dialog.loadTexture(filled(4, 4, colors::white)); }, false);
+    answerDialog([](TextureDialog& dialog) { dialog.loadTexture(test::filled(4, 4, colors::white)); }, false);
     runWithBrightness(30);
-    EXPECT_EQ(editor.doc().work, filled(4, 4, grey(100)));
-    EXPECT_EQ(editor.doc().undo, filled(1, 1, colors::lime));
+    EXPECT_EQ(editor.doc().work, test::filled(4, 4, grey(100)));
+    EXPECT_EQ(editor.doc().undo, test::filled(1, 1, colors::lime));
     EXPECT_EQ(host.busyCalls, 0);
     EXPECT_EQ(editor.textureSineTable()[255], before);
     EXPECT_EQ(editor.curEffect(), 213);
@@ -170,17 +138,17 @@ TEST_F(TextureTest, CancelChangesNothingButTheDialogsTexture)
     Bitmap seen;
     answerSeeing(seen);
     runWithBrightness(18);
-    EXPECT_EQ(seen, filled(4, 4, colors::white));
+    EXPECT_EQ(seen, test::filled(4, 4, colors::white));
     EXPECT_EQ(editor.doc().work.pixel(3, 3), grey(151));
     editor.undo();
-    EXPECT_EQ(editor.doc().work, filled(4, 4, grey(100)));
+    EXPECT_EQ(editor.doc().work, test::filled(4, 4, grey(100)));
 }
 
 TEST_F(TextureTest, TheFirstRunAfterTheBufferIsFilledOffersItInGrey)
 {
-    setPicture(filled(2, 1, grey(200)));
+    setPicture(test::filled(2, 1, grey(200)));
     // A texture loaded before the Buffer was filled...
-    answerDialog([](TextureDialog& dialog) { dialog.loadTexture(filled(2, 1, grey(0))); }, false);
+    answerDialog([](TextureDialog& dialog) { dialog.loadTexture(test::filled(2, 1, grey(0))); }, false);
     runWithBrightness(18);
 
     Bitmap buffer(2, 1);
@@ -199,12 +167,12 @@ TEST_F(TextureTest, TheFirstRunAfterTheBufferIsFilledOffersItInGrey)
     EXPECT_EQ(editor.doc().buffer, buffer);
 
     // Later runs show what the dialog last held, even after a new Buffer.
-    answerDialog([](TextureDialog& dialog) { dialog.loadTexture(filled(2, 1, grey(255))); }, false);
+    answerDialog([](TextureDialog& dialog) { dialog.loadTexture(test::filled(2, 1, grey(255))); }, false);
     runWithBrightness(18);
-    editor.fillBuffer(filled(2, 1, grey(7)));
+    editor.fillBuffer(test::filled(2, 1, grey(7)));
     answerSeeing(seen, false);
     runWithBrightness(18);
-    EXPECT_EQ(seen, filled(2, 1, grey(255)));
+    EXPECT_EQ(seen, test::filled(2, 1, grey(255)));
 }
 
 TEST_F(TextureTest, UseBufferAndLoadNewTexture)
@@ -233,36 +201,36 @@ TEST_F(TextureTest, UseBufferAndLoadNewTexture)
     }
     EXPECT_EQ(dialog.texture(), expected);
 
-    editor.fillBuffer(filled(5, 5, makeRgb(0, 255, 0)));
+    editor.fillBuffer(test::filled(5, 5, makeRgb(0, 255, 0)));
     dialog.useBuffer();
-    EXPECT_EQ(dialog.texture(), filled(5, 5, grey(150)));
+    EXPECT_EQ(dialog.texture(), test::filled(5, 5, grey(150)));
     EXPECT_FALSE(editor.textureState().bufferTaken); // only Map Texture's own first use sets it
 }
 
 TEST_F(TextureTest, OkWithoutAnyTextureSaysWhyAndChangesNothing)
 {
-    setPicture(filled(3, 3, grey(90)));
-    editor.doc().undo = filled(1, 1, colors::lime);
+    setPicture(test::filled(3, 3, grey(90)));
+    editor.doc().undo = test::filled(1, 1, colors::lime);
     answerDialog({});
     runWithBrightness(18);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0], "There is no texture to map.  Load a texture or use the Buffer as texture, then try again.");
-    EXPECT_EQ(editor.doc().work, filled(3, 3, grey(90)));
-    EXPECT_EQ(editor.doc().undo, filled(1, 1, colors::lime));
+    EXPECT_EQ(editor.doc().work, test::filled(3, 3, grey(90)));
+    EXPECT_EQ(editor.doc().undo, test::filled(1, 1, colors::lime));
     EXPECT_EQ(host.busyCalls, 0);
 }
 
 TEST_F(TextureTest, ExecuteStoresTheBrightness)
 {
-    setPicture(filled(2, 2, grey(101)));
-    answerDialog([](TextureDialog& dialog) { dialog.loadTexture(filled(2, 2, colors::white)); });
+    setPicture(test::filled(2, 2, grey(101)));
+    answerDialog([](TextureDialog& dialog) { dialog.loadTexture(test::filled(2, 2, colors::white)); });
     editor.selectFromTree(213, "Map Texture");
     EXPECT_EQ(editor.panel().amtMain.text, "18");
     EXPECT_EQ(editor.panel().lblMain.text, "Brightness");
     editor.panel().amtMain.text = "30";
     editor.execute();
     EXPECT_EQ(editor.settings().val(213), 30);
-    EXPECT_EQ(editor.doc().work, filled(2, 2, colors::white));
+    EXPECT_EQ(editor.doc().work, test::filled(2, 2, colors::white));
 }
 
 TEST_F(TextureTest, ATextureOfAnotherSizeIsResizedSmoothlyAndKeptAtItsOwn)
@@ -272,13 +240,13 @@ TEST_F(TextureTest, ATextureOfAnotherSizeIsResizedSmoothlyAndKeptAtItsOwn)
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
             texture.setPixel(x, y, grey(values[y][x]));
-    setPicture(filled(7, 5, grey(180)));
+    setPicture(test::filled(7, 5, grey(180)));
     answerDialog([&texture](TextureDialog& dialog) { dialog.loadTexture(texture); });
     runWithBrightness(18);
 
     Bitmap resized = texture;
     effects::bilinearResize(resized, 7, 5);
-    Bitmap expected = filled(7, 5, grey(180));
+    Bitmap expected = test::filled(7, 5, grey(180));
     effects::mapTexture(expected, resized, editor.textureSineTable());
     EXPECT_EQ(editor.doc().work, expected);
     // A smooth resize gives values between the texture's own: not just 0 and 255 and the rest.
@@ -289,17 +257,17 @@ TEST_F(TextureTest, ATextureOfAnotherSizeIsResizedSmoothlyAndKeptAtItsOwn)
 
 TEST_F(TextureTest, AOnePixelTextureThatMustBeResizedStopsAfterTheSnapshot)
 {
-    setPicture(filled(4, 4, grey(60)));
-    editor.doc().undo = filled(1, 1, colors::lime);
-    answerDialog([](TextureDialog& dialog) { dialog.loadTexture(filled(1, 3, colors::white)); });
+    setPicture(test::filled(4, 4, grey(60)));
+    editor.doc().undo = test::filled(1, 1, colors::lime);
+    answerDialog([](TextureDialog& dialog) { dialog.loadTexture(test::filled(1, 3, colors::white)); });
     EXPECT_THROW(runWithBrightness(18), Error);
-    EXPECT_EQ(editor.doc().work, filled(4, 4, grey(60)));
-    EXPECT_EQ(editor.doc().undo, filled(4, 4, grey(60)));
+    EXPECT_EQ(editor.doc().work, test::filled(4, 4, grey(60)));
+    EXPECT_EQ(editor.doc().undo, test::filled(4, 4, grey(60)));
     EXPECT_EQ(host.busyDepth, 0);
 
     // A one-pixel texture of the picture's own size needs no resize.
-    setPicture(filled(1, 3, grey(100)));
+    setPicture(test::filled(1, 3, grey(100)));
     answerDialog({});
     runWithBrightness(18);
-    EXPECT_EQ(editor.doc().work, filled(1, 3, grey(151)));
+    EXPECT_EQ(editor.doc().work, test::filled(1, 3, grey(151)));
 }
