@@ -171,7 +171,7 @@ private slots:
         file.close();
         test::answerFileDialog("OpenPictureDialog1", path);
         QString message;
-        test::whenDialogNamedShows("ErrorBox", [&message](QWidget* box) {
+        test::whenDialogShows("ErrorBox", [&message](QWidget* box) {
             message = qobject_cast<QMessageBox*>(box)->text();
             test::clickMessageBoxButton(box, QMessageBox::Ok);
         });
@@ -188,7 +188,7 @@ private slots:
         data->setData("image/png", pngClaiming(70000, 70000));
         QApplication::clipboard()->setMimeData(data);
         QString message;
-        test::whenDialogNamedShows("ErrorBox", [&message](QWidget* box) {
+        test::whenDialogShows("ErrorBox", [&message](QWidget* box) {
             message = qobject_cast<QMessageBox*>(box)->text();
             test::clickMessageBoxButton(box, QMessageBox::Ok);
         });
@@ -197,7 +197,7 @@ private slots:
         QVERIFY(doc().buffer.isEmpty());
         QVERIFY(!action("CopyBuffertoClipboard1")->isEnabled());
 
-        test::whenDialogNamedShows("ErrorBox", [](QWidget* box) { test::clickMessageBoxButton(box, QMessageBox::Ok); });
+        test::whenDialogShows("ErrorBox", [](QWidget* box) { test::clickMessageBoxButton(box, QMessageBox::Ok); });
         action("ReplaceImage1")->trigger();
         QCOMPARE(doc().work.width(), 256);
     }

@@ -12,33 +12,10 @@
 
 namespace cpx::test {
 
-// Answers the modal dialog of the given object name once it is the active one; other modal
-// dialogs underneath (the one whose button opened it) are left alone.
-inline void whenDialogNamedShows(const QString& name, std::function<void(QWidget*)> answer, int timeoutMs = 5000)
-{
-    auto timer = std::make_shared<QTimer>();
-    auto elapsed = std::make_shared<int>(0);
-    timer->setInterval(10);
-    QObject::connect(timer.get(), &QTimer::timeout, [timer, elapsed, name, answer, timeoutMs] {
-        *elapsed += 10;
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->isVisible() && modal->objectName() == name) {
-            timer->stop();
-            answer(modal);
-            if (modal->isVisible())
-                if (auto* dialog = qobject_cast<QDialog*>(modal))
-                    dialog->reject();
-        } else if (*elapsed > timeoutMs) {
-            timer->stop();
-        }
-    });
-    timer->start();
-}
-
 // Chooses `path` in the picture open dialog.
 inline void answerFileDialog(const QString& name, const QString& path)
 {
-    whenDialogNamedShows(name, [path](QWidget* dialog) {
+    whenDialogShows(name, [path](QWidget* dialog) {
         auto* files = qobject_cast<QFileDialog*>(dialog);
         QVERIFY(files);
         files->selectFile(path);

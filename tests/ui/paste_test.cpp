@@ -169,7 +169,7 @@ private slots:
         window->refresh();
 
         int colorDialogs = 0;
-        test::whenDialogNamedShows("fTrans", [&](QWidget* dialog) {
+        test::whenDialogShows("fTrans", [&](QWidget* dialog) {
             auto* trans = qobject_cast<TfTrans*>(dialog);
             QVERIFY(trans);
             QCOMPARE(dialog->windowTitle(), QString("Transparent Paste Options"));
@@ -199,7 +199,7 @@ private slots:
 
             clickIndicator(rbCustom);
             QCOMPARE(trans->swatchColor(), colors::black);
-            test::whenDialogNamedShows("ColorDialog1", [&colorDialogs](QWidget* colors) {
+            test::whenDialogShows("ColorDialog1", [&colorDialogs](QWidget* colors) {
                 ++colorDialogs;
                 auto* chooser = qobject_cast<QColorDialog*>(colors);
                 QVERIFY(chooser);
@@ -220,7 +220,7 @@ private slots:
         // The choices stay; OK now pastes with the custom colour left out.
         pasted.setPixel(1, 1, colors::lime);
         test::putPictureOnClipboard(pasted);
-        test::whenDialogNamedShows("fTrans", [this](QWidget* dialog) {
+        test::whenDialogShows("fTrans", [this](QWidget* dialog) {
             QVERIFY(child<QRadioButton>("rbCustom", dialog)->isChecked());
             QVERIFY(!child<QCheckBox>("cbReSize", dialog)->isChecked());
             QCOMPARE(qobject_cast<TfTrans*>(dialog)->swatchColor(), colors::lime);
@@ -237,7 +237,7 @@ private slots:
     {
         Bitmap pasted = testPattern(128, 128, 4);
         test::putPictureOnClipboard(pasted);
-        test::whenDialogNamedShows("fTrans", [this](QWidget* dialog) {
+        test::whenDialogShows("fTrans", [this](QWidget* dialog) {
             clickIndicator(child<QRadioButton>("rbPen", dialog)); // blue occurs nowhere
             QTest::mouseClick(child<QPushButton>("btnOK", dialog), Qt::LeftButton);
         });

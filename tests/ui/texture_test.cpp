@@ -51,7 +51,7 @@ private slots:
 
     void dialogLayout()
     {
-        test::whenDialogNamedShows("fTexture", [](QWidget* dialog) {
+        test::whenDialogShows("fTexture", [](QWidget* dialog) {
             QVERIFY(qobject_cast<TfTexture*>(dialog));
             QCOMPARE(dialog->windowTitle(), QString("Map Texture"));
             QCOMPARE(dialog->size(), QSize(303, 203));
@@ -84,10 +84,10 @@ private slots:
     {
         setPicture(filled(8, 8, colors::white));
         QString message;
-        test::whenDialogNamedShows("fTexture", [](QWidget* dialog) {
+        test::whenDialogShows("fTexture", [](QWidget* dialog) {
             QTest::mouseClick(child<QPushButton>(dialog, "BitBtn1"), Qt::LeftButton);
         });
-        test::whenDialogNamedShows("MessageBox", [&message](QWidget* box) {
+        test::whenDialogShows("MessageBox", [&message](QWidget* box) {
             message = qobject_cast<QMessageBox*>(box)->text();
             test::clickMessageBoxButton(box, QMessageBox::Ok);
         });
@@ -110,12 +110,12 @@ private slots:
         writePictureFile(path.toStdString(), filled(2, 1, makeRgb(0, 0, 255)), PictureFormat::Bmp);
 
         Bitmap first, afterLoad, afterUseBuffer;
-        test::whenDialogNamedShows("fTexture", [&](QWidget* dialog) {
+        test::whenDialogShows("fTexture", [&](QWidget* dialog) {
             first = child<PictureView>(dialog, "imTexture")->picture();
             QTest::mouseClick(child<QPushButton>(dialog, "bUseBufr"), Qt::LeftButton);
             afterUseBuffer = child<PictureView>(dialog, "imTexture")->picture();
             QString filter;
-            test::whenDialogNamedShows("OPD1", [&filter, &path](QWidget* files) {
+            test::whenDialogShows("OPD1", [&filter, &path](QWidget* files) {
                 filter = qobject_cast<QFileDialog*>(files)->nameFilters().join("|");
                 qobject_cast<QFileDialog*>(files)->selectFile(path);
                 QMetaObject::invokeMethod(files, "accept");

@@ -13,17 +13,19 @@
 
 namespace cpx::test {
 
-// Answers the next modal dialog once it is shown: `answer` gets the dialog and must close it.
-// Polls, because the dialog opens inside the event loop of the call that shows it.
-inline void whenDialogShows(std::function<void(QWidget*)> answer, int timeoutMs = 5000)
+// Answers a modal dialog once it is the active one: `answer` gets the dialog and must close
+// it. With a name, only the dialog of that object name is answered, and other modal dialogs
+// underneath (the one whose button opened it) are left alone. Polls, because the dialog opens
+// inside the event loop of the call that shows it.
+inline void whenDialogShows(const QString& name, std::function<void(QWidget*)> answer, int timeoutMs = 5000)
 {
     auto timer = std::make_shared<QTimer>();
     auto elapsed = std::make_shared<int>(0);
     timer->setInterval(10);
-    QObject::connect(timer.get(), &QTimer::timeout, [timer, elapsed, answer, timeoutMs] {
+    QObject::connect(timer.get(), &QTimer::timeout, [timer, elapsed, name, answer, timeoutMs] {
         *elapsed += 10;
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->isVisible()) {
+        if (modal && modal->isVisible() && (name.isEmpty() || modal->objectName() == name)) {
             timer->stop();
             answer(modal);
             // A failed check returns early from the answer; never leave the test waiting on it.
@@ -35,6 +37,11 @@ inline void whenDialogShows(std::function<void(QWidget*)> answer, int timeoutMs 
         }
     });
     timer->start();
+}
+
+inline void whenDialogShows(std::function<void(QWidget*)> answer, int timeoutMs = 5000)
+{
+    whenDialogShows(QString(), std::move(answer), timeoutMs);
 }
 
 // The named child widget (or action); a missing one ends the test program with its name.
