@@ -428,7 +428,9 @@ int runOptions(const Options& options)
         if (host.refusal)
             throw Error(*host.refusal);
     }
-    writePictureFile(options.output, editor.doc().onScreen(), options.outputFormat);
+    // A batch run can be repeated, so a new file is not flushed; a file it replaces is, so that
+    // a crash never costs the picture that was there.
+    writePictureFile(options.output, editor.doc().onScreen(), options.outputFormat, Durability::KeepOld);
     return Done;
 }
 

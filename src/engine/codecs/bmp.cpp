@@ -243,10 +243,24 @@ void decodeRle(Bitmap& picture, std::span<const std::uint8_t> data, bool rle4, c
 
 } // namespace
 
-Bitmap decodeBmp(std::span<const std::uint8_t> file, std::uint64_t pixelLimit)
+namespace {
+
+// What the headers say: the picture's shape, its pixel format, the colours and where the
+// pixels start. The headers and the colour table must lie in `head`.
+struct Layout {
+    int width = 0;
+    int height = 0;
+    bool topDown = false;
+    int bitCount = 0;
+    std::uint32_t compression = biRgb;
+    std::array<std::uint32_t, 3> masks{};
+    Palette palette{};
+    std::uint64_t pixelStart = 0;
+};
+
+Layout readLayout(std::span<const std::uint8_t> head, std::uint64_t size, std::uint64_t pixelLimit)
 {
-    const std::uint8_t* d = file.data();
-    const std::uint64_t size = file.size();
+    const std::uint8_t* d = head.data();
     if (size < fileHeaderSize + coreHeaderSize || d[0] != 'B' || d[1] != 'M')
         invalid();
     const std::uint32_t offBits = readU32(d + 10);
@@ -332,43 +346,78 @@ Bitmap decodeBmp(std::span<const std::uint8_t> file, std::uint64_t pixelLimit)
     if (pixelStart >= size)
         invalid();
 
-    Palette palette{};
+    Layout layout;
+    layout.width = static_cast<int>(width);
+    layout.height = static_cast<int>(height);
+    layout.topDown = topDown;
+    layout.bitCount = bitCount;
+    layout.compression = compression;
+    layout.masks = masks;
+    layout.pixelStart = pixelStart;
     if (bitCount <= 8) {
         std::uint64_t used = std::min<std::uint64_t>(entries, std::uint64_t{1} << bitCount);
         const std::uint8_t* entry = d + tableStart;
         for (std::uint64_t i = 0; i < used; ++i, entry += entrySize)
-            std::memcpy(palette.data() + 3 * i, entry, 3);
+            std::memcpy(layout.palette.data() + 3 * i, entry, 3);
     }
+    return layout;
+}
 
-    std::span<const std::uint8_t> pixels = file.subspan(pixelStart);
-    if (compression == biRle8 || compression == biRle4) {
-        Bitmap picture(static_cast<int>(width), static_cast<int>(height));
-        decodeRle(picture, pixels, compression == biRle4, palette);
+// The bytes of one uncompressed row, and how many the pixels need at least: the last row's
+// padding may be missing.
+std::uint64_t rowBytesOf(const Layout& layout)
+{
+    const std::uint64_t rowBits = static_cast<std::uint64_t>(layout.width) * static_cast<std::uint64_t>(layout.bitCount);
+    return (rowBits + 31) / 32 * 4;
+}
+
+std::uint64_t pixelBytesNeeded(const Layout& layout)
+{
+    const std::uint64_t rowBits = static_cast<std::uint64_t>(layout.width) * static_cast<std::uint64_t>(layout.bitCount);
+    return rowBytesOf(layout) * static_cast<std::uint64_t>(layout.height - 1) + (rowBits + 7) / 8;
+}
+
+} // namespace
+
+Bitmap decodeBmp(std::span<const std::uint8_t> file, std::uint64_t pixelLimit)
+{
+    const Layout layout = readLayout(file, file.size(), pixelLimit);
+    std::span<const std::uint8_t> pixels = file.subspan(layout.pixelStart);
+    if (layout.compression == biRle8 || layout.compression == biRle4) {
+        Bitmap picture(layout.width, layout.height);
+        decodeRle(picture, pixels, layout.compression == biRle4, layout.palette);
         return picture;
     }
 
-    const std::uint64_t rowBits = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(bitCount);
-    const std::uint64_t rowBytes = (rowBits + 31) / 32 * 4;
-    // The last row's padding may be missing.
-    if (pixels.size() < rowBytes * static_cast<std::uint64_t>(height - 1) + (rowBits + 7) / 8)
+    if (pixels.size() < pixelBytesNeeded(layout))
         invalid();
-    Bitmap picture(static_cast<int>(width), static_cast<int>(height));
-    if (bitCount <= 8)
-        decodeIndexedRows(picture, pixels.data(), rowBytes, topDown, bitCount, palette);
+    const std::uint64_t rowBytes = rowBytesOf(layout);
+    Bitmap picture = Bitmap::forOverwrite(layout.width, layout.height);
+    if (layout.bitCount <= 8)
+        decodeIndexedRows(picture, pixels.data(), rowBytes, layout.topDown, layout.bitCount, layout.palette);
     else
-        decodeDirectRows(picture, pixels.data(), rowBytes, topDown, bitCount, masks);
+        decodeDirectRows(picture, pixels.data(), rowBytes, layout.topDown, layout.bitCount, layout.masks);
     return picture;
 }
 
-std::vector<std::uint8_t> encodeBmp(const Bitmap& picture)
+std::optional<BmpRowLayout> plain24BitRows(std::span<const std::uint8_t> head, std::uint64_t fileSize, std::uint64_t pixelLimit)
+{
+    const Layout layout = readLayout(head, fileSize, pixelLimit);
+    if (layout.compression != biRgb || layout.bitCount != 24)
+        return std::nullopt;
+    if (fileSize - layout.pixelStart < pixelBytesNeeded(layout))
+        invalid();
+    return BmpRowLayout{layout.width, layout.height, layout.topDown, layout.pixelStart, rowBytesOf(layout)};
+}
+
+std::array<std::uint8_t, 54> bmpHeaders(const Bitmap& picture)
 {
     if (picture.isEmpty())
         invalid();
     const std::uint32_t headerSize = fileHeaderSize + infoHeaderSize;
-    const std::size_t stride = static_cast<std::size_t>(picture.stride());
     const std::uint32_t imageSize = static_cast<std::uint32_t>(picture.byteCount());
-    std::vector<std::uint8_t> out(headerSize + static_cast<std::size_t>(imageSize));
-    std::uint8_t* h = out.data();
+    std::array<std::uint8_t, 54> headers{};
+    std::uint8_t* h = headers.data();
     h[0] = 'B';
     h[1] = 'M';
     putU32(h + 2, headerSize + imageSize);
@@ -382,7 +431,16 @@ std::vector<std::uint8_t> encodeBmp(const Bitmap& picture)
     putU32(h + 30, biRgb);
     putU32(h + 34, imageSize);
     // Resolution and colour counts stay 0.
-    std::uint8_t* target = out.data() + headerSize;
+    return headers;
+}
+
+std::vector<std::uint8_t> encodeBmp(const Bitmap& picture)
+{
+    const std::array<std::uint8_t, 54> headers = bmpHeaders(picture);
+    const std::size_t stride = static_cast<std::size_t>(picture.stride());
+    std::vector<std::uint8_t> out(headers.size() + picture.byteCount());
+    std::memcpy(out.data(), headers.data(), headers.size());
+    std::uint8_t* target = out.data() + headers.size();
     for (int y = picture.height() - 1; y >= 0; --y, target += stride)
         std::memcpy(target, picture.row(y), stride);
     return out;

@@ -3,7 +3,9 @@
 #include "codecs/limits.h"
 #include "image/bitmap.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -25,6 +27,22 @@ namespace cpx {
 // - bit-field masks must be contiguous and fit the pixel; channels narrower than 8 bits are
 //   scaled to the full range (31 -> 255), wider ones keep their top 8 bits.
 Bitmap decodeBmp(std::span<const std::uint8_t> file, std::uint64_t pixelLimit = maxPicturePixels);
+
+// Where the rows of an uncompressed 24-bit file lie, so that a reader can put them straight
+// into a picture's rows; nothing for any other kind of file. `head` is the start of the file:
+// all of it, or at least its first 64 KiB. A damaged file raises the decoder's error.
+struct BmpRowLayout {
+    int width;
+    int height;
+    bool topDown;
+    std::uint64_t pixelStart; // file offset of the first stored row
+    std::uint64_t rowBytes;   // stored row length with padding
+};
+std::optional<BmpRowLayout> plain24BitRows(std::span<const std::uint8_t> head, std::uint64_t fileSize,
+                                           std::uint64_t pixelLimit = maxPicturePixels);
+
+// The file header and info header of encodeBmp's file for a picture.
+std::array<std::uint8_t, 54> bmpHeaders(const Bitmap& picture);
 
 // A 24-bit uncompressed bottom-up BMP file with a 40-byte info header and padded rows.
 std::vector<std::uint8_t> encodeBmp(const Bitmap& picture);

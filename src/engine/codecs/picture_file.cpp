@@ -4,6 +4,7 @@
 #include "codecs/jpeg.h"
 #include "codecs/limits.h"
 #include "error.h"
+#include "parallel/parallel.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,8 +12,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <filesystem>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace cpx {
@@ -53,6 +56,119 @@ mode_t currentUmask()
     mode_t mask = ::umask(0);
     ::umask(mask);
     return mask;
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// Fills the pieces from the file at `offset` on, across short reads. Returns 0, an errno, or
+// -1 when the file ends first.
+int readPieces(int fd, std::vector<iovec>& pieces, off_t offset)
+{
+    std::size_t first = 0;
+    while (first < pieces.size()) {
+        const int count = static_cast<int>(std::min<std::size_t>(pieces.size() - first, IOV_MAX));
+        const ssize_t got = ::preadv(fd, pieces.data() + first, count, offset);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (got == 0)
+            return -1;
+        offset += got;
+        auto left = static_cast<std::size_t>(got);
+        while (left > 0 && left >= pieces[first].iov_len)
+            left -= pieces[first++].iov_len;
+        if (left > 0) {
+            pieces[first].iov_base = static_cast<std::uint8_t*>(pieces[first].iov_base) + left;
+            pieces[first].iov_len -= left;
+        }
+    }
+    return 0;
+}
+
+// Writes the pieces in order, across short writes. Returns 0 or an errno.
+int writePieces(int fd, std::vector<iovec>& pieces)
+{
+    std::size_t first = 0;
+    while (first < pieces.size()) {
+        const int count = static_cast<int>(std::min<std::size_t>(pieces.size() - first, IOV_MAX));
+        const ssize_t written = ::writev(fd, pieces.data() + first, count);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        auto left = static_cast<std::size_t>(written);
+        while (first < pieces.size() && left >= pieces[first].iov_len)
+            left -= pieces[first++].iov_len;
+        if (left > 0) {
+            pieces[first].iov_base = static_cast<std::uint8_t*>(pieces[first].iov_base) + left;
+            pieces[first].iov_len -= left;
+        }
+    }
+    return 0;
+}
+
+// An uncompressed 24-bit BMP is read straight into the picture's rows, a band of rows per
+// thread; every other file is read whole and decoded.
+Bitmap readBmpFile(const std::string& path)
+{
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0)
+        failFile("Cannot open file", path, errno);
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return decodeBmp(readWholeFile(path, maxPictureFileBytes));
+    const std::uint64_t size = std::min<std::uint64_t>(static_cast<std::uint64_t>(status.st_size), maxPictureFileBytes);
+    std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::uint64_t>(size, 64 * 1024)));
+    std::vector<iovec> headPiece{{head.data(), head.size()}};
+    if (int error = readPieces(file.get(), headPiece, 0); error > 0)
+        failFile("Cannot read file", path, error);
+    else if (error < 0)
+        throw Error(messages::invalidBitmap); // the file shrank while it was read
+    const std::optional<BmpRowLayout> layout = plain24BitRows(head, size);
+    if (!layout)
+        return decodeBmp(readWholeFile(path, maxPictureFileBytes));
+
+    Bitmap picture = Bitmap::forOverwrite(layout->width, layout->height);
+    const std::size_t pixelBytes = 3 * static_cast<std::size_t>(layout->width);
+    const std::size_t padding = static_cast<std::size_t>(layout->rowBytes) - pixelBytes;
+    std::uint8_t* bits = picture.mutableBits();
+    const std::size_t stride = static_cast<std::size_t>(picture.stride());
+    const int height = layout->height;
+    parallel::forBands(height, 256, [&](int begin, int end) {
+        // Row padding in the file is read into a sink: the picture's own padding stays zero.
+        std::uint8_t sink[4];
+        std::vector<iovec> pieces;
+        pieces.reserve(2 * static_cast<std::size_t>(end - begin));
+        for (int i = begin; i < end; ++i) {
+            const int y = layout->topDown ? i : height - 1 - i;
+            pieces.push_back({bits + static_cast<std::size_t>(y) * stride, pixelBytes});
+            if (padding > 0 && i + 1 < height)
+                pieces.push_back({sink, padding});
+        }
+        const auto offset = static_cast<off_t>(layout->pixelStart + static_cast<std::uint64_t>(begin) * layout->rowBytes);
+        if (int error = readPieces(file.get(), pieces, offset); error > 0)
+            failFile("Cannot read file", path, error);
+        else if (error < 0)
+            throw Error(messages::invalidBitmap);
+    });
+    return picture;
 }
 
 } // namespace
@@ -114,13 +230,13 @@ Bitmap readPictureFile(const std::string& path)
     std::string kind = lower(extension);
     // A longer file holds nothing a picture within the pixel limit needs, so reading stops there.
     if (kind == "bmp")
-        return decodeBmp(readWholeFile(path, maxPictureFileBytes));
+        return readBmpFile(path);
     if (kind == "jpg" || kind == "jpeg")
         return decodeJpeg(readWholeFile(path, maxPictureFileBytes));
     throw Error("Unknown picture file extension (." + extension + ")");
 }
 
-void writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes)
+void writeFileAtomically(const std::string& path, const std::function<int(int fd)>& writeContent, Durability durability)
 {
     std::filesystem::path target(path);
     std::filesystem::path folder = target.parent_path();
@@ -137,28 +253,20 @@ void writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
         ::unlink(name.data());
         failFile(what, path, error);
     };
-    const std::uint8_t* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            abandon("Cannot write file", errno);
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
+    if (int error = writeContent(fd); error != 0)
+        abandon("Cannot write file", error);
     // mkstemp creates the file for the owner only: a replaced file keeps its mode, a new one
     // gets the usual mode.
     struct stat old {};
-    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    const bool replacing = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    if (replacing) {
         ::fchmod(fd, old.st_mode & 07777);
     } else {
         ::fchmod(fd, 0666 & ~currentUmask());
     }
     // On disk before the rename, so that a crash leaves the old file or the whole new one.
-    if (::fsync(fd) != 0)
+    const bool flush = durability == Durability::Flushed || (durability == Durability::KeepOld && replacing);
+    if (flush && ::fsync(fd) != 0)
         abandon("Cannot write file", errno);
     if (::close(fd) != 0) {
         int error = errno;
@@ -172,13 +280,37 @@ void writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
     }
 }
 
-void writePictureFile(const std::string& path, const Bitmap& picture, PictureFormat format)
+void writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, Durability durability)
 {
-    if (format == PictureFormat::Bmp) {
-        writeFileAtomically(path, encodeBmp(picture));
+    writeFileAtomically(
+        path,
+        [bytes](int fd) {
+            std::vector<iovec> pieces{{const_cast<std::uint8_t*>(bytes.data()), bytes.size()}};
+            return writePieces(fd, pieces);
+        },
+        durability);
+}
+
+void writePictureFile(const std::string& path, const Bitmap& picture, PictureFormat format, Durability durability)
+{
+    if (format == PictureFormat::Jpeg) {
+        writeFileAtomically(path, encodeJpeg(picture), durability);
         return;
     }
-    writeFileAtomically(path, encodeJpeg(picture));
+    // The rows go to the file as they lie in memory, bottom row first, with no file image.
+    const std::array<std::uint8_t, 54> headers = bmpHeaders(picture);
+    writeFileAtomically(
+        path,
+        [&](int fd) {
+            std::vector<iovec> pieces;
+            pieces.reserve(static_cast<std::size_t>(picture.height()) + 1);
+            pieces.push_back({const_cast<std::uint8_t*>(headers.data()), headers.size()});
+            const std::size_t stride = static_cast<std::size_t>(picture.stride());
+            for (int y = picture.height() - 1; y >= 0; --y)
+                pieces.push_back({const_cast<std::uint8_t*>(picture.row(y)), stride});
+            return writePieces(fd, pieces);
+        },
+        durability);
 }
 
 SaveTarget saveTargetFor(const std::string& chosenName)

@@ -3,6 +3,7 @@
 #include "image/bitmap.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,10 +17,24 @@ enum class PictureFormat { Bmp, Jpeg };
 // the file error when it cannot be read.
 Bitmap readPictureFile(const std::string& path);
 
+// How far a written file is flushed to the disk before it is renamed into place. The rename
+// is atomic either way: other programs see the old file or the whole new one.
+enum class Durability {
+    // Always flushed: a crash right after the save leaves the old file or the whole new one.
+    Flushed,
+    // Flushed only when it replaces a file, so that a crash never costs a picture that was
+    // there before; a new file is as safe as any copy the system makes (batch work that can
+    // be run again).
+    KeepOld,
+};
+
 // Writes through a temporary file in the same folder that is renamed over the target, so a
 // failed write leaves an existing file as it was.
-void writePictureFile(const std::string& path, const Bitmap& picture, PictureFormat format);
-void writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
+void writePictureFile(const std::string& path, const Bitmap& picture, PictureFormat format,
+                      Durability durability = Durability::Flushed);
+void writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, Durability durability = Durability::Flushed);
+// The content is written by writeContent(fd), which returns 0 or an errno.
+void writeFileAtomically(const std::string& path, const std::function<int(int fd)>& writeContent, Durability durability);
 // Reads a file, at most its first maxBytes bytes.
 std::vector<std::uint8_t> readWholeFile(const std::string& path, std::uint64_t maxBytes = UINT64_MAX);
 // The text after the last '.' of the file name (not of a folder), as written; empty if none.

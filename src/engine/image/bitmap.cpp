@@ -1,35 +1,92 @@
 #include "bitmap.h"
 
+#include "parallel/parallel.h"
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
 namespace cpx {
 
+namespace {
+
+// A large copy is split over the threads: a single thread does not reach the memory's speed.
+void copyBytes(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes)
+{
+    constexpr std::size_t chunk = std::size_t{1} << 20;
+    const int chunks = static_cast<int>((bytes + chunk - 1) / chunk);
+    parallel::forBands(chunks, 2, [&](int begin, int end) {
+        const std::size_t first = static_cast<std::size_t>(begin) * chunk;
+        const std::size_t last = std::min(bytes, static_cast<std::size_t>(end) * chunk);
+        std::memcpy(to + first, from + first, last - first);
+    });
+}
+
+} // namespace
+
 Bitmap::Bitmap(int width, int height)
 {
     reset(width, height);
 }
 
-void Bitmap::reset(int width, int height)
+Bitmap Bitmap::forOverwrite(int width, int height)
+{
+    Bitmap picture;
+    picture.allocate(width, height, PixelMemory::Content::Uninitialized);
+    return picture;
+}
+
+void Bitmap::allocate(int width, int height, PixelMemory::Content content)
 {
     if (width <= 0 || height <= 0) {
         *this = Bitmap();
         return;
     }
+    // The old pixels go first, so that their block can be reused for the new ones.
+    m_pixels.reset();
     m_width = width;
     m_height = height;
     m_stride = strideFor(width);
-    m_pixels = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(m_stride) * static_cast<std::size_t>(height), 0);
+    m_pixels = std::make_shared<PixelMemory>(byteCount(), content);
+    const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
+    const std::size_t padding = static_cast<std::size_t>(m_stride) - rowBytes;
+    if (padding > 0 && !m_pixels->zeroed()) {
+        std::uint8_t* bits = m_pixels->data();
+        for (int y = 0; y < height; ++y)
+            std::memset(bits + static_cast<std::size_t>(y) * m_stride + rowBytes, 0, padding);
+    }
+}
+
+void Bitmap::reset(int width, int height)
+{
+    allocate(width, height, PixelMemory::Content::Zeroed);
+}
+
+void Bitmap::resetForOverwrite(int width, int height)
+{
+    if (m_pixels && m_pixels.use_count() == 1 && width == m_width && height == m_height)
+        return;
+    allocate(width, height, PixelMemory::Content::Uninitialized);
 }
 
 std::uint8_t* Bitmap::mutableBits()
 {
     if (!m_pixels)
         return nullptr;
-    if (m_pixels.use_count() > 1)
-        m_pixels = std::make_shared<std::vector<std::uint8_t>>(*m_pixels);
+    if (m_pixels.use_count() > 1) {
+        auto own = std::make_shared<PixelMemory>(byteCount(), PixelMemory::Content::Uninitialized);
+        copyBytes(own->data(), m_pixels->data(), byteCount());
+        m_pixels = std::move(own);
+    }
     return m_pixels->data();
+}
+
+void Bitmap::detachForOverwrite()
+{
+    if (m_pixels && m_pixels.use_count() > 1) {
+        Bitmap fresh = forOverwrite(m_width, m_height);
+        m_pixels = std::move(fresh.m_pixels);
+    }
 }
 
 void Bitmap::fill(Rgb color)
@@ -69,7 +126,9 @@ bool operator==(const Bitmap& a, const Bitmap& b)
         return false;
     if (a.m_pixels == b.m_pixels)
         return true;
-    return *a.m_pixels == *b.m_pixels;
+    if (!a.m_pixels || !b.m_pixels)
+        return !a.m_pixels && !b.m_pixels;
+    return std::memcmp(a.m_pixels->data(), b.m_pixels->data(), a.byteCount()) == 0;
 }
 
 void copyTo24Bit(Bitmap& target, const Bitmap& source)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "color.h"
+#include "pixel_memory.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,9 @@ public:
     Bitmap() = default;
     // A black picture.
     Bitmap(int width, int height);
+    // A picture whose pixels the caller writes in full before anything reads them; only the
+    // row padding is zero. Fresh large pictures cost no clearing pass this way.
+    static Bitmap forOverwrite(int width, int height);
 
     static int strideFor(int width) { return (width * 3 + 3) & ~3; }
 
@@ -32,10 +36,16 @@ public:
     std::uint8_t* mutableBits();
     // Makes the pixels this bitmap's own; do this before handing rows to several threads.
     void detach() { mutableBits(); }
+    // Makes the pixels this bitmap's own without copying them when they are shared: for a
+    // caller that then writes every pixel. The content is undefined until then.
+    void detachForOverwrite();
     bool sharesPixelsWith(const Bitmap& other) const { return m_pixels && m_pixels == other.m_pixels; }
 
     // A new size with black content.
     void reset(int width, int height);
+    // A new size (or the same) with undefined content that the caller overwrites; the pixels
+    // are kept and reused when they are this bitmap's own and of the right size.
+    void resetForOverwrite(int width, int height);
     void clear() { *this = Bitmap(); }
     void fill(Rgb color);
 
@@ -51,7 +61,9 @@ private:
     int m_width = 0;
     int m_height = 0;
     int m_stride = 0;
-    std::shared_ptr<std::vector<std::uint8_t>> m_pixels;
+    void allocate(int width, int height, PixelMemory::Content content);
+
+    std::shared_ptr<PixelMemory> m_pixels;
 };
 
 // Makes target a 24-bit copy of source: same size, same pixels.
