@@ -1,5 +1,6 @@
 #include "effects/color.h"
 
+#include "image/rows.h"
 #include "numeric/numeric.h"
 
 #include <cmath>
@@ -11,13 +12,11 @@ namespace {
 // Applies one 256-entry table to every channel.
 void mapChannels(Bitmap& picture, const std::array<std::uint8_t, 256>& table)
 {
-    const int height = picture.height();
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* p = picture.row(y);
-        std::uint8_t* end = p + 3 * picture.width();
-        for (; p != end; ++p)
-            *p = table[*p];
-    }
+    const std::size_t bytes = 3 * static_cast<std::size_t>(picture.width());
+    transformRows(picture, [&](const std::uint8_t* in, std::uint8_t* out, int) {
+        for (std::size_t i = 0; i < bytes; ++i)
+            out[i] = table[in[i]];
+    });
 }
 
 } // namespace
@@ -35,28 +34,25 @@ std::array<std::uint16_t, 256> buildLightenTable()
 
 void colorRotate(Bitmap& picture)
 {
-    const int height = picture.height();
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* p = picture.row(y);
-        for (int x = 0; x < picture.width(); ++x, p += 3) {
-            std::uint32_t c = static_cast<std::uint32_t>(p[0]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[2];
+    const int width = picture.width();
+    transformRows(picture, [width](const std::uint8_t* in, std::uint8_t* out, int) {
+        for (int x = 0; x < width; ++x, in += 3, out += 3) {
+            std::uint32_t c = static_cast<std::uint32_t>(in[0]) << 16 | static_cast<std::uint32_t>(in[1]) << 8 | in[2];
             c = ((c << 1) & 0xFFFFFFu) | (c >> 23);
-            p[2] = static_cast<std::uint8_t>(c);
-            p[1] = static_cast<std::uint8_t>(c >> 8);
-            p[0] = static_cast<std::uint8_t>(c >> 16);
+            out[2] = static_cast<std::uint8_t>(c);
+            out[1] = static_cast<std::uint8_t>(c >> 8);
+            out[0] = static_cast<std::uint8_t>(c >> 16);
         }
-    }
+    });
 }
 
 void negative(Bitmap& picture)
 {
-    const int height = picture.height();
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* p = picture.row(y);
-        std::uint8_t* end = p + 3 * picture.width();
-        for (; p != end; ++p)
-            *p = static_cast<std::uint8_t>(~*p);
-    }
+    const std::size_t bytes = 3 * static_cast<std::size_t>(picture.width());
+    transformRows(picture, [bytes](const std::uint8_t* in, std::uint8_t* out, int) {
+        for (std::size_t i = 0; i < bytes; ++i)
+            out[i] = static_cast<std::uint8_t>(~in[i]);
+    });
 }
 
 void brighten(Bitmap& picture)
@@ -86,37 +82,35 @@ void tintPixels(Bitmap& picture, int tintRed, int tintGreen, int tintBlue)
         green[static_cast<std::size_t>(m)] = static_cast<std::uint8_t>(roundHalfEven(tintGreen * v));
         blue[static_cast<std::size_t>(m)] = static_cast<std::uint8_t>(roundHalfEven(tintBlue * v));
     }
-    const int height = picture.height();
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* p = picture.row(y);
-        for (int x = 0; x < picture.width(); ++x, p += 3) {
-            std::uint8_t m = p[0] > p[1] ? p[0] : p[1];
-            if (p[2] > m)
-                m = p[2];
-            p[2] = red[m];
-            p[1] = green[m];
-            p[0] = blue[m];
+    const int width = picture.width();
+    transformRows(picture, [&](const std::uint8_t* in, std::uint8_t* out, int) {
+        for (int x = 0; x < width; ++x, in += 3, out += 3) {
+            std::uint8_t m = in[0] > in[1] ? in[0] : in[1];
+            if (in[2] > m)
+                m = in[2];
+            out[2] = red[m];
+            out[1] = green[m];
+            out[0] = blue[m];
         }
-    }
+    });
 }
 
 void grayScale(Bitmap& picture)
 {
-    const int height = picture.height();
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* p = picture.row(y);
-        for (int x = 0; x < picture.width(); ++x, p += 3) {
+    const int width = picture.width();
+    transformRows(picture, [width](const std::uint8_t* in, std::uint8_t* out, int) {
+        for (int x = 0; x < width; ++x, in += 3, out += 3) {
             // In hundredths the weighted sum is exact; only a sum ending in exactly .50 sits
             // close enough to a half for the extended-precision error to decide the rounding.
-            int hundredths = 30 * p[2] + 59 * p[1] + 11 * p[0];
+            int hundredths = 30 * in[2] + 59 * in[1] + 11 * in[0];
             std::uint8_t grey;
             if (hundredths % 100 == 50)
-                grey = static_cast<std::uint8_t>(roundHalfEven(0.3L * p[2] + 0.59L * p[1] + 0.11L * p[0]));
+                grey = static_cast<std::uint8_t>(roundHalfEven(0.3L * in[2] + 0.59L * in[1] + 0.11L * in[0]));
             else
                 grey = static_cast<std::uint8_t>((hundredths + 50) / 100);
-            p[0] = p[1] = p[2] = grey;
+            out[0] = out[1] = out[2] = grey;
         }
-    }
+    });
 }
 
 void exchangeColor(Bitmap& picture, Rgb penColor, Rgb brushColor, std::uint16_t tolerance)
@@ -128,17 +122,20 @@ void exchangeColor(Bitmap& picture, Rgb penColor, Rgb brushColor, std::uint16_t 
     const auto newRed = static_cast<std::uint8_t>(redOf(brushColor));
     const auto newGreen = static_cast<std::uint8_t>(greenOf(brushColor));
     const auto newBlue = static_cast<std::uint8_t>(blueOf(brushColor));
-    const int height = picture.height();
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* p = picture.row(y);
-        for (int x = 0; x < picture.width(); ++x, p += 3) {
-            if (p[2] >= redLow && p[2] <= redHigh && p[1] >= greenLow && p[1] <= greenHigh && p[0] >= blueLow && p[0] <= blueHigh) {
-                p[2] = newRed;
-                p[1] = newGreen;
-                p[0] = newBlue;
+    const int width = picture.width();
+    transformRows(picture, [=](const std::uint8_t* in, std::uint8_t* out, int) {
+        for (int x = 0; x < width; ++x, in += 3, out += 3) {
+            if (in[2] >= redLow && in[2] <= redHigh && in[1] >= greenLow && in[1] <= greenHigh && in[0] >= blueLow && in[0] <= blueHigh) {
+                out[2] = newRed;
+                out[1] = newGreen;
+                out[0] = newBlue;
+            } else {
+                out[0] = in[0];
+                out[1] = in[1];
+                out[2] = in[2];
             }
         }
-    }
+    });
 }
 
 } // namespace cpx::effects

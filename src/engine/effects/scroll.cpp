@@ -1,5 +1,7 @@
 #include "effects/scroll.h"
 
+#include "image/rows.h"
+
 #include <cstring>
 
 namespace cpx::effects {
@@ -31,23 +33,25 @@ void scroll(Bitmap& picture, ScrollDirection direction, int amount)
         return;
 
     const Bitmap source = picture;
+    picture.detachForOverwrite();
+    std::uint8_t* bits = picture.mutableBits();
+    const std::size_t stride = static_cast<std::size_t>(picture.stride());
     if (vertical) {
-        const std::size_t bytes = static_cast<std::size_t>(3 * width);
-        for (int y = 0; y < height; ++y) {
+        forEachRow(height, width, [&](int y) {
             int from = y + shift;
             if (from >= height)
                 from -= height;
-            std::memcpy(picture.row(y), source.row(from), bytes);
-        }
+            std::memcpy(bits + static_cast<std::size_t>(y) * stride, source.row(from), stride);
+        });
     } else {
         const std::size_t band = static_cast<std::size_t>(3 * shift);
         const std::size_t rest = static_cast<std::size_t>(3 * (width - shift));
-        for (int y = 0; y < height; ++y) {
+        forEachRow(height, width, [&](int y) {
             const std::uint8_t* in = source.row(y);
-            std::uint8_t* out = picture.row(y);
+            std::uint8_t* out = bits + static_cast<std::size_t>(y) * stride;
             std::memcpy(out, in + band, rest);
             std::memcpy(out + rest, in, band);
-        }
+        });
     }
 }
 

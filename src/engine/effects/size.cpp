@@ -5,6 +5,7 @@
 #include "codecs/limits.h"
 #include "error.h"
 #include "image/canvas.h"
+#include "image/rows.h"
 #include "numeric/numeric.h"
 
 #include <algorithm>
@@ -139,26 +140,40 @@ Bitmap stretchFast(const Bitmap& source, int width, int height)
     return stretched;
 }
 
-namespace {
-
-// One block copy into a reversed destination rectangle.
-void mirrorInto(Bitmap& picture, const Rect& reversed)
-{
-    Bitmap mirrored(picture.width(), picture.height());
-    Canvas(mirrored).copyRect(reversed, picture, {0, 0, picture.width(), picture.height()});
-    picture = std::move(mirrored);
-}
-
-} // namespace
-
 void mirrorLeftRight(Bitmap& picture)
 {
-    mirrorInto(picture, {picture.width(), 0, 0, picture.height()});
+    if (picture.isEmpty())
+        return;
+    const int width = picture.width();
+    Bitmap mirrored = Bitmap::forOverwrite(width, picture.height());
+    std::uint8_t* bits = mirrored.mutableBits();
+    const std::size_t stride = static_cast<std::size_t>(mirrored.stride());
+    const Bitmap& source = picture;
+    forEachRow(picture.height(), width, [&](int y) {
+        const std::uint8_t* in = source.row(y) + 3 * static_cast<std::size_t>(width - 1);
+        std::uint8_t* out = bits + static_cast<std::size_t>(y) * stride;
+        for (int x = 0; x < width; ++x, in -= 3, out += 3) {
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
+        }
+    });
+    picture = std::move(mirrored);
 }
 
 void mirrorUpDown(Bitmap& picture)
 {
-    mirrorInto(picture, {0, picture.height(), picture.width(), 0});
+    if (picture.isEmpty())
+        return;
+    const int height = picture.height();
+    Bitmap mirrored = Bitmap::forOverwrite(picture.width(), height);
+    std::uint8_t* bits = mirrored.mutableBits();
+    const std::size_t stride = static_cast<std::size_t>(mirrored.stride());
+    const Bitmap& source = picture;
+    forEachRow(height, picture.width(), [&](int y) {
+        std::memcpy(bits + static_cast<std::size_t>(y) * stride, source.row(height - 1 - y), stride);
+    });
+    picture = std::move(mirrored);
 }
 
 void rotateBitmap90(Bitmap& target)
@@ -168,27 +183,31 @@ void rotateBitmap90(Bitmap& target)
     const Bitmap& source = target;
     const int width = source.width();
     const int height = source.height();
-    Bitmap turned(height, width);
+    Bitmap turned = Bitmap::forOverwrite(height, width);
     std::uint8_t* const bits = turned.mutableBits();
     const std::size_t stride = static_cast<std::size_t>(turned.stride());
-    // Source row a becomes column H - 1 - a. Square blocks keep both sides in the cache.
+    // Source row a becomes column H - 1 - a. Square blocks keep both sides in the cache; the
+    // threads take bands of source rows, which are bands of columns of the result.
     constexpr int block = 32;
-    for (int a0 = 0; a0 < height; a0 += block) {
-        const int a1 = std::min(a0 + block, height);
-        for (int i0 = 0; i0 < width; i0 += block) {
-            const int i1 = std::min(i0 + block, width);
-            for (int a = a0; a < a1; ++a) {
-                const std::uint8_t* in = source.row(a) + 3 * i0;
-                const int column = 3 * (height - 1 - a);
-                for (int i = i0; i < i1; ++i, in += 3) {
-                    std::uint8_t* out = bits + static_cast<std::size_t>(i) * stride + column;
-                    out[0] = in[0];
-                    out[1] = in[1];
-                    out[2] = in[2];
+    const int blocks = (height + block - 1) / block;
+    parallel::forBands(blocks, 1, [&](int firstBlock, int endBlock) {
+        for (int a0 = firstBlock * block; a0 < std::min(endBlock * block, height); a0 += block) {
+            const int a1 = std::min(a0 + block, height);
+            for (int i0 = 0; i0 < width; i0 += block) {
+                const int i1 = std::min(i0 + block, width);
+                for (int a = a0; a < a1; ++a) {
+                    const std::uint8_t* in = source.row(a) + 3 * i0;
+                    const int column = 3 * (height - 1 - a);
+                    for (int i = i0; i < i1; ++i, in += 3) {
+                        std::uint8_t* out = bits + static_cast<std::size_t>(i) * stride + column;
+                        out[0] = in[0];
+                        out[1] = in[1];
+                        out[2] = in[2];
+                    }
                 }
             }
         }
-    }
+    });
     target = std::move(turned);
 }
 

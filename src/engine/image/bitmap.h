@@ -40,6 +40,8 @@ public:
     // caller that then writes every pixel. The content is undefined until then.
     void detachForOverwrite();
     bool sharesPixelsWith(const Bitmap& other) const { return m_pixels && m_pixels == other.m_pixels; }
+    // Whether another bitmap holds these pixels too, so that writing would copy them first.
+    bool sharesPixels() const { return m_pixels && m_pixels.use_count() > 1; }
 
     // A new size with black content.
     void reset(int width, int height);
