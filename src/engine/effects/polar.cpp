@@ -1,7 +1,9 @@
 #include "effects/polar.h"
 
+#include "effects/resample.h"
 #include "error.h"
 #include "image/canvas.h"
+#include "image/rows.h"
 #include "numeric/numeric.h"
 
 #include <array>
@@ -118,6 +120,20 @@ float tame(float position)
     return position;
 }
 
+// Weights of 0 or from 2^-21 on keep every double-precision sum of a blend exact, so that
+// storing it in a single rounds once, as the extended-precision sum stored in a single does.
+// The sums stay below 2^9, where the last bit of a double is worth at most 2^-44, and every
+// term is a whole channel value times a weight whose last bit is worth at least 2^-44; every
+// partial sum is 0 or at least the smallest such term, so its last bit is worth 2^-44 or more.
+inline bool weightsKeepSumsExact(const float (&w)[4])
+{
+    constexpr float from = 0x1p-21f;
+    bool exact = true;
+    for (float weight : w)
+        exact &= weight >= from || weight == 0.0f;
+    return exact;
+}
+
 void sampleInto(std::uint8_t* out, const Bitmap& source, float sx, float sy)
 {
     const Taps tx = tapsFor(tame(sx), source.width());
@@ -126,6 +142,21 @@ void sampleInto(std::uint8_t* out, const Bitmap& source, float sx, float sy)
     const float wx[2] = {tx.w0, tx.w1};
     const std::uint8_t* rows[2] = {source.row(ty.first), source.row(ty.second)};
     const float wy[2] = {ty.w0, ty.w1};
+    // In the order the taps are summed: (x0, y0), (x0, y1), (x1, y0), (x1, y1).
+    const float w[4] = {singleProduct(wx[0], wy[0]), singleProduct(wx[0], wy[1]), singleProduct(wx[1], wy[0]),
+                        singleProduct(wx[1], wy[1])};
+    if (weightsKeepSumsExact(w)) {
+        const std::uint8_t* p[4] = {rows[0] + 3 * columns[0], rows[1] + 3 * columns[0], rows[0] + 3 * columns[1],
+                                    rows[1] + 3 * columns[1]};
+        for (int c = 0; c < 3; ++c) {
+            float sum = static_cast<float>(p[0][c] * static_cast<double>(w[0]));
+            sum = static_cast<float>(sum + p[1][c] * static_cast<double>(w[1]));
+            sum = static_cast<float>(sum + p[2][c] * static_cast<double>(w[2]));
+            sum = static_cast<float>(sum + p[3][c] * static_cast<double>(w[3]));
+            out[c] = static_cast<std::uint8_t>(clampByte(roundChannelWide(sum)));
+        }
+        return;
+    }
     float blue = 0, green = 0, red = 0;
     for (int k = 0; k < 2; ++k) {
         for (int l = 0; l < 2; ++l) {
@@ -140,6 +171,31 @@ void sampleInto(std::uint8_t* out, const Bitmap& source, float sx, float sy)
     out[0] = static_cast<std::uint8_t>(clampByte(roundSingle(blue)));
     out[1] = static_cast<std::uint8_t>(clampByte(roundSingle(green)));
     out[2] = static_cast<std::uint8_t>(clampByte(roundSingle(red)));
+}
+
+// A row of samples at the positions (x, y pairs). Neighbouring pixels of a warp may read far
+// apart in the source, so the taps of the pixels a little ahead are fetched early.
+void sampleRow(std::uint8_t* out, const Bitmap& source, const float* positions, int count)
+{
+    constexpr int ahead = 12;
+    const int width = source.width();
+    const int height = source.height();
+    const std::size_t stride = static_cast<std::size_t>(source.stride());
+    const std::uint8_t* bits = source.bits();
+    auto prefetch = [&](const float* position) {
+        // Only positions inside the picture; the few others are read without help.
+        if (position[0] >= 0 && position[0] < static_cast<float>(width - 1) && position[1] >= 0 &&
+            position[1] < static_cast<float>(height - 1)) {
+            const std::uint8_t* p = bits + static_cast<std::size_t>(position[1]) * stride + 3 * static_cast<std::size_t>(position[0]);
+            __builtin_prefetch(p);
+            __builtin_prefetch(p + stride);
+        }
+    };
+    for (int i = 0; i < count; ++i, out += 3, positions += 2) {
+        if (i + ahead < count)
+            prefetch(positions + 2 * ahead);
+        sampleInto(out, source, positions[0], positions[1]);
+    }
 }
 
 // The points of the 721 Circular arms relative to the centre: the same for every picture,
@@ -202,6 +258,32 @@ Rgb sampleWrappedBilinear(const Bitmap& source, float sx, float sy)
     return makeRgb(p[2], p[1], p[0]);
 }
 
+namespace {
+
+// x - c for every column, exact in single precision: c is a whole or half number and the
+// difference is far below 2^23.
+std::vector<float> offsetsFrom(float centre, int count)
+{
+    std::vector<float> offsets(static_cast<std::size_t>(count));
+    for (int x = 0; x < count; ++x)
+        offsets[static_cast<std::size_t>(x)] = static_cast<float>(x) - centre;
+    return offsets;
+}
+
+// The distance of a pixel from the centre stored in a single. dx and dy are whole or half
+// numbers, so dx^2 + dy^2 is exact in double precision, and its square root is never close
+// enough to half-way between two singles for the rounding to double to matter: a single's
+// half-way point m has 25 significant bits and m^2 about 50, so m^2 differs from the quarter-
+// integer d by at least the last bit of m^2, which keeps sqrt(d) some 2^-50 r from m, eight
+// times more than the double rounding moves it. So this equals the extended-precision root
+// stored in a single.
+inline float distanceOf(float dx, float dy)
+{
+    return static_cast<float>(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
+}
+
+} // namespace
+
 void twist(Bitmap& picture, Bitmap& scratch, int looseness)
 {
     const int width = picture.width();
@@ -214,13 +296,21 @@ void twist(Bitmap& picture, Bitmap& scratch, int looseness)
     if (looseness == 0 && (width > 1 || height > 1))
         failDivisionByZero();
     copyTo24Bit(scratch, picture);
+    picture.detachForOverwrite();
+    const Bitmap& source = scratch;
+    std::uint8_t* bits = picture.mutableBits();
+    const std::size_t stride = static_cast<std::size_t>(picture.stride());
+    const std::vector<float> columnDx = offsetsFrom(cx, width);
     const float halfPi = single(pi / 2);
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* out = picture.row(y);
-        const float dy = single(y - static_cast<long double>(cy));
-        for (int x = 0; x < width; ++x, out += 3) {
-            const float dx = single(x - static_cast<long double>(cx));
-            const float r = single(std::sqrt(static_cast<long double>(dx) * dx + static_cast<long double>(dy) * dy));
+    forEachRow(height, width, [&](int y) {
+        // The source positions of the row first, then its samples: the blends of neighbouring
+        // pixels then overlap in the processor instead of waiting on each other.
+        thread_local std::vector<float> positions;
+        positions.resize(2 * static_cast<std::size_t>(width));
+        const float dy = static_cast<float>(y) - cy;
+        for (int x = 0; x < width; ++x) {
+            const float dx = columnDx[static_cast<std::size_t>(x)];
+            const float r = distanceOf(dx, dy);
             float sx = cx, sy = cy;
             if (r != 0) {
                 // The angles and the source position are singles. The double-precision values
@@ -246,10 +336,69 @@ void twist(Bitmap& picture, Bitmap& scratch, int looseness)
                     sy = single(r * std::sin(static_cast<long double>(phi)) + cy);
                 }
             }
-            sampleInto(out, scratch, sx, sy);
+            positions[2 * static_cast<std::size_t>(x)] = sx;
+            positions[2 * static_cast<std::size_t>(x) + 1] = sy;
+        }
+        sampleRow(bits + static_cast<std::size_t>(y) * stride, source, positions.data(), width);
+    });
+}
+
+namespace {
+
+// R0 moves on (by 0.01, or to the next single) each time a pixel lies exactly at distance R0,
+// in the order the pixels are visited. The distance falls along the left half of a row and
+// rises along the right half, so a row's hits are found by binary search; this gives the R0
+// each row starts with, and the rows can then run in any order.
+std::vector<float> fishEyeRadiusPerRow(float r0, int width, int height, float cy, const std::vector<float>& columnDx)
+{
+    std::vector<float> start(static_cast<std::size_t>(height));
+    auto nudge = [](float radius) {
+        const float nudged = single(radius + 0.01L);
+        return nudged != radius ? nudged : std::nextafter(radius, std::numeric_limits<float>::infinity());
+    };
+    // The last column of the left half: the one nearest the centre (dx <= 0 up to it).
+    int lastLeft = -1;
+    while (lastLeft + 1 < width && columnDx[static_cast<std::size_t>(lastLeft + 1)] <= 0)
+        ++lastLeft;
+    for (int y = 0; y < height; ++y) {
+        start[static_cast<std::size_t>(y)] = r0;
+        if (!(r0 > 0))
+            continue;
+        const float dy = static_cast<float>(y) - cy;
+        auto r = [&](int x) { return distanceOf(columnDx[static_cast<std::size_t>(x)], dy); };
+        // Left half: r does not rise; the first x with r <= R0.
+        int low = 0, high = lastLeft + 1;
+        while (low < high) {
+            const int middle = (low + high) / 2;
+            if (r(middle) <= r0)
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        if (low <= lastLeft && r(low) == r0 && r0 != 0)
+            r0 = nudge(r0); // the rest of the left half lies nearer than the old R0
+        // Right half: r does not fall; each hit moves R0 on, to be met further right.
+        int from = lastLeft + 1;
+        while (from < width) {
+            low = from;
+            high = width;
+            while (low < high) {
+                const int middle = (low + high) / 2;
+                if (r(middle) >= r0)
+                    high = middle;
+                else
+                    low = middle + 1;
+            }
+            if (low >= width || r(low) != r0)
+                break;
+            r0 = nudge(r0);
+            from = low + 1;
         }
     }
+    return start;
 }
+
+} // namespace
 
 void fishEye(Bitmap& picture, Bitmap& scratch, float magnification)
 {
@@ -264,32 +413,42 @@ void fishEye(Bitmap& picture, Bitmap& scratch, float magnification)
     const long double r0Exact = width * static_cast<long double>(magnification);
     if (std::fabs(r0Exact) > std::numeric_limits<float>::max())
         failOverflow();
-    float r0 = single(r0Exact);
+    const float r0 = single(r0Exact);
     // cx >= 0.5, so the first pixel has r > 0 and divides by R0.
     if (r0 == 0)
         failDivisionByZero();
     copyTo24Bit(scratch, picture);
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* out = picture.row(y);
-        const float dy = single(y - static_cast<long double>(cy));
-        for (int x = 0; x < width; ++x, out += 3) {
-            const float dx = single(x - static_cast<long double>(cx));
-            const float r = single(std::sqrt(static_cast<long double>(dx) * dx + static_cast<long double>(dy) * dy));
+    picture.detachForOverwrite();
+    const Bitmap& source = scratch;
+    std::uint8_t* bits = picture.mutableBits();
+    const std::size_t stride = static_cast<std::size_t>(picture.stride());
+    const std::vector<float> columnDx = offsetsFrom(cx, width);
+    const std::vector<float> rowRadius = fishEyeRadiusPerRow(r0, width, height, cy, columnDx);
+    forEachRow(height, width, [&](int y) {
+        thread_local std::vector<float> positions;
+        positions.resize(2 * static_cast<std::size_t>(width));
+        float radius = rowRadius[static_cast<std::size_t>(y)];
+        const float dy = static_cast<float>(y) - cy;
+        for (int x = 0; x < width; ++x) {
+            const float dx = columnDx[static_cast<std::size_t>(x)];
+            const float r = distanceOf(dx, dy);
             float sx = cx, sy = cy;
             if (r != 0) {
-                if (r == r0) {
-                    float nudged = single(r0 + 0.01L);
+                if (r == radius) {
+                    float nudged = single(radius + 0.01L);
                     // Beyond 2^17 the nudge vanishes in single precision; the next single
                     // still keeps 1 - r / R0 away from zero.
-                    r0 = nudged != r0 ? nudged : std::nextafter(r0, std::numeric_limits<float>::infinity());
+                    radius = nudged != radius ? nudged : std::nextafter(radius, std::numeric_limits<float>::infinity());
                 }
-                const float e = single((1 / (1 - static_cast<long double>(r) / r0) - 1) * (static_cast<long double>(r0) * 0.5L));
+                const float e = single((1 / (1 - static_cast<long double>(r) / radius) - 1) * (static_cast<long double>(radius) * 0.5L));
                 sx = single(static_cast<long double>(dx) * e / r + cx);
                 sy = single(static_cast<long double>(dy) * e / r + cy);
             }
-            sampleInto(out, scratch, sx, sy);
+            positions[2 * static_cast<std::size_t>(x)] = sx;
+            positions[2 * static_cast<std::size_t>(x) + 1] = sy;
         }
-    }
+        sampleRow(bits + static_cast<std::size_t>(y) * stride, source, positions.data(), width);
+    });
 }
 
 void circular(Bitmap& picture, Bitmap& scratch)

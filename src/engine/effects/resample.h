@@ -51,6 +51,13 @@ inline std::uint8_t roundChannel(float sum)
     return static_cast<std::uint8_t>(static_cast<int>((sum + shifter) - shifter));
 }
 
+// The same for sums that may reach 255.5 or beyond, before they are limited to a byte.
+inline int roundChannelWide(float sum)
+{
+    constexpr float shifter = 12582912.0f;
+    return static_cast<int>((sum + shifter) - shifter);
+}
+
 [[gnu::noinline]] inline void blendTapsExtended(std::uint8_t* out, const std::uint8_t* p00, const std::uint8_t* p01,
                                                 const std::uint8_t* p10, const std::uint8_t* p11, float w00, float w01,
                                                 float w10, float w11)
