@@ -123,14 +123,10 @@ void rotateSeamless(Editor& editor)
     BusyCursor busy(editor.host());
     const Bitmap before = doc.work;
     const effects::SeamlessLayout layout = effects::seamlessLayout(side, side);
-    // A one-pixel picture stops here with the resize's division fault, before anything of
-    // the document has changed.
-    Bitmap tiled = effects::seamlessTiling(doc.work, layout);
-    copyTo24Bit(doc.work, tiled);
-    // The turn runs as the effect it is, with its own snapshot of the tiling; the snapshot
-    // is put right afterwards so that Undo returns to the picture before Rotate Seamless.
-    rotateAngle(editor, 45);
-    doc.texture = effects::seamlessWindow(doc.work, layout, side, side);
+    // The window of the turned tiling is all that stays of the turn, so only the window is
+    // made; the document ends as the turn run as its own effect would leave it. A one-pixel
+    // picture stops here with the resize's division fault, before anything has changed.
+    doc.texture = effects::seamlessTurn(doc.work, layout);
     copyTo24Bit(doc.undo, before);
     copyTo24Bit(doc.work, doc.texture);
     doc.showWork();

@@ -1,6 +1,7 @@
 #include "effects/filters.h"
 
 #include "error.h"
+#include "image/rows.h"
 #include "numeric/numeric.h"
 
 #include <algorithm>
@@ -25,10 +26,9 @@ void buildBorderedCopy(const Bitmap& source, Bitmap& bordered)
 {
     const int width = source.width();
     const int height = source.height();
-    // Every pixel byte is overwritten below and the row padding is still zero, so a scratch
-    // picture of the right size is reused as it is.
-    if (bordered.width() != width + 2 || bordered.height() != height + 2)
-        bordered.reset(width + 2, height + 2);
+    // Every pixel byte is overwritten below, so a scratch picture of the right size is reused
+    // as it is.
+    bordered.resetForOverwrite(width + 2, height + 2);
     const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
     const int lastPixel = 3 * (width - 1);
     auto fillRow = [&](int v, const std::uint8_t* middle, const std::uint8_t* left, const std::uint8_t* right) {
@@ -39,11 +39,12 @@ void buildBorderedCopy(const Bitmap& source, Bitmap& bordered)
     };
     const std::uint8_t* first = source.row(0);
     const std::uint8_t* last = source.row(height - 1);
+    bordered.detach();
     fillRow(0, last, first, first + lastPixel);
-    for (int v = 1; v <= height; ++v) {
-        const std::uint8_t* p = source.row(v - 1);
-        fillRow(v, p, p + lastPixel, p);
-    }
+    forEachRow(height, width, [&](int y) {
+        const std::uint8_t* p = source.row(y);
+        fillRow(y + 1, p, p + lastPixel, p);
+    });
     fillRow(height + 1, first, last, last + lastPixel);
 }
 
@@ -59,8 +60,13 @@ void convolveRows(Bitmap& target, Bitmap& scratch, RowFilter filterRow)
     const Bitmap& bordered = scratch;
     const int height = target.height();
     const int count = 3 * target.width();
-    for (int y = 0; y < height; ++y)
-        filterRow(bordered.row(y), bordered.row(y + 1), bordered.row(y + 2), target.row(y), count);
+    // Every pixel is written from the bordered copy, so shared pixels are not copied first.
+    target.detachForOverwrite();
+    std::uint8_t* bits = target.mutableBits();
+    const std::size_t stride = static_cast<std::size_t>(target.stride());
+    forEachRow(height, target.width(), [&](int y) {
+        filterRow(bordered.row(y), bordered.row(y + 1), bordered.row(y + 2), bits + static_cast<std::size_t>(y) * stride, count);
+    });
 }
 
 // A kernel known at compile time: zero weights vanish, the weights fold into shifts and adds
@@ -136,10 +142,13 @@ void classicEmboss(Bitmap& picture, int lightness, Bitmap& scratch)
     const int height = source.height();
     // Pixels up to W - 3 find their partner two pixels on in the same row; the last two wrap.
     const int unwrapped = std::max(width - 2, 0);
-    for (int y = 0; y < height; ++y) {
+    picture.detachForOverwrite();
+    std::uint8_t* bits = picture.mutableBits();
+    const std::size_t stride = static_cast<std::size_t>(picture.stride());
+    forEachRow(height, width, [&](int y) {
         const std::uint8_t* __restrict own = source.row(y);
         const std::uint8_t* __restrict ahead = source.row((y + 2) % height);
-        std::uint8_t* __restrict out = picture.row(y);
+        std::uint8_t* __restrict out = bits + static_cast<std::size_t>(y) * stride;
         for (int i = 0; i < 3 * unwrapped; ++i)
             out[i] = static_cast<std::uint8_t>(clampByte(ahead[i + 6] + offset - own[i]));
         for (int x = unwrapped; x < width; ++x) {
@@ -147,7 +156,7 @@ void classicEmboss(Bitmap& picture, int lightness, Bitmap& scratch)
             for (int c = 0; c < 3; ++c)
                 out[3 * x + c] = static_cast<std::uint8_t>(clampByte(ahead[partner + c] + offset - own[3 * x + c]));
         }
-    }
+    });
 }
 
 } // namespace cpx::effects

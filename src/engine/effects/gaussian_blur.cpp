@@ -1,6 +1,7 @@
 #include "effects/gaussian_blur.h"
 
 #include "error.h"
+#include "image/rows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -186,59 +187,55 @@ void blurBytes(const FixedKernel& kernel, const Taps& taps, std::uint8_t* out, i
         out[i] = blurByte(kernel, taps, i);
 }
 
-// Row pass and column pass in one sweep down the picture: row y + size is blurred along the
-// row just before the column pass needs it for row y, and the column pass keeps the rows it
-// has overwritten (size of them, plus the current one) in a ring of saved rows.
+// The row pass into a fresh picture, then the column pass from it into another, each over
+// bands of rows on the threads; the picture's own pixels are only read.
 void blurFixed(Bitmap& picture, const FixedKernel& kernel)
 {
     const int width = picture.width();
     const int height = picture.height();
     const int size = kernel.size;
     const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
+    const Bitmap& source = picture;
 
-    std::vector<std::uint8_t*> rows(static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y)
-        rows[static_cast<std::size_t>(y)] = picture.row(y);
-
-    // A row with its end pixels repeated size times on either side.
-    std::vector<std::uint8_t> line(3 * (static_cast<std::size_t>(width) + 2 * static_cast<std::size_t>(size)));
-    Taps along;
-    along.centre = line.data() + 3 * size;
-    for (int n = 1; n <= size; ++n) {
-        along.before[static_cast<std::size_t>(n)] = along.centre - 3 * n;
-        along.after[static_cast<std::size_t>(n)] = along.centre + 3 * n;
+    Bitmap along = Bitmap::forOverwrite(width, height);
+    {
+        std::uint8_t* bits = along.mutableBits();
+        const std::size_t stride = static_cast<std::size_t>(along.stride());
+        forEachRow(height, width, [&](int y) {
+            // The row with its end pixels repeated size times on either side.
+            thread_local std::vector<std::uint8_t> line;
+            line.resize(3 * (static_cast<std::size_t>(width) + 2 * static_cast<std::size_t>(size)));
+            Taps taps;
+            taps.centre = line.data() + 3 * size;
+            for (int n = 1; n <= size; ++n) {
+                taps.before[static_cast<std::size_t>(n)] = taps.centre - 3 * n;
+                taps.after[static_cast<std::size_t>(n)] = taps.centre + 3 * n;
+            }
+            const std::uint8_t* row = source.row(y);
+            const std::uint8_t* lastPixel = row + rowBytes - 3;
+            for (int k = 0; k < size; ++k) {
+                copyPixel(line.data() + 3 * k, row);
+                copyPixel(line.data() + 3 * size + rowBytes + 3 * k, lastPixel);
+            }
+            std::memcpy(line.data() + 3 * size, row, rowBytes);
+            blurBytes(kernel, taps, bits + static_cast<std::size_t>(y) * stride, static_cast<int>(rowBytes));
+        });
     }
-    auto blurRow = [&](int y) {
-        std::uint8_t* row = rows[static_cast<std::size_t>(y)];
-        const std::uint8_t* lastPixel = row + rowBytes - 3;
-        for (int k = 0; k < size; ++k) {
-            copyPixel(line.data() + 3 * k, row);
-            copyPixel(line.data() + 3 * size + rowBytes + 3 * k, lastPixel);
-        }
-        std::memcpy(line.data() + 3 * size, row, rowBytes);
-        blurBytes(kernel, along, row, static_cast<int>(rowBytes));
-    };
 
-    const int ringRows = size + 1;
-    std::vector<std::uint8_t> ring(static_cast<std::size_t>(ringRows) * rowBytes);
-    auto saved = [&](int y) { return ring.data() + static_cast<std::size_t>(y % ringRows) * rowBytes; };
-    int rowsAlong = 0;
-    for (int y = 0; y < height; ++y) {
-        for (const int needed = std::min(height - 1, y + size); rowsAlong <= needed; ++rowsAlong)
-            blurRow(rowsAlong);
-        std::memcpy(saved(y), rows[static_cast<std::size_t>(y)], rowBytes);
-        auto input = [&](int r) -> const std::uint8_t* {
-            r = clampIndex(0, height - 1, r);
-            return r <= y ? saved(r) : rows[static_cast<std::size_t>(r)];
-        };
-        Taps down;
-        down.centre = saved(y);
+    Bitmap down = Bitmap::forOverwrite(width, height);
+    std::uint8_t* bits = down.mutableBits();
+    const std::size_t stride = static_cast<std::size_t>(down.stride());
+    const Bitmap& rows = along;
+    forEachRow(height, width, [&](int y) {
+        Taps taps;
+        taps.centre = rows.row(y);
         for (int n = 1; n <= size; ++n) {
-            down.before[static_cast<std::size_t>(n)] = input(y - n);
-            down.after[static_cast<std::size_t>(n)] = input(y + n);
+            taps.before[static_cast<std::size_t>(n)] = rows.row(clampIndex(0, height - 1, y - n));
+            taps.after[static_cast<std::size_t>(n)] = rows.row(clampIndex(0, height - 1, y + n));
         }
-        blurBytes(kernel, down, rows[static_cast<std::size_t>(y)], static_cast<int>(rowBytes));
-    }
+        blurBytes(kernel, taps, bits + static_cast<std::size_t>(y) * stride, static_cast<int>(rowBytes));
+    });
+    picture = std::move(down);
 }
 
 // The blur line by line in double precision, for kernels the fixed-point pass cannot hold.

@@ -78,9 +78,16 @@ inline WrappedSample wrappedSample(float s, int n)
         first = t - 1;
     }
     if (static_cast<unsigned>(first) >= static_cast<unsigned>(n)) {
-        first %= n;
-        if (first < 0)
+        // Most positions lie within a tile of the picture; the division is for the rest.
+        if (first >= n && first < 2 * n)
+            first -= n;
+        else if (first < 0 && first >= -n)
             first += n;
+        else {
+            first %= n;
+            if (first < 0)
+                first += n;
+        }
     }
     sample.first = first;
     sample.second = first == n - 1 ? 0 : first + 1;
@@ -117,19 +124,21 @@ void bilinearResize(Bitmap& target, int toWidth, int toHeight)
         columns[static_cast<std::size_t>(x)] = sample;
     }
 
-    Bitmap result(toWidth, toHeight);
-    for (int y = 0; y < toHeight; ++y) {
+    Bitmap result = Bitmap::forOverwrite(toWidth, toHeight);
+    std::uint8_t* bits = result.mutableBits();
+    const std::size_t stride = static_cast<std::size_t>(result.stride());
+    forEachRow(toHeight, toWidth, [&](int y) {
         const Sample row = resizeSample(y, yScale, height);
         const std::uint8_t* row0 = source.row(row.first);
         const std::uint8_t* row1 = source.row(row.first + 1);
-        std::uint8_t* out = result.row(y);
+        std::uint8_t* out = bits + static_cast<std::size_t>(y) * stride;
         for (const Sample& column : columns) {
             const std::uint8_t* p0 = row0 + column.first;
             const std::uint8_t* p1 = row1 + column.first;
             blendBilinear(out, p0, p1, p0 + 3, p1 + 3, column.w0, column.w1, row.w0, row.w1);
             out += 3;
         }
-    }
+    });
     target = std::move(result);
 }
 
@@ -211,6 +220,89 @@ void rotateBitmap90(Bitmap& target)
     target = std::move(turned);
 }
 
+namespace {
+
+// A picture to turn, given as a tile: pixel (x, y) of the width x height picture is pixel
+// ((x + shiftX) mod E, (y + shiftY) mod G) of the E x G tile, where E and G divide width and
+// height. A plain picture is its own tile without a shift.
+struct TiledSource {
+    const Bitmap* tile;
+    int width;
+    int height;
+    int shiftX;
+    int shiftY;
+};
+
+// Rotate Angle's turn of the picture, the part from (left, top) of out width x out height,
+// written to rows of `stride` bytes from `bits`.
+void turnInto(std::uint8_t* bits, std::size_t stride, const TiledSource& source, int degrees, int left, int top, int outWidth,
+              int outHeight)
+{
+    const int width = source.width;
+    const int height = source.height;
+    const float theta = static_cast<float>(-static_cast<long double>(degrees) * pi * (1.0L / 180.0L));
+    const float sn = static_cast<float>(std::sin(static_cast<long double>(theta)));
+    const float cs = static_cast<float>(std::cos(static_cast<long double>(theta)));
+    const float cx = static_cast<float>(width * 0.5L);
+    const float cy = static_cast<float>(height * 0.5L);
+
+    // SX = ((x - CX) * Cs + CX) - (y - CY) * Sn and SY = ((x - CX) * Sn + CY) + (y - CY) * Cs
+    // in extended precision: the column parts are the same in every row and the row parts
+    // (exact products) the same in every column, so only the last step is done per pixel.
+    std::vector<long double> columnX(static_cast<std::size_t>(outWidth));
+    std::vector<long double> columnY(static_cast<std::size_t>(outWidth));
+    for (int i = 0; i < outWidth; ++i) {
+        const long double dx = (left + i) - static_cast<long double>(cx);
+        columnX[static_cast<std::size_t>(i)] = dx * cs + cx;
+        columnY[static_cast<std::size_t>(i)] = dx * sn + cy;
+    }
+    // Every one of those values is exact. With sine and cosine 0 or from 2^-7 on, each term's
+    // last bit is worth at least 2^-31 and every value stays below 2^18: 49 bits, which a
+    // double holds, so the sums are exact in double precision too and round to the same
+    // singles.
+    auto exactInDouble = [](float factor) { return factor == 0.0f || std::fabs(factor) >= 0x1p-7f; };
+    const bool doubleSums = exactInDouble(sn) && exactInDouble(cs);
+    std::vector<double> columnXDouble(columnX.begin(), columnX.end());
+    std::vector<double> columnYDouble(columnY.begin(), columnY.end());
+
+    // Where a column and a row of the picture lie in the tile.
+    const Bitmap& tile = *source.tile;
+    std::vector<int> tileColumn(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x)
+        tileColumn[static_cast<std::size_t>(x)] = 3 * ((x + source.shiftX) % tile.width());
+    std::vector<const std::uint8_t*> tileRow(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        tileRow[static_cast<std::size_t>(y)] = tile.row((y + source.shiftY) % tile.height());
+
+    forEachRow(outHeight, outWidth, [&](int j) {
+        const long double dy = (top + j) - static_cast<long double>(cy);
+        const long double rowX = dy * sn;
+        const long double rowY = dy * cs;
+        const auto rowXDouble = static_cast<double>(rowX);
+        const auto rowYDouble = static_cast<double>(rowY);
+        std::uint8_t* out = bits + static_cast<std::size_t>(j) * stride;
+        for (int i = 0; i < outWidth; ++i, out += 3) {
+            float sx, sy;
+            if (doubleSums) {
+                sx = static_cast<float>(columnXDouble[static_cast<std::size_t>(i)] - rowXDouble);
+                sy = static_cast<float>(columnYDouble[static_cast<std::size_t>(i)] + rowYDouble);
+            } else {
+                sx = static_cast<float>(columnX[static_cast<std::size_t>(i)] - rowX);
+                sy = static_cast<float>(columnY[static_cast<std::size_t>(i)] + rowY);
+            }
+            const WrappedSample column = wrappedSample(sx, width);
+            const WrappedSample row = wrappedSample(sy, height);
+            const std::uint8_t* row0 = tileRow[static_cast<std::size_t>(row.first)];
+            const std::uint8_t* row1 = tileRow[static_cast<std::size_t>(row.second)];
+            const int first = tileColumn[static_cast<std::size_t>(column.first)];
+            const int second = tileColumn[static_cast<std::size_t>(column.second)];
+            blendBilinear(out, row0 + first, row1 + first, row0 + second, row1 + second, column.w0, column.w1, row.w0, row.w1);
+        }
+    });
+}
+
+} // namespace
+
 void rotateAngle(Bitmap& target, const Bitmap& source, int degrees)
 {
     if (&target == &source) {
@@ -223,42 +315,13 @@ void rotateAngle(Bitmap& target, const Bitmap& source, int degrees)
     }
     const int width = source.width();
     const int height = source.height();
-    const float theta = static_cast<float>(-static_cast<long double>(degrees) * pi * (1.0L / 180.0L));
-    const float sn = static_cast<float>(std::sin(static_cast<long double>(theta)));
-    const float cs = static_cast<float>(std::cos(static_cast<long double>(theta)));
-    const float cx = static_cast<float>(width * 0.5L);
-    const float cy = static_cast<float>(height * 0.5L);
-
-    // SX = ((x - CX) * Cs + CX) - (y - CY) * Sn and SY = ((x - CX) * Sn + CY) + (y - CY) * Cs
-    // in extended precision: the column parts are the same in every row and the row parts
-    // (exact products) the same in every column, so only the last step is done per pixel.
-    std::vector<long double> columnX(static_cast<std::size_t>(width));
-    std::vector<long double> columnY(static_cast<std::size_t>(width));
-    for (int x = 0; x < width; ++x) {
-        const long double dx = x - static_cast<long double>(cx);
-        columnX[static_cast<std::size_t>(x)] = dx * cs + cx;
-        columnY[static_cast<std::size_t>(x)] = dx * sn + cy;
-    }
-
+    // Every pixel is written, so pixels the target shares are not copied first.
     if (target.width() != width || target.height() != height)
-        target.reset(width, height);
-    for (int y = 0; y < height; ++y) {
-        const long double dy = y - static_cast<long double>(cy);
-        const long double rowX = dy * sn;
-        const long double rowY = dy * cs;
-        std::uint8_t* out = target.row(y);
-        for (int x = 0; x < width; ++x, out += 3) {
-            const float sx = static_cast<float>(columnX[static_cast<std::size_t>(x)] - rowX);
-            const float sy = static_cast<float>(columnY[static_cast<std::size_t>(x)] + rowY);
-            const WrappedSample column = wrappedSample(sx, width);
-            const WrappedSample row = wrappedSample(sy, height);
-            const std::uint8_t* row0 = source.row(row.first);
-            const std::uint8_t* row1 = source.row(row.second);
-            const int first = 3 * column.first;
-            const int second = 3 * column.second;
-            blendBilinear(out, row0 + first, row1 + first, row0 + second, row1 + second, column.w0, column.w1, row.w0, row.w1);
-        }
-    }
+        target.resetForOverwrite(width, height);
+    else
+        target.detachForOverwrite();
+    turnInto(target.mutableBits(), static_cast<std::size_t>(target.stride()), TiledSource{&source, width, height, 0, 0}, degrees, 0, 0,
+             width, height);
 }
 
 void rotateAngle(Bitmap& picture, int degrees)
@@ -315,10 +378,20 @@ void rotateSeamless(Bitmap& picture)
         throw Error(messages::imageMustBeSquare);
     if (picture.isEmpty())
         return;
-    const SeamlessLayout layout = seamlessLayout(picture.width(), picture.height());
-    Bitmap tiled = seamlessTiling(picture, layout);
-    rotateAngle(tiled, 45);
-    picture = seamlessWindow(tiled, layout, picture.width(), picture.height());
+    picture = seamlessTurn(picture, seamlessLayout(picture.width(), picture.height()));
+}
+
+Bitmap seamlessTurn(const Bitmap& picture, const SeamlessLayout& layout)
+{
+    Bitmap tile = picture;
+    bilinearResize(tile, layout.tileWidth, layout.tileHeight);
+    // Only the window of the turned tiling is made, read straight from the tile.
+    const int width = picture.width();
+    const int height = picture.height();
+    Bitmap window = Bitmap::forOverwrite(width, height);
+    const TiledSource tiling{&tile, 2 * layout.tileWidth, 2 * layout.tileHeight, layout.tileWidth / 2, layout.tileHeight / 2};
+    turnInto(window.mutableBits(), static_cast<std::size_t>(window.stride()), tiling, 45, layout.windowX, layout.windowY, width, height);
+    return window;
 }
 
 Bitmap copyWindow(const Bitmap& source, int left, int top, int width, int height)

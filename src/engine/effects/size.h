@@ -50,6 +50,8 @@ SeamlessLayout seamlessLayout(int width, int height);
 Bitmap seamlessTiling(const Bitmap& picture, const SeamlessLayout& layout);
 // The width x height window of the turned tiling.
 Bitmap seamlessWindow(const Bitmap& turned, const SeamlessLayout& layout, int width, int height);
+// The window of the turned tiling made at once, read straight from the shrunken tile.
+Bitmap seamlessTurn(const Bitmap& picture, const SeamlessLayout& layout);
 // All of it on a square picture; a picture that is not square raises "Image must be square".
 void rotateSeamless(Bitmap& picture);
 
