@@ -1,6 +1,7 @@
 #include "effects/cells.h"
 
 #include "image/canvas.h"
+#include "image/rows.h"
 #include "numeric/numeric.h"
 
 #include <cstdint>
@@ -199,57 +200,80 @@ void colorNoise(Bitmap& picture, RandomGenerator& random, int amount)
 {
     if (!colorNoiseAccepts(amount))
         return;
-    // A local generator keeps the seed in a register; the shared one continues from it.
-    RandomGenerator local;
-    local.setSeed(random.seed());
+    // Three draws per pixel in reading order: a band of rows starts its own generator where
+    // the draws of the rows above it end, so every pixel gets the values it would in one pass.
+    const std::uint32_t start = random.seed();
     const auto bound = static_cast<std::uint32_t>(amount);
     const std::int64_t shift = amount / 2;
-    auto noisy = [&](std::uint8_t channel) {
-        std::int64_t value = channel + static_cast<std::int64_t>(local.below(bound)) - shift;
-        return static_cast<std::uint8_t>(value > 254 ? 255 : (value < 1 ? 0 : value));
-    };
+    const int width = picture.width();
+    const std::uint64_t drawsPerRow = 3 * static_cast<std::uint64_t>(width);
     const int height = picture.height();
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* p = picture.row(y);
-        for (int x = 0; x < picture.width(); ++x, p += 3) {
-            p[2] = noisy(p[2]);
-            p[1] = noisy(p[1]);
-            p[0] = noisy(p[0]);
+    if (picture.isEmpty())
+        return;
+    const RowRewrite rows(picture);
+    parallel::forBands(height, rowsPerBand(width), [&](int begin, int end) {
+        RandomGenerator local;
+        local.setSeed(start);
+        local.skip(drawsPerRow * static_cast<std::uint64_t>(begin));
+        auto noisy = [&](std::uint8_t channel) {
+            std::int64_t value = channel + static_cast<std::int64_t>(local.below(bound)) - shift;
+            return static_cast<std::uint8_t>(value > 254 ? 255 : (value < 1 ? 0 : value));
+        };
+        for (int y = begin; y < end; ++y) {
+            const std::uint8_t* in = rows.in(y);
+            std::uint8_t* out = rows.out(y);
+            for (int x = 0; x < width; ++x, in += 3, out += 3) {
+                out[2] = noisy(in[2]);
+                out[1] = noisy(in[1]);
+                out[0] = noisy(in[0]);
+            }
         }
-    }
-    random.setSeed(local.seed());
+    });
+    random.setSeed(start);
+    random.skip(drawsPerRow * static_cast<std::uint64_t>(height));
 }
 
 void spray(Bitmap& picture, Bitmap& scratch, RandomGenerator& random, int reach)
 {
     if (!sprayAccepts(reach) || picture.isEmpty())
         return;
-    RandomGenerator local;
-    local.setSeed(random.seed());
+    const std::uint32_t start = random.seed();
     const int width = picture.width();
     const int height = picture.height();
     const auto bound = static_cast<std::uint32_t>(reach);
-    const Bitmap& source = picture;
-    scratch = picture;
-    scratch.detach();
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* out = scratch.row(y);
-        for (int x = 0; x < width; ++x, out += 3) {
-            const std::uint32_t d = local.below(bound);
-            const std::uint32_t e = local.below(2 * d);
-            const std::uint32_t f = local.below(2 * d);
-            const std::int64_t sx = static_cast<std::int64_t>(x) + d - e;
-            const std::int64_t sy = static_cast<std::int64_t>(y) + d - f;
-            if (sx >= 0 && sx < width && sy >= 0 && sy < height) {
-                const std::uint8_t* in = source.row(static_cast<int>(sy)) + 3 * sx;
+    const std::uint64_t drawsPerRow = 3 * static_cast<std::uint64_t>(width);
+    const Bitmap source = picture;
+    // Every pixel is written: from its sprayed source, or from itself when that lies outside.
+    scratch.resetForOverwrite(width, height);
+    std::uint8_t* bits = scratch.mutableBits();
+    const std::size_t stride = static_cast<std::size_t>(scratch.stride());
+    // Three draws per pixel in reading order, so each band of rows starts where the draws of
+    // the rows above it end.
+    parallel::forBands(height, rowsPerBand(width), [&](int begin, int end) {
+        RandomGenerator local;
+        local.setSeed(start);
+        local.skip(drawsPerRow * static_cast<std::uint64_t>(begin));
+        for (int y = begin; y < end; ++y) {
+            std::uint8_t* out = bits + static_cast<std::size_t>(y) * stride;
+            const std::uint8_t* own = source.row(y);
+            for (int x = 0; x < width; ++x, out += 3, own += 3) {
+                const std::uint32_t d = local.below(bound);
+                const std::uint32_t e = local.below(2 * d);
+                const std::uint32_t f = local.below(2 * d);
+                const std::int64_t sx = static_cast<std::int64_t>(x) + d - e;
+                const std::int64_t sy = static_cast<std::int64_t>(y) + d - f;
+                const std::uint8_t* in = own;
+                if (sx >= 0 && sx < width && sy >= 0 && sy < height)
+                    in = source.row(static_cast<int>(sy)) + 3 * sx;
                 out[0] = in[0];
                 out[1] = in[1];
                 out[2] = in[2];
             }
         }
-    }
+    });
     picture = scratch;
-    random.setSeed(local.seed());
+    random.setSeed(start);
+    random.skip(drawsPerRow * static_cast<std::uint64_t>(height));
 }
 
 } // namespace cpx::effects

@@ -1,6 +1,7 @@
 #include "effects/sine_wave.h"
 
 #include "error.h"
+#include "image/rows.h"
 #include "numeric/numeric.h"
 
 #include <algorithm>
@@ -88,9 +89,11 @@ void shiftColumns(Bitmap& picture, Bitmap& scratch, std::span<const int> offsets
         start[static_cast<std::size_t>(x)] = edges == WaveEdges::Wrap ? wrapInto(first, height) : first;
     }
     const std::vector<const std::uint8_t*> source = rowPointers(picture);
-    scratch.reset(width, height);
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* out = scratch.row(y);
+    scratch.resetForOverwrite(width, height);
+    std::uint8_t* bits = scratch.mutableBits();
+    const std::size_t stride = static_cast<std::size_t>(scratch.stride());
+    forEachRow(height, width, [&](int y) {
+        std::uint8_t* out = bits + static_cast<std::size_t>(y) * stride;
         if (edges == WaveEdges::Wrap) {
             for (int x = 0; x < width; ++x, out += 3) {
                 std::int64_t sy = start[static_cast<std::size_t>(x)] + y;
@@ -102,7 +105,7 @@ void shiftColumns(Bitmap& picture, Bitmap& scratch, std::span<const int> offsets
             for (int x = 0; x < width; ++x, out += 3)
                 copyPixel(out, source[static_cast<std::size_t>(clampInto(start[static_cast<std::size_t>(x)] + y, height))] + 3 * x);
         }
-    }
+    });
     picture = scratch;
 }
 
@@ -112,11 +115,14 @@ void shiftRows(Bitmap& picture, Bitmap& scratch, std::span<const int> offsets, W
     const int height = picture.height();
     if (picture.isEmpty())
         return;
-    scratch.reset(width, height);
+    scratch.resetForOverwrite(width, height);
+    std::uint8_t* bits = scratch.mutableBits();
+    const std::size_t stride = static_cast<std::size_t>(scratch.stride());
     const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* in = picture.row(y);
-        std::uint8_t* out = scratch.row(y);
+    const Bitmap& source = picture;
+    forEachRow(height, width, [&](int y) {
+        const std::uint8_t* in = source.row(y);
+        std::uint8_t* out = bits + static_cast<std::size_t>(y) * stride;
         const std::int64_t offset = offsets[static_cast<std::size_t>(y)];
         if (edges == WaveEdges::Wrap) {
             // A rotation to the right by m: two block copies.
@@ -135,7 +141,7 @@ void shiftRows(Bitmap& picture, Bitmap& scratch, std::span<const int> offsets, W
             for (int x = std::max(to, from); x < width; ++x)
                 copyPixel(out + 3 * x, in + rowBytes - 3);
         }
-    }
+    });
     picture = scratch;
 }
 
@@ -171,9 +177,11 @@ void sineWaveBoth(Bitmap& picture, Bitmap& scratch, int amplitudeUD, int amplitu
     for (int x = 0; x < width; ++x)
         sourceRowOfColumn[static_cast<std::size_t>(x)] = wrapInto(offUD[static_cast<std::size_t>(x)], height);
     const std::vector<const std::uint8_t*> source = rowPointers(picture);
-    scratch.reset(width, height);
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* out = scratch.row(y);
+    scratch.resetForOverwrite(width, height);
+    std::uint8_t* bits = scratch.mutableBits();
+    const std::size_t stride = static_cast<std::size_t>(scratch.stride());
+    forEachRow(height, width, [&](int y) {
+        std::uint8_t* out = bits + static_cast<std::size_t>(y) * stride;
         int sx = wrapInto(offLR[static_cast<std::size_t>(y)], width);
         for (int x = 0; x < width; ++x, out += 3) {
             int sy = sourceRowOfColumn[static_cast<std::size_t>(x)] + y;
@@ -183,7 +191,7 @@ void sineWaveBoth(Bitmap& picture, Bitmap& scratch, int amplitudeUD, int amplitu
             if (++sx == width)
                 sx = 0;
         }
-    }
+    });
     picture = scratch;
 }
 

@@ -17,6 +17,22 @@ public:
     }
 
     std::uint32_t seed() const { return m_seed; }
+
+    // Moves the seed on as `draws` draws would, in a few steps: work that draws a fixed number
+    // of values per pixel can start each band of rows where the draws of the rows above end.
+    void skip(std::uint64_t draws)
+    {
+        // seed -> multiplier * seed + increment after 2^k draws, for the set bits of draws.
+        std::uint32_t multiplier = 134775813u;
+        std::uint32_t increment = 1u;
+        while (draws != 0) {
+            if (draws & 1)
+                m_seed = m_seed * multiplier + increment;
+            increment = increment * multiplier + increment;
+            multiplier *= multiplier;
+            draws >>= 1;
+        }
+    }
     void setSeed(std::uint32_t seed) { m_seed = seed; }
 
     // Seeds from the milliseconds since midnight UTC, or from the fixed clock reading when one
