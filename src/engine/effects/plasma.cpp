@@ -1,6 +1,7 @@
 #include "effects/plasma.h"
 
 #include "error.h"
+#include "image/rows.h"
 #include "numeric/numeric.h"
 
 #include <algorithm>
@@ -100,8 +101,10 @@ int mirroredIndex(double value, int last)
 
 NoiseField::NoiseField(int width, int height)
     : m_width(std::max(width, 0)), m_height(std::max(height, 0)), m_stride(std::max(width, 2)), m_rows(std::max(height, 2)),
-      m_values(std::make_unique_for_overwrite<std::int32_t[]>(static_cast<std::size_t>(m_stride) * static_cast<std::size_t>(m_rows)))
+      m_values(std::make_unique<PixelMemory>(sizeof(std::int32_t) * static_cast<std::size_t>(m_stride) * static_cast<std::size_t>(m_rows),
+                                             PixelMemory::Content::Zeroed))
 {
+    m_clear = m_values->zeroed();
 }
 
 void NoiseField::generate(std::int32_t graininess, RandomGenerator& random)
@@ -109,8 +112,10 @@ void NoiseField::generate(std::int32_t graininess, RandomGenerator& random)
     random.reseedFromClock();
     const int hx = m_stride / 2;
     const int hy = m_rows / 2;
-    std::fill_n(m_values.get(), static_cast<std::size_t>(m_stride) * static_cast<std::size_t>(m_rows), 0);
-    Subdivider field(m_values.get(), m_stride, static_cast<std::uint32_t>(graininess), random);
+    if (!m_clear)
+        std::fill_n(values(), static_cast<std::size_t>(m_stride) * static_cast<std::size_t>(m_rows), 0);
+    m_clear = false;
+    Subdivider field(values(), m_stride, static_cast<std::uint32_t>(graininess), random);
     field.value(0, 0) = static_cast<std::int32_t>(random.below(255));
     field.value(hx, 0) = static_cast<std::int32_t>(random.below(255));
     field.value(0, hy) = static_cast<std::int32_t>(random.below(255));
@@ -135,14 +140,19 @@ void plasma(Bitmap& picture, std::int32_t graininess, RandomGenerator& random)
 {
     NoiseField field(picture.width(), picture.height());
     field.generate(graininess, random);
-    for (int y = 0; y < picture.height(); ++y) {
+    const int width = picture.width();
+    // Every pixel is written, so shared pixels are not copied first.
+    picture.detachForOverwrite();
+    std::uint8_t* bits = picture.mutableBits();
+    const std::size_t stride = static_cast<std::size_t>(picture.stride());
+    forEachRow(picture.height(), width, [&](int y) {
         const std::int32_t* value = field.row(y);
-        std::uint8_t* p = picture.row(y);
-        for (int x = 0; x < picture.width(); ++x, p += 3) {
+        std::uint8_t* p = bits + static_cast<std::size_t>(y) * stride;
+        for (int x = 0; x < width; ++x, p += 3) {
             const auto grey = static_cast<std::uint8_t>(value[x]);
             p[0] = p[1] = p[2] = grey;
         }
-    }
+    });
 }
 
 void marble(Bitmap& picture, Bitmap& scratch, std::int32_t graininess, std::int32_t turbulence, float scale, RandomGenerator& random)
@@ -159,17 +169,30 @@ void marble(Bitmap& picture, Bitmap& scratch, std::int32_t graininess, std::int3
     }
     const int width = picture.width();
     const int height = picture.height();
-    NoiseField across(width, height);
-    across.generate(graininess, random);
-    NoiseField down(width, height);
-    down.generate(graininess, random);
+    // One field is generated after the other. Their values lie in 0 ... 255, so the first is
+    // kept in bytes while the same memory makes the second: a quarter of the memory of two.
+    NoiseField field(width, height);
+    field.generate(graininess, random);
+    PixelMemory acrossBytes(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), PixelMemory::Content::Uninitialized);
+    forEachRow(height, width, [&](int y) {
+        const std::int32_t* value = field.row(y);
+        std::uint8_t* to = acrossBytes.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        for (int x = 0; x < width; ++x)
+            to[x] = static_cast<std::uint8_t>(value[x]);
+    });
+    field.generate(graininess, random);
+    const NoiseField& down = field;
 
     const Bitmap& source = scratch;
-    for (int y = 0; y < height; ++y) {
-        const std::int32_t* n1 = across.row(y);
+    // Every pixel is written, so shared pixels are not copied first.
+    picture.detachForOverwrite();
+    std::uint8_t* bits = picture.mutableBits();
+    const std::size_t stride = static_cast<std::size_t>(picture.stride());
+    forEachRow(height, width, [&](int y) {
+        const std::uint8_t* n1 = acrossBytes.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
         const std::int32_t* n2 = down.row(y);
         const double dy = y - height / 2 - 1;
-        std::uint8_t* p = picture.row(y);
+        std::uint8_t* p = bits + static_cast<std::size_t>(y) * stride;
         for (int x = 0; x < width; ++x, p += 3) {
             // A single times a coordinate of at most 17 bits is exact in double precision, so
             // its rounding is the extended-precision one.
@@ -178,7 +201,7 @@ void marble(Bitmap& picture, Bitmap& scratch, std::int32_t graininess, std::int3
             const int v = mirroredIndex(cosTable[static_cast<std::size_t>(n2[x])] * dy, height - 1);
             std::memcpy(p, source.row(v) + 3 * static_cast<std::size_t>(u), 3);
         }
-    }
+    });
 }
 
 } // namespace cpx::effects

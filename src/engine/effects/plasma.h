@@ -1,6 +1,7 @@
 #pragma once
 
 #include "image/bitmap.h"
+#include "image/pixel_memory.h"
 #include "numeric/random.h"
 
 #include <cstdint>
@@ -18,8 +19,8 @@ public:
 
     int width() const { return m_width; }
     int height() const { return m_height; }
-    std::int32_t at(int x, int y) const { return m_values[static_cast<std::size_t>(y) * m_stride + static_cast<std::size_t>(x)]; }
-    const std::int32_t* row(int y) const { return m_values.get() + static_cast<std::size_t>(y) * m_stride; }
+    std::int32_t at(int x, int y) const { return values()[static_cast<std::size_t>(y) * m_stride + static_cast<std::size_t>(x)]; }
+    const std::int32_t* row(int y) const { return values() + static_cast<std::size_t>(y) * m_stride; }
 
     // Reseeds `random` from the clock and fills the field with grain `graininess` (taken as
     // unsigned): random displacements up to (grain - 1) >> depth at each level of subdivision
@@ -29,12 +30,17 @@ public:
     void generate(std::int32_t graininess, RandomGenerator& random);
 
 private:
+    std::int32_t* values() { return reinterpret_cast<std::int32_t*>(m_values->data()); }
+    const std::int32_t* values() const { return reinterpret_cast<const std::int32_t*>(m_values->data()); }
+
     int m_width;
     int m_height;
     int m_stride;     // the generated width, at least 2
     int m_rows;       // the generated height, at least 2
-    // Left unset until generate() clears it, so the large array is written once per use.
-    std::unique_ptr<std::int32_t[]> m_values;
+    // Picture memory: a large field needs no page-by-page faulting, and fresh memory comes
+    // cleared, so generate() clears it only when it was used before.
+    std::unique_ptr<PixelMemory> m_values;
+    bool m_clear = false;
 };
 
 // Every pixel becomes the grey of a fresh noise field's value.

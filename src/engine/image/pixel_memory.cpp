@@ -80,14 +80,14 @@ std::uint8_t* mapBlock(std::size_t mapped)
     return data;
 }
 
-// The kept block that fits `mapped` best, if one is no more than a quarter larger.
+// The kept block that fits `mapped` best, if one is at most twice as large.
 bool takeKeptBlock(std::size_t mapped, Block& taken)
 {
     std::lock_guard lock(cacheMutex());
     std::vector<Block>& blocks = cache();
     auto best = blocks.end();
     for (auto it = blocks.begin(); it != blocks.end(); ++it)
-        if (it->mapped >= mapped && it->mapped <= mapped + mapped / 4 && (best == blocks.end() || it->mapped < best->mapped))
+        if (it->mapped >= mapped && it->mapped <= 2 * mapped && (best == blocks.end() || it->mapped < best->mapped))
             best = it;
     if (best == blocks.end())
         return false;
