@@ -6,9 +6,11 @@
 #include "image/rows.h"
 #include "numeric/numeric.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -513,24 +515,65 @@ void astroid(Bitmap& picture, Bitmap& scratch, int exponent)
         cosPower[static_cast<std::size_t>(t)] = astroidPower(std::cos(radians), exponent);
         sinPower[static_cast<std::size_t>(t)] = astroidPower(std::sin(radians), exponent);
     }
-    Canvas canvas(picture);
-    int sourceRow = 0;
-    for (int k = 0; k <= 2 * height - 2; ++k) {
+    // Every curve's points and pen colour first; then the curves are drawn in their order, by
+    // bands of rows when there are threads for it: each band draws every curve clipped to its
+    // rows, so every pixel is painted by the same curves in the same order as on one canvas.
+    const int curves = 2 * height - 1;
+    std::vector<Point> curvePoints(static_cast<std::size_t>(curves) * points);
+    std::vector<Rgb> colors(static_cast<std::size_t>(curves));
+    for (int k = 0, sourceRow = 0; k < curves; ++k) {
         if (sourceRow > height - 1)
             sourceRow -= height;
-        canvas.setPenColor(scratch.pixel(0, sourceRow));
+        colors[static_cast<std::size_t>(k)] = scratch.pixel(0, sourceRow);
         ++sourceRow;
-        auto point = [&](int t) {
-            return Point{cx + static_cast<int>(roundHalfEven(k * cosPower[static_cast<std::size_t>(t)])),
-                         cy + static_cast<int>(roundHalfEven(k * sinPower[static_cast<std::size_t>(t)]))};
-        };
-        const Point start = point(0);
-        canvas.moveTo(start.x, start.y);
-        for (int t = 1; t < points; ++t) {
-            const Point next = point(t);
-            canvas.lineTo(next.x, next.y);
-        }
     }
+    parallel::forBands(curves, 64, [&](int begin, int end) {
+        for (int k = begin; k < end; ++k)
+            for (int t = 0; t < points; ++t)
+                curvePoints[static_cast<std::size_t>(k) * points + static_cast<std::size_t>(t)] =
+                    Point{cx + static_cast<int>(roundHalfEven(k * cosPower[static_cast<std::size_t>(t)])),
+                          cy + static_cast<int>(roundHalfEven(k * sinPower[static_cast<std::size_t>(t)]))};
+    });
+
+    // Draws the curves on `target`, which holds picture rows top ... top + target height - 1.
+    // Lines do not change shape when moved, so a band draws them moved up by its top.
+    auto drawCurves = [&](Bitmap& target, int top) {
+        const int bottom = top + target.height();
+        Canvas canvas(target);
+        for (int k = 0; k < curves; ++k) {
+            canvas.setPenColor(colors[static_cast<std::size_t>(k)]);
+            const Point* point = curvePoints.data() + static_cast<std::size_t>(k) * points;
+            for (int t = 1; t < points; ++t) {
+                const Point from = point[t - 1];
+                const Point to = point[t];
+                if (std::max(from.y, to.y) < top || std::min(from.y, to.y) >= bottom)
+                    continue;
+                canvas.moveTo(from.x, from.y - top);
+                canvas.lineTo(to.x, to.y - top);
+            }
+        }
+    };
+    const int bands = std::min(2 * parallel::threadCount(), height / 16);
+    if (bands <= 1) {
+        drawCurves(picture, 0);
+        return;
+    }
+    picture.detach();
+    const std::size_t stride = static_cast<std::size_t>(picture.stride());
+    std::uint8_t* bits = picture.mutableBits();
+    const int bandHeight = (height + bands - 1) / bands;
+    parallel::forBands(bands, 1, [&](int first, int last) {
+        for (int band = first; band < last; ++band) {
+            const int top = band * bandHeight;
+            const int rows = std::min(bandHeight, height - top);
+            if (rows <= 0)
+                continue;
+            Bitmap part = Bitmap::forOverwrite(width, rows);
+            std::memcpy(part.mutableBits(), bits + static_cast<std::size_t>(top) * stride, static_cast<std::size_t>(rows) * stride);
+            drawCurves(part, top);
+            std::memcpy(bits + static_cast<std::size_t>(top) * stride, part.bits(), static_cast<std::size_t>(rows) * stride);
+        }
+    });
 }
 
 } // namespace cpx::effects

@@ -8,8 +8,12 @@ namespace cpx {
 
 std::int64_t roundHalfEven(long double value)
 {
-    // nearbyintl honours the current rounding mode, which is to-nearest-even everywhere in
-    // this program; the explicit form keeps the rule independent of it.
+    // In the rounding mode the program always runs in, to nearest with ties to even, the x87
+    // unit's own conversion is this rule in one instruction. The explicit form below keeps the
+    // rule for any other mode; it is many times slower, since floor and the conversion each
+    // switch the unit's mode and back.
+    if (std::fabs(value) < 0x1p62L && std::fegetround() == FE_TONEAREST)
+        return std::llrint(value);
     long double floorValue = std::floor(value);
     long double diff = value - floorValue;
     std::int64_t result = static_cast<std::int64_t>(floorValue);
