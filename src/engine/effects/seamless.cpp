@@ -1,9 +1,11 @@
 #include "effects/seamless.h"
 
 #include "effects/ramp.h"
+#include "image/rows.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace cpx::effects {
 
@@ -18,13 +20,17 @@ void mergeRightStrip(Bitmap& picture, Bitmap& scratch, int columns)
     const int height = picture.height();
     const Bitmap& source = picture;
     // The left strip mirrored: scratch column k holds picture column columns - 1 - k.
-    scratch.reset(columns, height);
-    for (int y = 0; y < height; ++y) {
+    scratch.resetForOverwrite(columns, height);
+    scratch.detach();
+    forEachRow(height, columns, [&](int y) {
         const std::uint8_t* from = source.row(y) + 3 * (columns - 1);
         std::uint8_t* to = scratch.row(y);
         for (int k = 0; k < columns; ++k, to += 3, from -= 3)
             std::memcpy(to, from, 3);
-    }
+    });
+    // The strips are blended in place; the rest of the picture stays, so it is copied once
+    // here rather than by the first row a band touches.
+    picture.detach();
     if (columns == 1) {
         // The ramp would divide by zero; the one column takes the mirrored edge outright.
         for (int y = 0; y < height; ++y)
@@ -35,16 +41,16 @@ void mergeRightStrip(Bitmap& picture, Bitmap& scratch, int columns)
     for (int first = 0; first < columns; first += rampWindow) {
         const int count = std::min(rampWindow, columns - first);
         ramp.prepare(first, count);
-        for (int y = 0; y < height; ++y) {
+        forEachRow(height, count, [&](int y) {
             std::uint8_t* p = picture.row(y) + 3 * (width - columns + first);
-            const std::uint8_t* m = scratch.row(y) + 3 * first;
+            const std::uint8_t* m = std::as_const(scratch).row(y) + 3 * first;
             for (int i = 0; i < count; ++i, p += 3, m += 3) {
                 const std::uint8_t* steps = ramp.steps(first + i);
                 p[0] = MulDivRamp::toward(steps, p[0], m[0]);
                 p[1] = MulDivRamp::toward(steps, p[1], m[1]);
                 p[2] = MulDivRamp::toward(steps, p[2], m[2]);
             }
-        }
+        });
     }
 }
 
@@ -54,22 +60,25 @@ void mergeBottomStrip(Bitmap& picture, Bitmap& scratch, int rows)
     const std::size_t rowBytes = 3 * static_cast<std::size_t>(picture.width());
     const Bitmap& source = picture;
     // The top strip upside down: scratch row k holds picture row rows - 1 - k.
-    scratch.reset(picture.width(), rows);
-    for (int k = 0; k < rows; ++k)
-        std::memcpy(scratch.row(k), source.row(rows - 1 - k), rowBytes);
+    scratch.resetForOverwrite(picture.width(), rows);
+    scratch.detach();
+    picture.detach();
+    forEachRow(rows, picture.width(), [&](int k) { std::memcpy(scratch.row(k), source.row(rows - 1 - k), rowBytes); });
     if (rows == 1) {
-        std::memcpy(picture.row(height - 1), scratch.row(0), rowBytes);
+        std::memcpy(picture.row(height - 1), std::as_const(scratch).row(0), rowBytes);
         return;
     }
-    MulDivRamp ramp(rows - 1);
-    for (int k = 0; k < rows; ++k) {
-        ramp.prepare(k, 1);
-        const std::uint8_t* steps = ramp.steps(k);
-        std::uint8_t* p = picture.row(height - rows + k);
-        const std::uint8_t* m = scratch.row(k);
-        for (std::size_t i = 0; i < rowBytes; ++i)
-            p[i] = MulDivRamp::toward(steps, p[i], m[i]);
-    }
+    parallel::forBands(rows, rowsPerBand(picture.width()), [&](int begin, int end) {
+        MulDivRamp ramp(rows - 1);
+        for (int k = begin; k < end; ++k) {
+            ramp.prepare(k, 1);
+            const std::uint8_t* steps = ramp.steps(k);
+            std::uint8_t* p = picture.row(height - rows + k);
+            const std::uint8_t* m = std::as_const(scratch).row(k);
+            for (std::size_t i = 0; i < rowBytes; ++i)
+                p[i] = MulDivRamp::toward(steps, p[i], m[i]);
+        }
+    });
 }
 
 } // namespace
@@ -94,8 +103,9 @@ void fourWayFlip(Bitmap& picture, Bitmap& scratch)
         return;
     const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
     const Bitmap& source = picture;
-    scratch.reset(2 * width, 2 * height);
-    for (int y = 0; y < height; ++y) {
+    scratch.resetForOverwrite(2 * width, 2 * height);
+    scratch.detach();
+    forEachRow(height, width, [&](int y) {
         const std::uint8_t* from = source.row(y);
         std::uint8_t* top = scratch.row(y);
         std::memcpy(top, from, rowBytes);
@@ -103,7 +113,7 @@ void fourWayFlip(Bitmap& picture, Bitmap& scratch)
         for (int x = 0; x < width; ++x, from += 3, mirrored -= 3)
             std::memcpy(mirrored, from, 3);
         std::memcpy(scratch.row(2 * height - 1 - y), top, 2 * rowBytes);
-    }
+    });
     copyTo24Bit(picture, scratch);
 }
 
