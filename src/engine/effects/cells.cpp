@@ -4,8 +4,10 @@
 #include "image/rows.h"
 #include "numeric/numeric.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace cpx::effects {
@@ -94,6 +96,7 @@ void concentricRects(Bitmap& picture, Bitmap& scratch, int step)
     if (!concentricRectsAccepts(step) || picture.isEmpty())
         return;
     copyTo24Bit(scratch, picture);
+    picture.detach();
     // Every copy shrinks the whole picture to (W - s - 1) x (H - s - 1) and copies that, one
     // row and column wider where the margins are uneven, centred onto the picture. Each copy
     // lies inside the one before, so a pixel shows the innermost copy that covers it: each is
@@ -121,16 +124,17 @@ void concentricRects(Bitmap& picture, Bitmap& scratch, int step)
                 out[3 * x + 2] = p[2];
             }
         };
-        for (int y = area.top; y < area.bottom; ++y) {
+        forEachRow(area.bottom - area.top, area.right - area.left, [&](int row) {
+            const int y = area.top + row;
             std::uint8_t* out = picture.row(y);
-            const std::uint8_t* in = scratch.row(rows[static_cast<std::size_t>(y - area.top)]);
+            const std::uint8_t* in = std::as_const(scratch).row(rows[static_cast<std::size_t>(row)]);
             if (covered && y >= inner.top && y < inner.bottom) {
                 copySpan(out, in, area.left, inner.left);
                 copySpan(out, in, inner.right, area.right);
             } else {
                 copySpan(out, in, area.left, area.right);
             }
-        }
+        });
     }
 }
 
@@ -141,22 +145,26 @@ void mosaic(Bitmap& picture, Bitmap& scratch, int cell)
     if (!cellSizeAccepted(cell, width, height))
         return;
     copyTo24Bit(scratch, picture);
+    // The bands of cells cover every pixel.
+    picture.detachForOverwrite();
     const int half = cell / 2;
     const int columns = width / cell;
     const int rows = height / cell;
     const bool rightStrip = width % cell != 0;
-    std::vector<Pixel> colors;
-    for (int r = 0; r < rows; ++r) {
-        const int top = r * cell;
-        colors.clear();
-        for (int c = 0; c < columns; ++c)
-            colors.push_back(pixelAt(scratch, c * cell + half, top + half));
-        if (rightStrip)
-            colors.push_back(pixelAt(scratch, width - 1, top + half));
-        fillBand(picture, top, top + cell, colors, cell);
-    }
+    parallel::forBands(rows, std::max(1, rowsPerBand(width) / cell), [&](int begin, int end) {
+        std::vector<Pixel> colors;
+        for (int r = begin; r < end; ++r) {
+            const int top = r * cell;
+            colors.clear();
+            for (int c = 0; c < columns; ++c)
+                colors.push_back(pixelAt(scratch, c * cell + half, top + half));
+            if (rightStrip)
+                colors.push_back(pixelAt(scratch, width - 1, top + half));
+            fillBand(picture, top, top + cell, colors, cell);
+        }
+    });
     if (height % cell != 0) {
-        colors.clear();
+        std::vector<Pixel> colors;
         for (int c = 0; c < columns; ++c)
             colors.push_back(pixelAt(scratch, c * cell + half, height - 1));
         if (rightStrip)
@@ -172,22 +180,34 @@ void circleMosaic(Bitmap& picture, Bitmap& scratch, int cell)
     if (!cellSizeAccepted(cell, width, height))
         return;
     copyTo24Bit(scratch, picture);
+    // The corners between the discs keep the picture.
+    picture.detach();
     const int half = cell / 2;
     const int columns = width / cell;
     const int rows = height / cell;
+    // A disc stays inside its cell's rows, so the rows of cells are drawn on the threads; the
+    // last, partial row overlaps the one above and comes after all of them.
+    parallel::forBands(rows, std::max(1, rowsPerBand(width) / cell), [&](int begin, int end) {
+        Canvas band(picture);
+        band.setPenStyle(PenStyle::Clear);
+        for (int r = begin; r < end; ++r) {
+            const int top = r * cell;
+            for (int c = 0; c < columns; ++c) {
+                band.setBrushColor(scratch.pixel(c * cell + half, top + half));
+                band.ellipse(c * cell, top, c * cell + cell, top + cell);
+            }
+            if (width % cell != 0) {
+                band.setBrushColor(scratch.pixel(width - 1, top + half));
+                band.ellipse(width - cell, top, width, top + cell);
+            }
+        }
+    });
     Canvas canvas(picture);
     canvas.setPenStyle(PenStyle::Clear);
     auto disc = [&](int left, int top, int sampleX, int sampleY) {
         canvas.setBrushColor(scratch.pixel(sampleX, sampleY));
         canvas.ellipse(left, top, left + cell, top + cell);
     };
-    for (int r = 0; r < rows; ++r) {
-        const int top = r * cell;
-        for (int c = 0; c < columns; ++c)
-            disc(c * cell, top, c * cell + half, top + half);
-        if (width % cell != 0)
-            disc(width - cell, top, width - 1, top + half);
-    }
     if (height % cell != 0) {
         for (int c = 0; c < columns; ++c)
             disc(c * cell, height - cell, c * cell + half, height - 1);
