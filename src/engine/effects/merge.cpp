@@ -1,5 +1,6 @@
 #include "effects/merge.h"
 
+#include "image/rows.h"
 #include "numeric/numeric.h"
 
 #include <vector>
@@ -21,14 +22,12 @@ void mergeByPercent(Bitmap& overlay, const Bitmap& picture, std::int32_t percent
                 static_cast<std::uint8_t>(roundHalfEven(overlayPart + static_cast<long double>(w) * q) & 0xFF);
     }
 
-    const int height = overlay.height();
     const std::size_t bytes = static_cast<std::size_t>(overlay.width()) * 3;
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* o = overlay.row(y);
+    transformRows(overlay, [&](const std::uint8_t* in, std::uint8_t* out, int y) {
         const std::uint8_t* w = picture.row(y);
         for (std::size_t i = 0; i < bytes; ++i)
-            o[i] = table[static_cast<std::size_t>(o[i]) * 256 + w[i]];
-    }
+            out[i] = table[static_cast<std::size_t>(in[i]) * 256 + w[i]];
+    });
 }
 
 } // namespace cpx::effects

@@ -1,5 +1,6 @@
 #include "effects/texture.h"
 
+#include "image/rows.h"
 #include "numeric/numeric.h"
 
 #include <cstddef>
@@ -21,14 +22,12 @@ void mapTexture(Bitmap& picture, const Bitmap& texture, const std::array<float, 
         }
     }
 
-    const int height = picture.height();
     const std::size_t bytes = static_cast<std::size_t>(picture.width()) * 3;
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* p = picture.row(y);
+    transformRows(picture, [&](const std::uint8_t* in, std::uint8_t* out, int y) {
         const std::uint8_t* t = texture.row(y);
         for (std::size_t i = 0; i < bytes; ++i)
-            p[i] = table[static_cast<std::size_t>(t[i]) * 256 + p[i]];
-    }
+            out[i] = table[static_cast<std::size_t>(t[i]) * 256 + in[i]];
+    });
 }
 
 } // namespace cpx::effects
