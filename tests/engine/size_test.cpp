@@ -373,6 +373,18 @@ TEST(RotateAngle, MatchesTheExtendedPrecisionRule)
     }
 }
 
+TEST(RotateAngle, MatchesTheExtendedPrecisionRuleOnAWidePicture)
+{
+    // Wide enough for the column sums to need many bits; sines of 0 and 180 degrees are tiny
+    // and keep the extended sums, the others are exact in double precision as well.
+    const Bitmap source = noisePicture(1031, 67, 9);
+    for (int degrees : {0, 1, 45, 89, 90, 180, 271, -3}) {
+        Bitmap picture = source;
+        effects::rotateAngle(picture, degrees);
+        EXPECT_EQ(picture, rotateReference(source, degrees)) << degrees;
+    }
+}
+
 TEST(RotateAngle, CornersComeFromTheNeighbouringTilesNotABackground)
 {
     // Every channel of the tile lies in 100 ... 200, so a blank corner would show as 0.

@@ -192,7 +192,7 @@ void runBands(int count, int minBand, BandBody body, void* context)
         return;
     }
     // Several bands per thread even out threads that run slower than others.
-    const int wanted = std::min((count + minBand - 1) / minBand, 8 * threads);
+    const int wanted = std::min(count / minBand, 8 * threads);
     auto job = std::make_shared<Job>();
     job->body = body;
     job->context = context;
