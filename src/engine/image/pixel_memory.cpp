@@ -1,6 +1,7 @@
 #include "image/pixel_memory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +41,17 @@ struct Block {
     std::uint8_t* data;
     std::size_t mapped;
 };
+
+std::atomic<std::size_t> live{0};
+std::atomic<std::size_t> peak{0};
+
+void countIn(std::size_t size)
+{
+    const std::size_t now = live.fetch_add(size, std::memory_order_relaxed) + size;
+    std::size_t seen = peak.load(std::memory_order_relaxed);
+    while (now > seen && !peak.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {
+    }
+}
 
 // Never destroyed: pictures held by static objects are freed after every static destructor.
 std::mutex& cacheMutex()
@@ -106,6 +118,7 @@ PixelMemory::PixelMemory(std::size_t size, Content content) : m_size(size)
             throw std::bad_alloc();
         m_data = static_cast<std::uint8_t*>(data);
         m_zeroed = content == Content::Zeroed;
+        countIn(size);
         return;
     }
     const std::size_t mapped = roundUpToHugePage(size);
@@ -116,6 +129,7 @@ PixelMemory::PixelMemory(std::size_t size, Content content) : m_size(size)
         if (content == Content::Zeroed)
             std::memset(m_data, 0, m_size);
         m_zeroed = content == Content::Zeroed;
+        countIn(size);
         return;
     }
     // Blocks that do not fit would only add to the peak while a new one is mapped.
@@ -125,10 +139,12 @@ PixelMemory::PixelMemory(std::size_t size, Content content) : m_size(size)
         throw std::bad_alloc();
     m_mapped = mapped;
     m_zeroed = true;
+    countIn(size);
 }
 
 PixelMemory::~PixelMemory()
 {
+    live.fetch_sub(m_size, std::memory_order_relaxed);
     if (m_mapped == 0) {
         std::free(m_data);
         return;
@@ -153,6 +169,21 @@ void PixelMemory::releaseCache()
     }
     for (const Block& block : blocks)
         ::munmap(block.data, block.mapped);
+}
+
+std::size_t PixelMemory::liveBytes()
+{
+    return live.load(std::memory_order_relaxed);
+}
+
+std::size_t PixelMemory::peakLiveBytes()
+{
+    return peak.load(std::memory_order_relaxed);
+}
+
+void PixelMemory::resetPeak()
+{
+    peak.store(live.load(std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
 std::size_t PixelMemory::cachedBytes()

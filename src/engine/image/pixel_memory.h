@@ -32,6 +32,11 @@ public:
     static void releaseCache();
     // Bytes held in kept blocks right now.
     static std::size_t cachedBytes();
+    // Bytes of all blocks in use right now, and the most there were since the last reset; the
+    // benchmarks count picture copies with them.
+    static std::size_t liveBytes();
+    static std::size_t peakLiveBytes();
+    static void resetPeak();
 
 private:
     std::uint8_t* m_data = nullptr;
