@@ -32,6 +32,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 side=4096
 
 say() { printf '%s\n' "$*" >&2; }
+# hyperfine's advice about noisy machines, which this script already answers with medians.
+quiet() { grep -v -e 'Warning' -e 'Consider' -e 'could be caused' -e 'You should consider' -e '^ *$' >&2 || true; }
 
 # ---- Peers
 
@@ -192,8 +194,8 @@ load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 say "cores: $cores, load: $load_before; $runs runs after $warmup warm-up per command"
 
 # The floor: a plain copy of the file.
-"$HYPERFINE" -N --style none --warmup "$warmup" --runs "$runs" --prepare "rm -f $out/cp.bmp" \
-    --export-json "$work/json/floor.json" -n cp "cp $in_bmp $out/cp.bmp" >/dev/null
+"$HYPERFINE" -N --style none --warmup "$warmup" --runs 15 --prepare "rm -f $out/cp.bmp" \
+    --export-json "$work/json/floor.json" -n cp "cp $in_bmp $out/cp.bmp" 2>&1 >/dev/null | quiet
 
 index=0
 for line in "${operations[@]}"; do
@@ -206,6 +208,12 @@ for line in "${operations[@]}"; do
     names=(ours)
     commands=("$cli $(ours_args "$ours" "$out/ours")")
     outputs="$out/ours.bmp $out/ours.jpg"
+    row_runs=$runs
+    if [[ $perpixel == 1 ]]; then
+        # The floor is timed beside these fast rows, under the same load, and they get more runs.
+        names+=(cp); commands+=("cp $in_bmp $out/cp.bmp"); outputs+=" $out/cp.bmp"
+        (( row_runs < 15 )) && row_runs=15
+    fi
     if [[ "$im" != "-" ]]; then names+=(im); commands+=("$IM $(fill "$im" "$out/im")"); outputs+=" $out/im.bmp $out/im.jpg"; fi
     if [[ "$gm" != "-" ]]; then names+=(gm); commands+=("$GM $(fill "$gm" "$out/gm")"); outputs+=" $out/gm.bmp $out/gm.jpg"; fi
     if [[ "$vbmp" != "-" ]]; then names+=(vips-bmp); commands+=("$VIPS $(fill "$vbmp" "$out/vb")"); outputs+=" $out/vb.bmp $out/vb.jpg"; fi
@@ -216,11 +224,11 @@ for line in "${operations[@]}"; do
             arguments+=(-n "${names[$i]}" "${commands[$i]}")
         done
         if [[ $mode == one ]]; then
-            env "${single_thread_env[@]}" "$HYPERFINE" -N --style none --warmup "$warmup" --runs "$runs" --prepare "rm -f $outputs" \
-                --export-json "$work/json/$index.$mode.json" "${arguments[@]}" >/dev/null
+            env "${single_thread_env[@]}" "$HYPERFINE" -N --style none --warmup "$warmup" --runs "$row_runs" --prepare "rm -f $outputs" \
+                --export-json "$work/json/$index.$mode.json" "${arguments[@]}" 2>&1 >/dev/null | quiet
         else
-            "$HYPERFINE" -N --style none --warmup "$warmup" --runs "$runs" --prepare "rm -f $outputs" \
-                --export-json "$work/json/$index.$mode.json" "${arguments[@]}" >/dev/null
+            "$HYPERFINE" -N --style none --warmup "$warmup" --runs "$row_runs" --prepare "rm -f $outputs" \
+                --export-json "$work/json/$index.$mode.json" "${arguments[@]}" 2>&1 >/dev/null | quiet
         fi
     done
     # Checksum against the one-thread run, and the peak memory of one run.
@@ -274,8 +282,9 @@ for i in indices:
     vips_ppm = many.get("vips-ppm")
     if vips_ppm is not None:
         checks.append(ours <= vips_ppm)
+    local_floor = many.get("cp", floor)
     if perpixel == "1":
-        checks.append(ours <= 3 * floor)
+        checks.append(ours <= 3 * local_floor)
     checks.append(ours_single < fastest_single)
     checks.append(one == all_)
     size = max(picture_bytes, int(output_bytes)) if output_bytes.isdigit() else picture_bytes
@@ -286,7 +295,7 @@ for i in indices:
         name, ms(ours), ms(ours_single), ms(many.get("im")), ms(many.get("gm")), ms(many.get("vips-bmp")), ms(vips_ppm),
         ms(single.get("im")), ms(single.get("gm")), ms(single.get("vips-ppm")),
         f"{ratio:.3f}", "—" if vips_ppm is None else f"{ours / vips_ppm:.2f}",
-        f"{ours / floor:.1f}" if perpixel == "1" else "—",
+        f"{ours / local_floor:.1f} ({local_floor * 1000:.0f})" if perpixel == "1" else "—",
         f"{ours_single / fastest_single:.2f}",
         "same" if one == all_ else "**DIFFERS**",
         f"{rss / picture_bytes:.1f}",
@@ -294,12 +303,13 @@ for i in indices:
     ])
 
 header = ["operation", "ours", "ours 1T", "IM", "GM", "vips BMP", "vips PPM", "IM 1T", "GM 1T", "vips PPM 1T",
-          "ours / fastest peer", "ours / vips PPM", "ours / cp", "1T: ours / fastest peer 1T", "1T = all threads",
+          "ours / fastest peer", "ours / vips PPM", "ours / cp (cp ms)", "1T: ours / fastest peer 1T", "1T = all threads",
           "peak RSS / picture", "targets met"]
 lines = []
 lines.append(f"Machine: {cores} cores ({cpu}); load average before {load_before}, after {load_after}.")
 lines.append(f"Peers: {versions}. Medians of {runs} runs in ms, whole processes, 4096 x 4096 24-bit BMP "
-             f"({picture_bytes / 2**20:.0f} MiB); floor `cp` = {floor * 1000:.0f} ms.")
+             f"({picture_bytes / 2**20:.0f} MiB); floor `cp` = {floor * 1000:.0f} ms at the start, "
+             "and timed again beside each per-pixel row.")
 lines.append("")
 lines.append("| " + " | ".join(header) + " |")
 lines.append("|" + "|".join("---" for _ in header) + "|")

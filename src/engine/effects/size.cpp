@@ -195,25 +195,32 @@ void rotateBitmap90(Bitmap& target)
     Bitmap turned = Bitmap::forOverwrite(height, width);
     std::uint8_t* const bits = turned.mutableBits();
     const std::size_t stride = static_cast<std::size_t>(turned.stride());
-    // Source row a becomes column H - 1 - a. Square blocks keep both sides in the cache; the
-    // threads take bands of source rows, which are bands of columns of the result.
+    // Source row a becomes column H - 1 - a. A square block of pixels is turned in a small
+    // buffer and then written as whole runs of the result's rows: writing pixel by pixel down
+    // a column would put every store a multiple of 4 KiB away from the last. The threads take
+    // bands of source rows, which are bands of columns of the result.
     constexpr int block = 32;
     const int blocks = (height + block - 1) / block;
     parallel::forBands(blocks, 1, [&](int firstBlock, int endBlock) {
+        std::uint8_t turnedBlock[block][3 * block];
         for (int a0 = firstBlock * block; a0 < std::min(endBlock * block, height); a0 += block) {
             const int a1 = std::min(a0 + block, height);
+            const std::size_t run = 3 * static_cast<std::size_t>(a1 - a0);
+            const std::size_t column = 3 * static_cast<std::size_t>(height - a1);
             for (int i0 = 0; i0 < width; i0 += block) {
                 const int i1 = std::min(i0 + block, width);
+                // turnedBlock[i - i0] holds result row i's run, pixel k from source row a1 - 1 - k.
                 for (int a = a0; a < a1; ++a) {
                     const std::uint8_t* in = source.row(a) + 3 * i0;
-                    const int column = 3 * (height - 1 - a);
-                    for (int i = i0; i < i1; ++i, in += 3) {
-                        std::uint8_t* out = bits + static_cast<std::size_t>(i) * stride + column;
-                        out[0] = in[0];
-                        out[1] = in[1];
-                        out[2] = in[2];
+                    const int k = 3 * (a1 - 1 - a);
+                    for (int i = 0; i < i1 - i0; ++i, in += 3) {
+                        turnedBlock[i][k] = in[0];
+                        turnedBlock[i][k + 1] = in[1];
+                        turnedBlock[i][k + 2] = in[2];
                     }
                 }
+                for (int i = i0; i < i1; ++i)
+                    std::memcpy(bits + static_cast<std::size_t>(i) * stride + column, turnedBlock[i - i0], run);
             }
         }
     });
