@@ -3,18 +3,22 @@
 # GraphicsMagick and libvips on one 4096 x 4096 BMP, with all cores and with one thread, and
 # prints one table of median times, our/peer ratios and the targets each row meets.
 #
-#   bench/compare_peers.sh [--runs N] [--warmup N] [--only REGEX] [--cli PATH] [--markdown FILE]
+#   bench/compare_peers.sh [--runs N] [--warmup N] [--only REGEX] [--cli PATH] [--reference PATH]
+#                          [--markdown FILE]
 #
 # The peers are installed from Debian when missing (imagemagick, graphicsmagick,
 # libvips-tools, hyperfine). Without --cli a Release build is made in build/bench-release.
 # Every output of ours is checked against the one-thread run (CHROMAPLEX_THREADS=1) by
-# checksum, and its peak memory (maximum resident set) is measured once.
+# checksum, and its peak memory (maximum resident set) is measured once. --reference names another
+# chromaplex-cli (say, a build of an older commit) whose outputs must be the same as well.
+# Our commands and the copy floor get at least 15 runs; the peers, which take seconds, get --runs.
 set -euo pipefail
 
 runs=5
 warmup=1
 only=""
 cli=""
+reference=""
 markdown=""
 while [[ $# -gt 0 ]]; do
     case "$1" in
@@ -22,8 +26,9 @@ while [[ $# -gt 0 ]]; do
         --warmup) warmup=$2; shift 2 ;;
         --only) only=$2; shift 2 ;;
         --cli) cli=$2; shift 2 ;;
+        --reference) reference=$(readlink -f "$2"); shift 2 ;;
         --markdown) markdown=$2; shift 2 ;;
-        -h|--help) sed -n '2,12p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
         *) echo "unknown argument: $1" >&2; exit 2 ;;
     esac
 done
@@ -205,39 +210,48 @@ for line in "${operations[@]}"; do
         continue
     fi
     say "[$index/${#operations[@]}] $name"
+    # Ours, with the copy floor beside the per-pixel rows under the same load, get at least 15
+    # runs; the peers, which take seconds, get --runs.
     names=(ours)
     commands=("$cli $(ours_args "$ours" "$out/ours")")
-    outputs="$out/ours.bmp $out/ours.jpg"
-    row_runs=$runs
     if [[ $perpixel == 1 ]]; then
-        # The floor is timed beside these fast rows, under the same load, and they get more runs.
-        names+=(cp); commands+=("cp $in_bmp $out/cp.bmp"); outputs+=" $out/cp.bmp"
-        (( row_runs < 15 )) && row_runs=15
+        names+=(cp); commands+=("cp $in_bmp $out/cp.bmp")
     fi
-    if [[ "$im" != "-" ]]; then names+=(im); commands+=("$IM $(fill "$im" "$out/im")"); outputs+=" $out/im.bmp $out/im.jpg"; fi
-    if [[ "$gm" != "-" ]]; then names+=(gm); commands+=("$GM $(fill "$gm" "$out/gm")"); outputs+=" $out/gm.bmp $out/gm.jpg"; fi
-    if [[ "$vbmp" != "-" ]]; then names+=(vips-bmp); commands+=("$VIPS $(fill "$vbmp" "$out/vb")"); outputs+=" $out/vb.bmp $out/vb.jpg"; fi
-    if [[ "$vppm" != "-" ]]; then names+=(vips-ppm); commands+=("$VIPS $(fill "$vppm" "$out/vp")"); outputs+=" $out/vp.ppm $out/vp.jpg"; fi
+    peer_names=()
+    peer_commands=()
+    if [[ "$im" != "-" ]]; then peer_names+=(im); peer_commands+=("$IM $(fill "$im" "$out/im")"); fi
+    if [[ "$gm" != "-" ]]; then peer_names+=(gm); peer_commands+=("$GM $(fill "$gm" "$out/gm")"); fi
+    if [[ "$vbmp" != "-" ]]; then peer_names+=(vips-bmp); peer_commands+=("$VIPS $(fill "$vbmp" "$out/vb")"); fi
+    if [[ "$vppm" != "-" ]]; then peer_names+=(vips-ppm); peer_commands+=("$VIPS $(fill "$vppm" "$out/vp")"); fi
+    ours_runs=$(( runs > 15 ? runs : 15 ))
     for mode in all one; do
-        arguments=()
-        for i in "${!names[@]}"; do
-            arguments+=(-n "${names[$i]}" "${commands[$i]}")
+        for group in ours peers; do
+            arguments=()
+            if [[ $group == ours ]]; then
+                group_runs=$ours_runs
+                for i in "${!names[@]}"; do arguments+=(-n "${names[$i]}" "${commands[$i]}"); done
+            else
+                group_runs=$runs
+                for i in "${!peer_names[@]}"; do arguments+=(-n "${peer_names[$i]}" "${peer_commands[$i]}"); done
+            fi
+            environment=()
+            [[ $mode == one ]] && environment=("${single_thread_env[@]}")
+            env "${environment[@]}" "$HYPERFINE" -N --style none --warmup "$warmup" --runs "$group_runs" --prepare "find $out -mindepth 1 -delete" \
+                --export-json "$work/json/$index.$mode.$group.json" "${arguments[@]}" 2>&1 >/dev/null | quiet
         done
-        if [[ $mode == one ]]; then
-            env "${single_thread_env[@]}" "$HYPERFINE" -N --style none --warmup "$warmup" --runs "$row_runs" --prepare "rm -f $outputs" \
-                --export-json "$work/json/$index.$mode.json" "${arguments[@]}" 2>&1 >/dev/null | quiet
-        else
-            "$HYPERFINE" -N --style none --warmup "$warmup" --runs "$row_runs" --prepare "rm -f $outputs" \
-                --export-json "$work/json/$index.$mode.json" "${arguments[@]}" 2>&1 >/dev/null | quiet
-        fi
     done
     # Checksum against the one-thread run, and the peak memory of one run.
-    rm -f $outputs
+    rm -f "$out"/*
     ext=bmp; [[ "$ours" == *out.jpg* ]] && ext=jpg
     env CHROMAPLEX_THREADS=1 $cli $(ours_args "$ours" "$out/one") >/dev/null 2>&1
     "$TIME" -f %M -o "$work/json/$index.rss" $cli $(ours_args "$ours" "$out/all") >/dev/null 2>&1
     one=$(sha256sum <"$out/one.$ext" | cut -c1-16)
     all=$(sha256sum <"$out/all.$ext" | cut -c1-16)
+    if [[ -n "$reference" ]]; then
+        $reference $(ours_args "$ours" "$out/ref") >/dev/null 2>&1
+        reference_sum=$(sha256sum <"$out/ref.$ext" | cut -c1-16)
+        [[ $reference_sum == "$one" ]] || { say "  differs from the reference: $name"; one="reference $reference_sum"; }
+    fi
     output_bytes=$(stat -c %s "$out/all.$ext")
     printf '%s\n%s\n%s\n%s\n%s\n' "$name" "$perpixel" "$one" "$all" "$output_bytes" >"$work/json/$index.info"
     rm -f "$out"/*
@@ -254,9 +268,12 @@ import glob, json, os, sys
 folder, picture_bytes, cores, cpu, load_before, load_after, versions, runs, markdown = sys.argv[1:]
 picture_bytes = int(picture_bytes)
 
-def medians(path):
-    with open(path) as f:
-        return {r["command"]: r["median"] for r in json.load(f)["results"]}
+def medians(*paths):
+    found = {}
+    for path in paths:
+        with open(path) as f:
+            found.update({r["command"]: r["median"] for r in json.load(f)["results"]})
+    return found
 
 floor = medians(os.path.join(folder, "floor.json"))["cp"]
 rows = []
@@ -268,8 +285,8 @@ def ms(value):
 
 for i in indices:
     name, perpixel, one, all_, output_bytes = open(os.path.join(folder, f"{i}.info")).read().split("\n")[:5]
-    many = medians(os.path.join(folder, f"{i}.all.json"))
-    single = medians(os.path.join(folder, f"{i}.one.json"))
+    many = medians(*(os.path.join(folder, f"{i}.all.{g}.json") for g in ("ours", "peers")))
+    single = medians(*(os.path.join(folder, f"{i}.one.{g}.json") for g in ("ours", "peers")))
     rss = int(open(os.path.join(folder, f"{i}.rss")).read().split()[-1]) * 1024
     peers = [k for k in ("im", "gm", "vips-bmp") if k in many]
     fastest = min(many[k] for k in peers)

@@ -232,7 +232,8 @@ TEST(ExactPaths, RoundingAgreesWithTheExplicitRuleAtEveryScale)
         for (long double value : {scale, scale + 0.5L, scale - 0.5L, scale + 1.5L, std::nextafter(scale + 0.5L, 0.0L),
                                   std::nextafter(scale + 0.5L, scale * 4), scale * 0.75L}) {
             for (long double signedValue : {value, -value}) {
-                if (std::fabs(signedValue) >= 0x1p63L)
+                // From 2^63 - 0.5 on the nearest integer no longer fits in 64 bits.
+                if (std::fabs(signedValue) >= 0x1p63L - 0.5L)
                     continue;
                 ASSERT_EQ(roundHalfEven(signedValue), explicitRule(signedValue)) << static_cast<double>(signedValue);
             }
