@@ -13,6 +13,17 @@
 
 namespace cpx::test {
 
+// The working picture becomes `picture`, shown and snapshotted as after opening it.
+inline void loadInto(Editor& editor, const Bitmap& picture)
+{
+    Document& doc = editor.doc();
+    copyTo24Bit(doc.work, picture);
+    doc.showWork();
+    doc.fitPanelToShown();
+    doc.labelSizeOf(doc.work);
+    doc.snapshot();
+}
+
 // An editor answered by a scripted host, with a folder of its own for files.
 struct EditorFixture : ::testing::Test {
     ScriptedHost host;
@@ -35,16 +46,7 @@ struct EditorFixture : ::testing::Test {
         return path;
     }
 
-    // The working picture becomes `picture`, shown and snapshotted as after opening it.
-    void load(const Bitmap& picture)
-    {
-        Document& doc = editor.doc();
-        copyTo24Bit(doc.work, picture);
-        doc.showWork();
-        doc.fitPanelToShown();
-        doc.labelSizeOf(doc.work);
-        doc.snapshot();
-    }
+    void load(const Bitmap& picture) { loadInto(editor, picture); }
 
     // A picture put there by an edit that took no snapshot.
     void setPicture(const Bitmap& picture)

@@ -1,3 +1,4 @@
+#include "editor_fixture.h"
 #include "test_host.h"
 #include "test_pictures.h"
 
@@ -75,12 +76,8 @@ Outcome runInEditor(const Bitmap& picture, int threads, const std::function<void
     Threads scope(threads);
     ScriptedHost host;
     Editor editor(host);
+    loadInto(editor, picture);
     Document& doc = editor.doc();
-    copyTo24Bit(doc.work, picture);
-    doc.showWork();
-    doc.fitPanelToShown();
-    doc.labelSizeOf(doc.work);
-    doc.snapshot();
     editor.fillBuffer(noise(picture.height() / 2 + 3, picture.width() / 3 + 5, 11));
     const Bitmap texture = noise(picture.width() / 2 + 1, picture.height() + 7, 5);
     host.colors.push_back(makeRgb(40, 200, 90));
