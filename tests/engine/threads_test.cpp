@@ -76,7 +76,7 @@ Outcome runInEditor(const Bitmap& picture, int threads, const std::function<void
     Threads scope(threads);
     ScriptedHost host;
     Editor editor(host);
-    loadInto(editor, picture);
+    test::loadInto(editor, picture);
     Document& doc = editor.doc();
     editor.fillBuffer(noise(picture.height() / 2 + 3, picture.width() / 3 + 5, 11));
     const Bitmap texture = noise(picture.width() / 2 + 1, picture.height() + 7, 5);
