@@ -47,21 +47,21 @@ void BmpDecode24(benchmark::State& state) { decodeBmpLoop(state, encodeBmp(sourc
 // Raw rows of the given depth: the picture's blue channel as indices, or its pixels with alpha.
 Bytes depthFile(const Bitmap& picture, int bits, std::uint32_t compression = 0)
 {
-    testing::BmpSpec spec;
-    spec.width = picture.width();
-    spec.height = picture.height();
-    spec.bitCount = static_cast<std::uint16_t>(bits);
-    spec.compression = compression;
+    testing::BmpLayout layout;
+    layout.width = picture.width();
+    layout.height = picture.height();
+    layout.bitCount = static_cast<std::uint16_t>(bits);
+    layout.compression = compression;
     if (compression == 3)
-        spec.masks = bits == 16 ? std::array<std::uint32_t, 3>{0xF800, 0x07E0, 0x001F} : std::array<std::uint32_t, 3>{0x3FF00000, 0xFFC00, 0x3FF};
+        layout.masks = bits == 16 ? std::array<std::uint32_t, 3>{0xF800, 0x07E0, 0x001F} : std::array<std::uint32_t, 3>{0x3FF00000, 0xFFC00, 0x3FF};
     if (bits == 8)
         for (int i = 0; i < 256; ++i)
-            spec.palette.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i / 2)});
+            layout.palette.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i / 2)});
     const std::size_t rowBytes = (static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(bits) + 31) / 32 * 4;
-    spec.pixels.assign(rowBytes * static_cast<std::size_t>(picture.height()), 0);
+    layout.pixels.assign(rowBytes * static_cast<std::size_t>(picture.height()), 0);
     for (int y = 0; y < picture.height(); ++y) {
         const std::uint8_t* p = picture.row(y);
-        std::uint8_t* out = spec.pixels.data() + static_cast<std::size_t>(y) * rowBytes;
+        std::uint8_t* out = layout.pixels.data() + static_cast<std::size_t>(y) * rowBytes;
         for (int x = 0; x < picture.width(); ++x, p += 3) {
             std::uint32_t value = p[0] | p[1] << 8 | static_cast<std::uint32_t>(p[2]) << 16 | 0xFF000000u;
             if (bits == 8)
@@ -72,7 +72,7 @@ Bytes depthFile(const Bitmap& picture, int bits, std::uint32_t compression = 0)
                 *out++ = static_cast<std::uint8_t>(value >> (8 * k));
         }
     }
-    return testing::assembleBmp(spec);
+    return testing::assembleBmp(layout);
 }
 
 void BmpDecode8(benchmark::State& state) { decodeBmpLoop(state, depthFile(sourceOf(state), 8)); }
@@ -115,15 +115,15 @@ constexpr int multiScanSide = 8192;  // 2^26 pixels
 void HostileBmpRleAtTheLimit(benchmark::State& state)
 {
     const Bytes file = testing::assembleBmp([] {
-        testing::BmpSpec spec;
-        spec.width = hostileSide;
-        spec.height = hostileSide;
-        spec.bitCount = 8;
-        spec.compression = 1;
-        spec.palette = {{10, 20, 30}};
-        spec.colorsUsed = 1;
-        spec.pixels = testing::rle::endOfBitmap();
-        return spec;
+        testing::BmpLayout layout;
+        layout.width = hostileSide;
+        layout.height = hostileSide;
+        layout.bitCount = 8;
+        layout.compression = 1;
+        layout.palette = {{10, 20, 30}};
+        layout.colorsUsed = 1;
+        layout.pixels = testing::rle::endOfBitmap();
+        return layout;
     }());
     for (auto _ : state) {
         Bitmap picture = decodeBmp(file);
@@ -154,9 +154,9 @@ void HostileJpegBaselineAtTheLimit(benchmark::State& state)
 
 void HostileJpegProgressive100ScansAtTheLimit(benchmark::State& state)
 {
-    testing::JpegSpec spec;
-    spec.scans = jpegMaxScans;
-    const Bytes file = claimingJpeg(testing::writeJpeg(spec), multiScanSide);
+    testing::JpegLayout layout;
+    layout.scans = jpegMaxScans;
+    const Bytes file = claimingJpeg(testing::writeJpeg(layout), multiScanSide);
     for (auto _ : state) {
         Bitmap picture = decodeJpeg(file);
         benchmark::DoNotOptimize(picture.bits());
@@ -165,9 +165,9 @@ void HostileJpegProgressive100ScansAtTheLimit(benchmark::State& state)
 
 void HostileJpegTooManyScans(benchmark::State& state)
 {
-    testing::JpegSpec spec;
-    spec.scans = 190;
-    const Bytes file = claimingJpeg(testing::writeJpeg(spec), multiScanSide);
+    testing::JpegLayout layout;
+    layout.scans = 190;
+    const Bytes file = claimingJpeg(testing::writeJpeg(layout), multiScanSide);
     for (auto _ : state) {
         try {
             decodeJpeg(file);

@@ -36,9 +36,9 @@ std::vector<std::vector<std::uint32_t>> rowsOf(int width, int height, std::uint3
     return rows;
 }
 
-BmpSpec spec(std::uint32_t headerSize, int bits, std::uint32_t compression, bool topDown = false)
+BmpLayout layout(std::uint32_t headerSize, int bits, std::uint32_t compression, bool topDown = false)
 {
-    BmpSpec s;
+    BmpLayout s;
     s.headerSize = headerSize;
     s.width = 5;
     s.height = topDown ? -3 : 3;
@@ -61,22 +61,22 @@ void bmpSeeds(const fs::path& folder)
 {
     for (std::uint32_t header : {12u, 40u, 52u, 56u, 108u, 124u})
         for (int bits : {1, 4, 8, 24})
-            save(folder, "h" + std::to_string(header) + "-" + std::to_string(bits) + ".bmp", assembleBmp(spec(header, bits, 0)));
+            save(folder, "h" + std::to_string(header) + "-" + std::to_string(bits) + ".bmp", assembleBmp(layout(header, bits, 0)));
     for (int bits : {16, 32}) {
-        save(folder, "rgb-" + std::to_string(bits) + ".bmp", assembleBmp(spec(40, bits, 0)));
-        save(folder, "fields-" + std::to_string(bits) + ".bmp", assembleBmp(spec(40, bits, 3)));
-        save(folder, "fields-v5-" + std::to_string(bits) + ".bmp", assembleBmp(spec(124, bits, 3)));
+        save(folder, "rgb-" + std::to_string(bits) + ".bmp", assembleBmp(layout(40, bits, 0)));
+        save(folder, "fields-" + std::to_string(bits) + ".bmp", assembleBmp(layout(40, bits, 3)));
+        save(folder, "fields-v5-" + std::to_string(bits) + ".bmp", assembleBmp(layout(124, bits, 3)));
     }
-    save(folder, "topdown-24.bmp", assembleBmp(spec(40, 24, 0, true)));
-    save(folder, "topdown-8.bmp", assembleBmp(spec(40, 8, 0, true)));
+    save(folder, "topdown-24.bmp", assembleBmp(layout(40, 24, 0, true)));
+    save(folder, "topdown-8.bmp", assembleBmp(layout(40, 8, 0, true)));
     using namespace rle;
-    BmpSpec rle8 = spec(40, 8, 1);
+    BmpLayout rle8 = layout(40, 8, 1);
     rle8.pixels = join({run(3, 1), absolute8({2, 3, 0}), endOfLine(), delta(1, 1), absolute8({1, 2, 3, 0}), endOfLine(), endOfBitmap()});
     save(folder, "rle8.bmp", assembleBmp(rle8));
-    BmpSpec rle4 = spec(40, 4, 2);
+    BmpLayout rle4 = layout(40, 4, 2);
     rle4.pixels = join({run(5, 0x12), endOfLine(), absolute4({3, 2, 1}), delta(1, 1), run(2, 0x30), endOfBitmap()});
     save(folder, "rle4.bmp", assembleBmp(rle4));
-    BmpSpec zeroOffset = spec(40, 8, 0);
+    BmpLayout zeroOffset = layout(40, 8, 0);
     zeroOffset.offBits = 0;
     save(folder, "offbits-zero.bmp", assembleBmp(zeroOffset));
 }
@@ -88,28 +88,28 @@ void jpegSeeds(const fs::path& folder)
         for (int x = 0; x < 21; ++x)
             picture.setPixel(x, y, makeRgb(x * 12, y * 19, (x ^ y) * 9));
     save(folder, "baseline.jpg", encodeJpeg(picture));
-    JpegSpec gray;
+    JpegLayout gray;
     gray.components = 1;
     gray.input = JCS_GRAYSCALE;
     gray.stored = JCS_GRAYSCALE;
     save(folder, "gray.jpg", writeJpeg(gray));
-    JpegSpec progressive;
+    JpegLayout progressive;
     progressive.simpleProgression = true;
     save(folder, "progressive.jpg", writeJpeg(progressive));
-    JpegSpec bands;
+    JpegLayout bands;
     bands.scans = 12;
     save(folder, "bands.jpg", writeJpeg(bands));
-    JpegSpec components;
+    JpegLayout components;
     components.componentScans = true;
     save(folder, "component-scans.jpg", writeJpeg(components));
-    JpegSpec cmyk;
+    JpegLayout cmyk;
     cmyk.components = 4;
     cmyk.input = JCS_CMYK;
     cmyk.stored = JCS_CMYK;
     save(folder, "cmyk.jpg", writeJpeg(cmyk));
     cmyk.stored = JCS_YCCK;
     save(folder, "ycck.jpg", writeJpeg(cmyk));
-    JpegSpec rgb;
+    JpegLayout rgb;
     rgb.stored = JCS_RGB;
     save(folder, "rgb.jpg", writeJpeg(rgb));
 }

@@ -56,46 +56,46 @@ std::vector<BmpColor> filled(std::vector<BmpColor> head, std::size_t count)
     return head;
 }
 
-BmpSpec indexedSpec(int bits, const Grid& indices, std::vector<BmpColor> palette, std::uint32_t headerSize = 40, bool topDown = false)
+BmpLayout indexedLayout(int bits, const Grid& indices, std::vector<BmpColor> palette, std::uint32_t headerSize = 40, bool topDown = false)
 {
-    BmpSpec spec;
-    spec.headerSize = headerSize;
-    spec.width = static_cast<std::int32_t>(indices[0].size());
-    spec.height = static_cast<std::int32_t>(indices.size()) * (topDown ? -1 : 1);
-    spec.bitCount = static_cast<std::uint16_t>(bits);
-    spec.palette = std::move(palette);
-    spec.pixels = packRows(indices, bits, topDown);
-    return spec;
+    BmpLayout layout;
+    layout.headerSize = headerSize;
+    layout.width = static_cast<std::int32_t>(indices[0].size());
+    layout.height = static_cast<std::int32_t>(indices.size()) * (topDown ? -1 : 1);
+    layout.bitCount = static_cast<std::uint16_t>(bits);
+    layout.palette = std::move(palette);
+    layout.pixels = packRows(indices, bits, topDown);
+    return layout;
 }
 
-BmpSpec directSpec(int bits, const Grid& values, std::uint32_t headerSize = 40, bool topDown = false)
+BmpLayout directLayout(int bits, const Grid& values, std::uint32_t headerSize = 40, bool topDown = false)
 {
-    BmpSpec spec;
-    spec.headerSize = headerSize;
-    spec.width = static_cast<std::int32_t>(values[0].size());
-    spec.height = static_cast<std::int32_t>(values.size()) * (topDown ? -1 : 1);
-    spec.bitCount = static_cast<std::uint16_t>(bits);
-    spec.pixels = packRows(values, bits, topDown);
-    return spec;
+    BmpLayout layout;
+    layout.headerSize = headerSize;
+    layout.width = static_cast<std::int32_t>(values[0].size());
+    layout.height = static_cast<std::int32_t>(values.size()) * (topDown ? -1 : 1);
+    layout.bitCount = static_cast<std::uint16_t>(bits);
+    layout.pixels = packRows(values, bits, topDown);
+    return layout;
 }
 
-BmpSpec withColorsUsed(BmpSpec spec, std::uint32_t count)
+BmpLayout withColorsUsed(BmpLayout layout, std::uint32_t count)
 {
-    spec.colorsUsed = count;
-    return spec;
+    layout.colorsUsed = count;
+    return layout;
 }
 
-BmpSpec withBitfields(BmpSpec spec, std::array<std::uint32_t, 3> masks)
+BmpLayout withBitfields(BmpLayout layout, std::array<std::uint32_t, 3> masks)
 {
-    spec.compression = 3;
-    spec.masks = masks;
-    return spec;
+    layout.compression = 3;
+    layout.masks = masks;
+    return layout;
 }
 
-BmpSpec withOffBits(BmpSpec spec, std::uint32_t offBits)
+BmpLayout withOffBits(BmpLayout layout, std::uint32_t offBits)
 {
-    spec.offBits = offBits;
-    return spec;
+    layout.offBits = offBits;
+    return layout;
 }
 
 std::uint32_t bgrWithAlpha(BmpColor c) { return bgr(c) | 0xA5000000u; }
@@ -120,17 +120,17 @@ Bytes gridRle4()
                  absolute4({0, 1, 2, 3, 1}), endOfLine(), endOfBitmap()});
 }
 
-BmpSpec rleSpec(int bits, Bytes stream, std::vector<BmpColor> palette, int width = 5, int height = 3)
+BmpLayout rleLayout(int bits, Bytes stream, std::vector<BmpColor> palette, int width = 5, int height = 3)
 {
-    BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.bitCount = static_cast<std::uint16_t>(bits);
-    spec.compression = bits == 8 ? 1 : 2;
-    spec.palette = std::move(palette);
-    spec.colorsUsed = static_cast<std::uint32_t>(spec.palette.size());
-    spec.pixels = std::move(stream);
-    return spec;
+    BmpLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.bitCount = static_cast<std::uint16_t>(bits);
+    layout.compression = bits == 8 ? 1 : 2;
+    layout.palette = std::move(palette);
+    layout.colorsUsed = static_cast<std::uint32_t>(layout.palette.size());
+    layout.pixels = std::move(stream);
+    return layout;
 }
 
 struct Case {
@@ -145,55 +145,55 @@ std::vector<Case> everyKind()
     const Bitmap picture2 = pictureOf(grid2, two);
     const Grid values24 = valuesOf(grid, four, bgr);
     std::vector<Case> cases = {
-        {"1-bit", assembleBmp(indexedSpec(1, grid2, two)), picture2},
-        {"1-bit core header", assembleBmp(indexedSpec(1, grid2, two, 12)), picture2},
-        {"4-bit full table", assembleBmp(indexedSpec(4, grid, filled(four, 16))), picture},
-        {"4-bit short table", assembleBmp(withColorsUsed(indexedSpec(4, grid, four), 4)), picture},
-        {"4-bit core header", assembleBmp(indexedSpec(4, grid, filled(four, 16), 12)), picture},
-        {"8-bit full table", assembleBmp(indexedSpec(8, grid, filled(four, 256))), picture},
-        {"8-bit short table", assembleBmp(withColorsUsed(indexedSpec(8, grid, four), 4)), picture},
-        {"8-bit top-down", assembleBmp(withColorsUsed(indexedSpec(8, grid, four, 40, true), 4)), picture},
-        {"8-bit core header", assembleBmp(indexedSpec(8, grid, filled(four, 256), 12)), picture},
-        {"8-bit V2 header", assembleBmp(withColorsUsed(indexedSpec(8, grid, four, 52), 4)), picture},
-        {"8-bit V3 header", assembleBmp(withColorsUsed(indexedSpec(8, grid, four, 56), 4)), picture},
-        {"8-bit V4 header", assembleBmp(withColorsUsed(indexedSpec(8, grid, four, 108), 4)), picture},
-        {"8-bit V5 header", assembleBmp(withColorsUsed(indexedSpec(8, grid, four, 124), 4)), picture},
-        {"24-bit", assembleBmp(directSpec(24, values24)), picture},
-        {"24-bit top-down", assembleBmp(directSpec(24, values24, 40, true)), picture},
-        {"24-bit core header", assembleBmp(directSpec(24, values24, 12)), picture},
-        {"24-bit V5 header", assembleBmp(directSpec(24, values24, 124)), picture},
+        {"1-bit", assembleBmp(indexedLayout(1, grid2, two)), picture2},
+        {"1-bit core header", assembleBmp(indexedLayout(1, grid2, two, 12)), picture2},
+        {"4-bit full table", assembleBmp(indexedLayout(4, grid, filled(four, 16))), picture},
+        {"4-bit short table", assembleBmp(withColorsUsed(indexedLayout(4, grid, four), 4)), picture},
+        {"4-bit core header", assembleBmp(indexedLayout(4, grid, filled(four, 16), 12)), picture},
+        {"8-bit full table", assembleBmp(indexedLayout(8, grid, filled(four, 256))), picture},
+        {"8-bit short table", assembleBmp(withColorsUsed(indexedLayout(8, grid, four), 4)), picture},
+        {"8-bit top-down", assembleBmp(withColorsUsed(indexedLayout(8, grid, four, 40, true), 4)), picture},
+        {"8-bit core header", assembleBmp(indexedLayout(8, grid, filled(four, 256), 12)), picture},
+        {"8-bit V2 header", assembleBmp(withColorsUsed(indexedLayout(8, grid, four, 52), 4)), picture},
+        {"8-bit V3 header", assembleBmp(withColorsUsed(indexedLayout(8, grid, four, 56), 4)), picture},
+        {"8-bit V4 header", assembleBmp(withColorsUsed(indexedLayout(8, grid, four, 108), 4)), picture},
+        {"8-bit V5 header", assembleBmp(withColorsUsed(indexedLayout(8, grid, four, 124), 4)), picture},
+        {"24-bit", assembleBmp(directLayout(24, values24)), picture},
+        {"24-bit top-down", assembleBmp(directLayout(24, values24, 40, true)), picture},
+        {"24-bit core header", assembleBmp(directLayout(24, values24, 12)), picture},
+        {"24-bit V5 header", assembleBmp(directLayout(24, values24, 124)), picture},
         {"24-bit with an unused colour table", assembleBmp([&] {
-             BmpSpec spec = directSpec(24, values24);
-             spec.palette = four;
-             spec.colorsUsed = 4;
-             return spec;
+             BmpLayout layout = directLayout(24, values24);
+             layout.palette = four;
+             layout.colorsUsed = 4;
+             return layout;
          }()),
          picture},
-        {"32-bit, alpha ignored", assembleBmp(directSpec(32, valuesOf(grid, four, bgrWithAlpha))), picture},
-        {"32-bit top-down", assembleBmp(directSpec(32, valuesOf(grid, four, bgrWithAlpha), 40, true)), picture},
-        {"32-bit bit fields, usual masks", assembleBmp(withBitfields(directSpec(32, valuesOf(grid, four, bgrWithAlpha)), {0xFF0000, 0xFF00, 0xFF})), picture},
-        {"32-bit bit fields, red low", assembleBmp(withBitfields(directSpec(32, valuesOf(grid, four, rgbx)), {0xFF, 0xFF00, 0xFF0000})), picture},
-        {"32-bit bit fields, 10 bits", assembleBmp(withBitfields(directSpec(32, valuesOf(grid, four, tenBits)), {0x3FF00000, 0xFFC00, 0x3FF})), picture},
-        {"32-bit bit fields in a V4 header", assembleBmp(withBitfields(directSpec(32, valuesOf(grid, four, rgbx), 108), {0xFF, 0xFF00, 0xFF0000})), picture},
-        {"32-bit bit fields in a V3 header", assembleBmp(withBitfields(directSpec(32, valuesOf(grid, four, rgbx), 56), {0xFF, 0xFF00, 0xFF0000})), picture},
-        {"RLE8", assembleBmp(rleSpec(8, gridRle8(), four)), picture},
-        {"RLE4", assembleBmp(rleSpec(4, gridRle4(), four)), picture},
+        {"32-bit, alpha ignored", assembleBmp(directLayout(32, valuesOf(grid, four, bgrWithAlpha))), picture},
+        {"32-bit top-down", assembleBmp(directLayout(32, valuesOf(grid, four, bgrWithAlpha), 40, true)), picture},
+        {"32-bit bit fields, usual masks", assembleBmp(withBitfields(directLayout(32, valuesOf(grid, four, bgrWithAlpha)), {0xFF0000, 0xFF00, 0xFF})), picture},
+        {"32-bit bit fields, red low", assembleBmp(withBitfields(directLayout(32, valuesOf(grid, four, rgbx)), {0xFF, 0xFF00, 0xFF0000})), picture},
+        {"32-bit bit fields, 10 bits", assembleBmp(withBitfields(directLayout(32, valuesOf(grid, four, tenBits)), {0x3FF00000, 0xFFC00, 0x3FF})), picture},
+        {"32-bit bit fields in a V4 header", assembleBmp(withBitfields(directLayout(32, valuesOf(grid, four, rgbx), 108), {0xFF, 0xFF00, 0xFF0000})), picture},
+        {"32-bit bit fields in a V3 header", assembleBmp(withBitfields(directLayout(32, valuesOf(grid, four, rgbx), 56), {0xFF, 0xFF00, 0xFF0000})), picture},
+        {"RLE8", assembleBmp(rleLayout(8, gridRle8(), four)), picture},
+        {"RLE4", assembleBmp(rleLayout(4, gridRle4(), four)), picture},
         {"RLE8 in a V5 header", assembleBmp([] {
-             BmpSpec spec = rleSpec(8, gridRle8(), four);
-             spec.headerSize = 124;
-             return spec;
+             BmpLayout layout = rleLayout(8, gridRle8(), four);
+             layout.headerSize = 124;
+             return layout;
          }()),
          picture},
         // Offsets: zero means the pixels follow the table; a gap is skipped; an offset inside the
         // table cuts it short.
-        {"bfOffBits zero", assembleBmp(withOffBits(withColorsUsed(indexedSpec(8, grid, four), 4), 0)), picture},
-        {"bfOffBits zero, full table", assembleBmp(withOffBits(indexedSpec(4, grid, filled(four, 16)), 0)), picture},
-        {"bfOffBits past a gap", assembleBmp(withOffBits(withColorsUsed(indexedSpec(8, grid, four), 4), 54 + 16 + 30)), picture},
-        {"bfOffBits cuts the table", assembleBmp(indexedSpec(8, grid, four)), picture},
-        {"bfOffBits cuts a core table", assembleBmp(indexedSpec(8, grid, four, 12)), picture},
-        {"bfOffBits cuts the table, indices past it black", assembleBmp(indexedSpec(8, grid, {four[0], four[1]})), pictureOf(grid, blackAfterTwo)},
-        {"bfOffBits cuts a core table, indices past it black", assembleBmp(indexedSpec(4, grid, {four[0], four[1]}, 12)), pictureOf(grid, blackAfterTwo)},
-        {"bfOffBits zero, RLE", assembleBmp(withOffBits(rleSpec(8, gridRle8(), four), 0)), picture},
+        {"bfOffBits zero", assembleBmp(withOffBits(withColorsUsed(indexedLayout(8, grid, four), 4), 0)), picture},
+        {"bfOffBits zero, full table", assembleBmp(withOffBits(indexedLayout(4, grid, filled(four, 16)), 0)), picture},
+        {"bfOffBits past a gap", assembleBmp(withOffBits(withColorsUsed(indexedLayout(8, grid, four), 4), 54 + 16 + 30)), picture},
+        {"bfOffBits cuts the table", assembleBmp(indexedLayout(8, grid, four)), picture},
+        {"bfOffBits cuts a core table", assembleBmp(indexedLayout(8, grid, four, 12)), picture},
+        {"bfOffBits cuts the table, indices past it black", assembleBmp(indexedLayout(8, grid, {four[0], four[1]})), pictureOf(grid, blackAfterTwo)},
+        {"bfOffBits cuts a core table, indices past it black", assembleBmp(indexedLayout(4, grid, {four[0], four[1]}, 12)), pictureOf(grid, blackAfterTwo)},
+        {"bfOffBits zero, RLE", assembleBmp(withOffBits(rleLayout(8, gridRle8(), four), 0)), picture},
     };
     return cases;
 }
@@ -214,9 +214,9 @@ TEST(BmpRead, EveryKindGivesTheSamePicture)
 
 TEST(BmpRead, EightAndThirtyTwoBitsGiveTheColoursOfTwentyFourBits)
 {
-    const Bitmap from24 = decodeBmp(assembleBmp(directSpec(24, valuesOf(grid, four, bgr))));
-    EXPECT_TRUE(decodeBmp(assembleBmp(indexedSpec(8, grid, filled(four, 256)))) == from24);
-    EXPECT_TRUE(decodeBmp(assembleBmp(directSpec(32, valuesOf(grid, four, bgrWithAlpha)))) == from24);
+    const Bitmap from24 = decodeBmp(assembleBmp(directLayout(24, valuesOf(grid, four, bgr))));
+    EXPECT_TRUE(decodeBmp(assembleBmp(indexedLayout(8, grid, filled(four, 256)))) == from24);
+    EXPECT_TRUE(decodeBmp(assembleBmp(directLayout(32, valuesOf(grid, four, bgrWithAlpha)))) == from24);
     EXPECT_EQ(from24.pixel(3, 0), makeRgb(17, 34, 51));
     EXPECT_EQ(from24.pixel(0, 2), makeRgb(0, 120, 250));
 }
@@ -245,10 +245,10 @@ TEST(BmpRead, SixteenBitChannelsAreScaledToTheFullRange)
     };
     for (const Sixteen& c : cases) {
         SCOPED_TRACE(c.name);
-        BmpSpec spec = directSpec(16, c.values, c.headerSize);
-        spec.compression = c.compression;
-        spec.masks = c.masks;
-        Bitmap decoded = decodeBmp(assembleBmp(spec));
+        BmpLayout layout = directLayout(16, c.values, c.headerSize);
+        layout.compression = c.compression;
+        layout.masks = c.masks;
+        Bitmap decoded = decodeBmp(assembleBmp(layout));
         ASSERT_EQ(decoded.width(), 3);
         ASSERT_EQ(decoded.height(), 2);
         for (int i = 0; i < 6; ++i)
@@ -281,7 +281,7 @@ TEST(BmpRead, RleEscapesAndSkippedPixels)
     };
     for (const RleCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Bitmap decoded = decodeBmp(assembleBmp(rleSpec(c.bits, c.stream, four, 4, 3)));
+        Bitmap decoded = decodeBmp(assembleBmp(rleLayout(c.bits, c.stream, four, 4, 3)));
         EXPECT_TRUE(decoded == pictureOf(c.expected, four));
     }
 }
@@ -289,21 +289,21 @@ TEST(BmpRead, RleEscapesAndSkippedPixels)
 TEST(BmpRead, IndicesPastTheTableAreBlack)
 {
     // Two entries given; indices 2 and 3 have none.
-    Bitmap decoded = decodeBmp(assembleBmp(withColorsUsed(indexedSpec(8, grid, {four[0], four[1]}), 2)));
+    Bitmap decoded = decodeBmp(assembleBmp(withColorsUsed(indexedLayout(8, grid, {four[0], four[1]}), 2)));
     EXPECT_EQ(decoded.pixel(0, 0), rgbOf(four[0]));
     EXPECT_EQ(decoded.pixel(1, 0), rgbOf(four[1]));
     EXPECT_EQ(decoded.pixel(2, 0), colors::black);
     EXPECT_EQ(decoded.pixel(3, 0), colors::black);
     // The same in run-length data, and a table claimed longer than 256 entries.
-    Bitmap rle = decodeBmp(assembleBmp(rleSpec(8, rle::join({rle::run(2, 200), rle::endOfBitmap()}), {four[0]}, 2, 1)));
+    Bitmap rle = decodeBmp(assembleBmp(rleLayout(8, rle::join({rle::run(2, 200), rle::endOfBitmap()}), {four[0]}, 2, 1)));
     EXPECT_EQ(rle.pixel(1, 0), colors::black);
-    Bitmap oversized = decodeBmp(assembleBmp(withColorsUsed(indexedSpec(8, grid, filled(four, 300)), 300)));
+    Bitmap oversized = decodeBmp(assembleBmp(withColorsUsed(indexedLayout(8, grid, filled(four, 300)), 300)));
     EXPECT_TRUE(oversized == pictureOf(grid, four));
 }
 
 TEST(BmpRead, LastRowMayLackItsPadding)
 {
-    Bytes file = assembleBmp(directSpec(24, valuesOf(grid, four, bgr)));
+    Bytes file = assembleBmp(directLayout(24, valuesOf(grid, four, bgr)));
     file.pop_back(); // 15 pixel bytes + 1 padding in the last row
     EXPECT_TRUE(decodeBmp(file) == pictureOf(grid, four));
     file.pop_back();
@@ -312,8 +312,8 @@ TEST(BmpRead, LastRowMayLackItsPadding)
 
 TEST(BmpRead, DamagedFilesAreRefused)
 {
-    const Bytes good8 = assembleBmp(withColorsUsed(indexedSpec(8, grid, four), 4));
-    const Bytes good24 = assembleBmp(directSpec(24, valuesOf(grid, four, bgr)));
+    const Bytes good8 = assembleBmp(withColorsUsed(indexedLayout(8, grid, four), 4));
+    const Bytes good24 = assembleBmp(directLayout(24, valuesOf(grid, four, bgr)));
     auto patched = [](Bytes file, std::size_t at, std::uint64_t value, int bytes) {
         setLe(file, at, value, bytes);
         return file;
@@ -322,7 +322,7 @@ TEST(BmpRead, DamagedFilesAreRefused)
         file.resize(size);
         return file;
     };
-    auto rle8 = [](Bytes stream) { return assembleBmp(rleSpec(8, std::move(stream), four, 4, 3)); };
+    auto rle8 = [](Bytes stream) { return assembleBmp(rleLayout(8, std::move(stream), four, 4, 3)); };
     using namespace rle;
     const std::vector<std::pair<std::string, Bytes>> cases = {
         {"empty", {}},
@@ -341,7 +341,7 @@ TEST(BmpRead, DamagedFilesAreRefused)
         {"RLE top-down", patched(rle8(join({run(4, 1), endOfBitmap()})), 22, static_cast<std::uint32_t>(-3), 4)},
         {"bit fields with 24 bits", patched(good24, 30, 3, 4)},
         {"bit fields with 8 bits", patched(good8, 30, 3, 4)},
-        {"core header with 32 bits", assembleBmp(directSpec(32, valuesOf(grid, four, bgr), 12))},
+        {"core header with 32 bits", assembleBmp(directLayout(32, valuesOf(grid, four, bgr), 12))},
         {"width 0", patched(good24, 18, 0, 4)},
         {"height 0", patched(good24, 22, 0, 4)},
         {"negative width", patched(good24, 18, static_cast<std::uint32_t>(-5), 4)},
@@ -354,9 +354,9 @@ TEST(BmpRead, DamagedFilesAreRefused)
         {"bfOffBits past the end", patched(good24, 10, static_cast<std::uint32_t>(good24.size()), 4)},
         {"bfOffBits far past the end", patched(good24, 10, 0xFFFFFFF0u, 4)},
         {"bfOffBits zero with a table claimed too long", patched(patched(good8, 10, 0, 4), 46, 0x40000000, 4)},
-        {"bit fields masks missing", cut(assembleBmp(withBitfields(directSpec(16, {{1}}), {0x7C00, 0x03E0, 0x1F})), 60)},
-        {"bit fields mask not contiguous", assembleBmp(withBitfields(directSpec(16, {{1}}), {0x7C01, 0x03E0, 0x1C}))},
-        {"bit fields mask wider than the pixel", assembleBmp(withBitfields(directSpec(16, {{1}}), {0x1F800, 0x07E0, 0x1F}))},
+        {"bit fields masks missing", cut(assembleBmp(withBitfields(directLayout(16, {{1}}), {0x7C00, 0x03E0, 0x1F})), 60)},
+        {"bit fields mask not contiguous", assembleBmp(withBitfields(directLayout(16, {{1}}), {0x7C01, 0x03E0, 0x1C}))},
+        {"bit fields mask wider than the pixel", assembleBmp(withBitfields(directLayout(16, {{1}}), {0x1F800, 0x07E0, 0x1F}))},
         {"RLE ends before the last row", rle8(join({run(4, 1), endOfLine(), run(4, 2)}))},
         {"RLE ends inside a command", cut(rle8(join({run(4, 1), endOfLine(), run(4, 2)})), 54 + 16 + 5)},
         {"RLE absolute run cut short", rle8(join({run(4, 1), endOfLine(), Bytes{0, 4, 1, 2}}))},
@@ -377,15 +377,15 @@ TEST(BmpRead, DamagedFilesAreRefused)
 TEST(BmpRead, HugeClaimsAreRefusedBeforeAllocating)
 {
     // 16000 x 16000 is within the pixel limit, but the file holds a few bytes of its 768 MB.
-    BmpSpec spec = directSpec(24, {{1, 2, 3}});
-    spec.width = 16000;
-    spec.height = 16000;
-    EXPECT_THROW(decodeBmp(assembleBmp(spec)), Error);
-    spec.width = 30000;
-    spec.height = 30000;
-    EXPECT_THROW(decodeBmp(assembleBmp(spec)), Error);
+    BmpLayout layout = directLayout(24, {{1, 2, 3}});
+    layout.width = 16000;
+    layout.height = 16000;
+    EXPECT_THROW(decodeBmp(assembleBmp(layout)), Error);
+    layout.width = 30000;
+    layout.height = 30000;
+    EXPECT_THROW(decodeBmp(assembleBmp(layout)), Error);
     // A caller's lower limit holds for run-length data too, whose few bytes may fill any size.
-    BmpSpec runs = rleSpec(8, rle::endOfBitmap(), four, 2000, 2000);
+    BmpLayout runs = rleLayout(8, rle::endOfBitmap(), four, 2000, 2000);
     EXPECT_THROW(decodeBmp(assembleBmp(runs), 1'000'000), Error);
     Bitmap filledWithIndex0 = decodeBmp(assembleBmp(runs), 4'000'000);
     EXPECT_EQ(filledWithIndex0.pixel(1999, 1999), rgbOf(four[0]));

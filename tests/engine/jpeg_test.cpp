@@ -196,13 +196,13 @@ TEST(JpegWrite, FailuresAreJpegErrors)
 
 TEST(JpegRead, GrayscaleBecomesGrey)
 {
-    JpegSpec spec;
-    spec.components = 1;
-    spec.input = JCS_GRAYSCALE;
-    spec.stored = JCS_GRAYSCALE;
-    spec.quality = 100;
-    spec.sample = [](int x, int y, int) { return static_cast<std::uint8_t>(x * 8 + y); };
-    Bitmap decoded = decodeJpeg(writeJpeg(spec));
+    JpegLayout layout;
+    layout.components = 1;
+    layout.input = JCS_GRAYSCALE;
+    layout.stored = JCS_GRAYSCALE;
+    layout.quality = 100;
+    layout.sample = [](int x, int y, int) { return static_cast<std::uint8_t>(x * 8 + y); };
+    Bitmap decoded = decodeJpeg(writeJpeg(layout));
     ASSERT_EQ(decoded.width(), 16);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
@@ -230,14 +230,14 @@ TEST(JpegRead, InksAreConvertedToRgb)
     };
     for (const InkCase& c : cases) {
         SCOPED_TRACE(c.name);
-        JpegSpec spec;
-        spec.components = 4;
-        spec.input = JCS_CMYK;
-        spec.stored = c.stored;
-        spec.quality = 100;
-        spec.adobeMarker = c.adobe;
-        spec.sample = [&](int x, int, int k) { return x < 8 ? c.left[static_cast<std::size_t>(k)] : c.right[static_cast<std::size_t>(k)]; };
-        Bitmap decoded = decodeJpeg(writeJpeg(spec));
+        JpegLayout layout;
+        layout.components = 4;
+        layout.input = JCS_CMYK;
+        layout.stored = c.stored;
+        layout.quality = 100;
+        layout.adobeMarker = c.adobe;
+        layout.sample = [&](int x, int, int k) { return x < 8 ? c.left[static_cast<std::size_t>(k)] : c.right[static_cast<std::size_t>(k)]; };
+        Bitmap decoded = decodeJpeg(writeJpeg(layout));
         for (auto [x, expected] : {std::pair{2, c.leftColor}, std::pair{13, c.rightColor}}) {
             Rgb got = decoded.pixel(x, 5);
             EXPECT_NEAR(redOf(got), redOf(expected), 3) << x;
@@ -265,7 +265,7 @@ TEST(JpegRead, TruncatedFileShowsWhatWasDecodedAndGreyForTheRest)
             ASSERT_EQ(decoded.pixel(x, y), makeRgb(128, 128, 128)) << x << "," << y;
 
     // Progressive: cut inside the first scan, the picture still comes.
-    JpegSpec progressive;
+    JpegLayout progressive;
     progressive.width = 48;
     progressive.height = 48;
     progressive.simpleProgression = true;
@@ -279,17 +279,17 @@ TEST(JpegRead, TruncatedFileShowsWhatWasDecodedAndGreyForTheRest)
 
 TEST(JpegRead, ScansAreLimitedToOneHundred)
 {
-    JpegSpec spec;
-    spec.scans = jpegMaxScans;
+    JpegLayout layout;
+    layout.scans = jpegMaxScans;
     Bitmap decoded;
-    ASSERT_NO_THROW(decoded = decodeJpeg(writeJpeg(spec)));
+    ASSERT_NO_THROW(decoded = decodeJpeg(writeJpeg(layout)));
     EXPECT_EQ(decoded.width(), 16);
-    spec.scans = jpegMaxScans + 1;
-    EXPECT_EQ(decodeError(writeJpeg(spec)), jpegError(JERR_BAD_PROGRESSION));
-    spec.scans = 190;
-    EXPECT_EQ(decodeError(writeJpeg(spec)), jpegError(JERR_BAD_PROGRESSION));
+    layout.scans = jpegMaxScans + 1;
+    EXPECT_EQ(decodeError(writeJpeg(layout)), jpegError(JERR_BAD_PROGRESSION));
+    layout.scans = 190;
+    EXPECT_EQ(decodeError(writeJpeg(layout)), jpegError(JERR_BAD_PROGRESSION));
     // libjpeg's own progressive script is well within the limit.
-    JpegSpec simple;
+    JpegLayout simple;
     simple.simpleProgression = true;
     EXPECT_EQ(decodeError(writeJpeg(simple)), "");
 }
@@ -338,12 +338,12 @@ Bytes claiming(Bytes file, int width, int height)
 
 TEST(JpegRead, MultiScanFilesHaveTheLowerPixelLimit)
 {
-    JpegSpec progressive;
+    JpegLayout progressive;
     progressive.simpleProgression = true;
-    JpegSpec componentScans;
+    JpegLayout componentScans;
     componentScans.componentScans = true;
-    for (const JpegSpec& spec : {progressive, componentScans}) {
-        const Bytes file = writeJpeg(spec);
+    for (const JpegLayout& layout : {progressive, componentScans}) {
+        const Bytes file = writeJpeg(layout);
         EXPECT_EQ(decodeError(file), "");
         EXPECT_EQ(decodeError(claiming(file, 8192, 8193)), jpegError(JERR_IMAGE_TOO_BIG));
         EXPECT_EQ(decodeError(claiming(file, 16384, 16384)), jpegError(JERR_IMAGE_TOO_BIG));

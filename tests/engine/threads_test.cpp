@@ -318,19 +318,19 @@ TEST(BmpFileRows, TwentyFourBitFilesReadAsTheDecoderReadsThem)
     for (int width : {5, 6, 7, 8, 1001}) {
         for (bool topDown : {false, true}) {
             const int height = width == 1001 ? 900 : 613;
-            cpx::testing::BmpSpec spec;
-            spec.width = width;
-            spec.height = topDown ? -height : height;
-            spec.bitCount = 24;
+            cpx::testing::BmpLayout layout;
+            layout.width = width;
+            layout.height = topDown ? -height : height;
+            layout.bitCount = 24;
             const std::size_t rowBytes = (3 * static_cast<std::size_t>(width) + 3) / 4 * 4;
-            spec.pixels.resize(rowBytes * static_cast<std::size_t>(height));
+            layout.pixels.resize(rowBytes * static_cast<std::size_t>(height));
             std::uint32_t state = 5;
             // Padding bytes hold garbage too: the picture's padding must stay zero.
-            for (std::uint8_t& byte : spec.pixels) {
+            for (std::uint8_t& byte : layout.pixels) {
                 state = state * 1664525u + 1013904223u;
                 byte = static_cast<std::uint8_t>(state >> 24);
             }
-            const std::vector<std::uint8_t> file = cpx::testing::assembleBmp(spec);
+            const std::vector<std::uint8_t> file = cpx::testing::assembleBmp(layout);
             const std::string path = folder.file("rows.bmp");
             writeBytes(path, file);
             for (int threads : {1, 4}) {

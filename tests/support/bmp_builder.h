@@ -28,7 +28,7 @@ struct BmpColor {
     std::uint8_t red, green, blue;
 };
 
-struct BmpSpec {
+struct BmpLayout {
     std::uint32_t headerSize = 40; // 12 (OS/2 core), 40, 52, 56, 108, 124
     std::int32_t width = 1;
     std::int32_t height = 1;       // negative: top-down rows
@@ -42,39 +42,39 @@ struct BmpSpec {
 };
 
 // For a 40-byte header with BI_BITFIELDS the masks follow the header; larger headers hold them.
-inline Bytes assembleBmp(const BmpSpec& spec)
+inline Bytes assembleBmp(const BmpLayout& layout)
 {
     Bytes header;
-    if (spec.headerSize == 12) {
+    if (layout.headerSize == 12) {
         putLe(header, 12, 4);
-        putLe(header, static_cast<std::uint16_t>(spec.width), 2);
-        putLe(header, static_cast<std::uint16_t>(spec.height), 2);
+        putLe(header, static_cast<std::uint16_t>(layout.width), 2);
+        putLe(header, static_cast<std::uint16_t>(layout.height), 2);
         putLe(header, 1, 2);
-        putLe(header, spec.bitCount, 2);
+        putLe(header, layout.bitCount, 2);
     } else {
-        putLe(header, spec.headerSize, 4);
-        putLe(header, static_cast<std::uint32_t>(spec.width), 4);
-        putLe(header, static_cast<std::uint32_t>(spec.height), 4);
+        putLe(header, layout.headerSize, 4);
+        putLe(header, static_cast<std::uint32_t>(layout.width), 4);
+        putLe(header, static_cast<std::uint32_t>(layout.height), 4);
         putLe(header, 1, 2);
-        putLe(header, spec.bitCount, 2);
-        putLe(header, spec.compression, 4);
-        putLe(header, spec.pixels.size(), 4);
+        putLe(header, layout.bitCount, 2);
+        putLe(header, layout.compression, 4);
+        putLe(header, layout.pixels.size(), 4);
         putLe(header, 2835, 4);
         putLe(header, 2835, 4);
-        putLe(header, spec.colorsUsed, 4);
+        putLe(header, layout.colorsUsed, 4);
         putLe(header, 0, 4);
-        bool masksInside = spec.headerSize >= 52;
-        bool masksAfter = spec.headerSize == 40 && spec.compression == 3;
+        bool masksInside = layout.headerSize >= 52;
+        bool masksAfter = layout.headerSize == 40 && layout.compression == 3;
         if (masksInside || masksAfter)
-            for (std::uint32_t mask : spec.masks)
+            for (std::uint32_t mask : layout.masks)
                 putLe(header, mask, 4);
-        if (spec.headerSize >= 56)
+        if (layout.headerSize >= 56)
             putLe(header, 0xFF000000u, 4); // alpha mask
-        if (spec.headerSize >= 108) {
+        if (layout.headerSize >= 108) {
             putLe(header, 0x73524742, 4); // 'sRGB'
             header.resize(header.size() + 36 + 12, 0); // endpoints and gamma
         }
-        if (spec.headerSize >= 124) {
+        if (layout.headerSize >= 124) {
             putLe(header, 4, 4); // intent
             putLe(header, 0, 4);
             putLe(header, 0, 4);
@@ -82,15 +82,15 @@ inline Bytes assembleBmp(const BmpSpec& spec)
         }
     }
     Bytes table;
-    for (const BmpColor& c : spec.palette) {
+    for (const BmpColor& c : layout.palette) {
         table.push_back(c.blue);
         table.push_back(c.green);
         table.push_back(c.red);
-        if (spec.headerSize != 12)
+        if (layout.headerSize != 12)
             table.push_back(0);
     }
     std::uint32_t natural = static_cast<std::uint32_t>(14 + header.size() + table.size());
-    std::uint32_t offBits = spec.offBits.value_or(natural);
+    std::uint32_t offBits = layout.offBits.value_or(natural);
     Bytes file;
     file.push_back('B');
     file.push_back('M');
@@ -101,7 +101,7 @@ inline Bytes assembleBmp(const BmpSpec& spec)
     file.insert(file.end(), table.begin(), table.end());
     if (offBits > natural)
         file.resize(offBits, 0xEE); // a gap the reader must skip
-    file.insert(file.end(), spec.pixels.begin(), spec.pixels.end());
+    file.insert(file.end(), layout.pixels.begin(), layout.pixels.end());
     setLe(file, 2, file.size(), 4);
     return file;
 }

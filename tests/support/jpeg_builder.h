@@ -14,7 +14,7 @@
 
 namespace cpx::testing {
 
-struct JpegSpec {
+struct JpegLayout {
     int width = 16;
     int height = 16;
     int components = 3;               // 1 grayscale, 3 RGB, 4 CMYK
@@ -31,7 +31,7 @@ struct JpegSpec {
     };
 };
 
-inline std::vector<std::uint8_t> writeJpeg(const JpegSpec& spec)
+inline std::vector<std::uint8_t> writeJpeg(const JpegLayout& layout)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr error;
@@ -40,21 +40,21 @@ inline std::vector<std::uint8_t> writeJpeg(const JpegSpec& spec)
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(spec.width);
-    info.image_height = static_cast<JDIMENSION>(spec.height);
-    info.input_components = spec.components;
-    info.in_color_space = spec.input;
+    info.image_width = static_cast<JDIMENSION>(layout.width);
+    info.image_height = static_cast<JDIMENSION>(layout.height);
+    info.input_components = layout.components;
+    info.in_color_space = layout.input;
     jpeg_set_defaults(&info);
-    jpeg_set_colorspace(&info, spec.stored);
-    jpeg_set_quality(&info, spec.quality, TRUE);
-    if (spec.components == 4)
-        info.write_Adobe_marker = spec.adobeMarker ? TRUE : FALSE;
+    jpeg_set_colorspace(&info, layout.stored);
+    jpeg_set_quality(&info, layout.quality, TRUE);
+    if (layout.components == 4)
+        info.write_Adobe_marker = layout.adobeMarker ? TRUE : FALSE;
     // A DC scan for all components, then one scan a coefficient band, component after component.
     std::vector<jpeg_scan_info> script;
-    if (spec.simpleProgression) {
+    if (layout.simpleProgression) {
         jpeg_simple_progression(&info);
-    } else if (spec.componentScans) {
-        for (int c = 0; c < spec.components; ++c) {
+    } else if (layout.componentScans) {
+        for (int c = 0; c < layout.components; ++c) {
             jpeg_scan_info scan{};
             scan.comps_in_scan = 1;
             scan.component_index[0] = c;
@@ -63,14 +63,14 @@ inline std::vector<std::uint8_t> writeJpeg(const JpegSpec& spec)
         }
         info.scan_info = script.data();
         info.num_scans = static_cast<int>(script.size());
-    } else if (spec.scans > 1) {
+    } else if (layout.scans > 1) {
         jpeg_scan_info dc{};
-        dc.comps_in_scan = spec.components;
-        for (int c = 0; c < spec.components; ++c)
+        dc.comps_in_scan = layout.components;
+        for (int c = 0; c < layout.components; ++c)
             dc.component_index[c] = c;
         script.push_back(dc);
-        for (int c = 0; c < spec.components && static_cast<int>(script.size()) < spec.scans; ++c)
-            for (int k = 1; k <= 63 && static_cast<int>(script.size()) < spec.scans; ++k) {
+        for (int c = 0; c < layout.components && static_cast<int>(script.size()) < layout.scans; ++c)
+            for (int k = 1; k <= 63 && static_cast<int>(script.size()) < layout.scans; ++k) {
                 jpeg_scan_info band{};
                 band.comps_in_scan = 1;
                 band.component_index[0] = c;
@@ -82,12 +82,12 @@ inline std::vector<std::uint8_t> writeJpeg(const JpegSpec& spec)
         info.num_scans = static_cast<int>(script.size());
     }
     jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(spec.width * spec.components));
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(layout.width * layout.components));
     while (info.next_scanline < info.image_height) {
         int y = static_cast<int>(info.next_scanline);
-        for (int x = 0; x < spec.width; ++x)
-            for (int c = 0; c < spec.components; ++c)
-                row[static_cast<std::size_t>(x * spec.components + c)] = spec.sample(x, y, c);
+        for (int x = 0; x < layout.width; ++x)
+            for (int c = 0; c < layout.components; ++c)
+                row[static_cast<std::size_t>(x * layout.components + c)] = layout.sample(x, y, c);
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);
     }
