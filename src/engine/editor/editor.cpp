@@ -202,7 +202,7 @@ void Editor::execute()
         break;
     case ExecuteRule::BlurRadius:
         if (integerOf(p.amtMain) > 5)
-            p.amtMain.text = std::string(1, '1'); // not the literal: GCC 12 warns falsely (-Wrestrict) on it
+            p.amtMain.text = "1";
         s.val(id) = integerOf(p.amtMain);
         break;
     case ExecuteRule::SineUpDown:
