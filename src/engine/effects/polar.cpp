@@ -284,6 +284,36 @@ inline float distanceOf(float dx, float dy)
     return static_cast<float>(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
 }
 
+// Every pixel of the picture sampled from its copy in scratch, at the positions fillRow(y, xy)
+// writes for row y (x and y of each pixel in turn). A row's positions come first, then its
+// samples: the blends of neighbouring pixels then overlap in the processor instead of waiting
+// on each other.
+template <typename FillRow>
+void resampleRows(Bitmap& picture, Bitmap& scratch, FillRow fillRow)
+{
+    const int width = picture.width();
+    copyTo24Bit(scratch, picture);
+    picture.detachForOverwrite();
+    const Bitmap& source = scratch;
+    std::uint8_t* bits = picture.mutableBits();
+    const std::size_t stride = static_cast<std::size_t>(picture.stride());
+    forEachRow(picture.height(), width, [&](int y) {
+        thread_local std::vector<float> positions;
+        positions.resize(2 * static_cast<std::size_t>(width));
+        fillRow(y, positions.data());
+        sampleRow(bits + static_cast<std::size_t>(y) * stride, source, positions.data(), width);
+    });
+}
+
+// FishEye's R0 moved on past a pixel that lies exactly at distance R0: by 0.01, or beyond 2^17,
+// where that vanishes in single precision, to the next single, which still keeps 1 - r / R0
+// away from zero.
+float nudgeRadius(float radius)
+{
+    const float nudged = single(radius + 0.01L);
+    return nudged != radius ? nudged : std::nextafter(radius, std::numeric_limits<float>::infinity());
+}
+
 } // namespace
 
 void twist(Bitmap& picture, Bitmap& scratch, int looseness)
@@ -297,18 +327,9 @@ void twist(Bitmap& picture, Bitmap& scratch, int looseness)
     // The first pixel has r > 0 unless the picture is a single pixel, whose r = 0 never divides.
     if (looseness == 0 && (width > 1 || height > 1))
         failDivisionByZero();
-    copyTo24Bit(scratch, picture);
-    picture.detachForOverwrite();
-    const Bitmap& source = scratch;
-    std::uint8_t* bits = picture.mutableBits();
-    const std::size_t stride = static_cast<std::size_t>(picture.stride());
     const std::vector<float> columnDx = offsetsFrom(cx, width);
     const float halfPi = single(pi / 2);
-    forEachRow(height, width, [&](int y) {
-        // The source positions of the row first, then its samples: the blends of neighbouring
-        // pixels then overlap in the processor instead of waiting on each other.
-        thread_local std::vector<float> positions;
-        positions.resize(2 * static_cast<std::size_t>(width));
+    resampleRows(picture, scratch, [&](int y, float* positions) {
         const float dy = static_cast<float>(y) - cy;
         for (int x = 0; x < width; ++x) {
             const float dx = columnDx[static_cast<std::size_t>(x)];
@@ -341,7 +362,6 @@ void twist(Bitmap& picture, Bitmap& scratch, int looseness)
             positions[2 * static_cast<std::size_t>(x)] = sx;
             positions[2 * static_cast<std::size_t>(x) + 1] = sy;
         }
-        sampleRow(bits + static_cast<std::size_t>(y) * stride, source, positions.data(), width);
     });
 }
 
@@ -354,10 +374,6 @@ namespace {
 std::vector<float> fishEyeRadiusPerRow(float r0, int width, int height, float cy, const std::vector<float>& columnDx)
 {
     std::vector<float> start(static_cast<std::size_t>(height));
-    auto nudge = [](float radius) {
-        const float nudged = single(radius + 0.01L);
-        return nudged != radius ? nudged : std::nextafter(radius, std::numeric_limits<float>::infinity());
-    };
     // The last column of the left half: the one nearest the centre (dx <= 0 up to it).
     int lastLeft = -1;
     while (lastLeft + 1 < width && columnDx[static_cast<std::size_t>(lastLeft + 1)] <= 0)
@@ -378,7 +394,7 @@ std::vector<float> fishEyeRadiusPerRow(float r0, int width, int height, float cy
                 low = middle + 1;
         }
         if (low <= lastLeft && r(low) == r0 && r0 != 0)
-            r0 = nudge(r0); // the rest of the left half lies nearer than the old R0
+            r0 = nudgeRadius(r0); // the rest of the left half lies nearer than the old R0
         // Right half: r does not fall; each hit moves R0 on, to be met further right.
         int from = lastLeft + 1;
         while (from < width) {
@@ -393,7 +409,7 @@ std::vector<float> fishEyeRadiusPerRow(float r0, int width, int height, float cy
             }
             if (low >= width || r(low) != r0)
                 break;
-            r0 = nudge(r0);
+            r0 = nudgeRadius(r0);
             from = low + 1;
         }
     }
@@ -419,16 +435,9 @@ void fishEye(Bitmap& picture, Bitmap& scratch, float magnification)
     // cx >= 0.5, so the first pixel has r > 0 and divides by R0.
     if (r0 == 0)
         failDivisionByZero();
-    copyTo24Bit(scratch, picture);
-    picture.detachForOverwrite();
-    const Bitmap& source = scratch;
-    std::uint8_t* bits = picture.mutableBits();
-    const std::size_t stride = static_cast<std::size_t>(picture.stride());
     const std::vector<float> columnDx = offsetsFrom(cx, width);
     const std::vector<float> rowRadius = fishEyeRadiusPerRow(r0, width, height, cy, columnDx);
-    forEachRow(height, width, [&](int y) {
-        thread_local std::vector<float> positions;
-        positions.resize(2 * static_cast<std::size_t>(width));
+    resampleRows(picture, scratch, [&](int y, float* positions) {
         float radius = rowRadius[static_cast<std::size_t>(y)];
         const float dy = static_cast<float>(y) - cy;
         for (int x = 0; x < width; ++x) {
@@ -436,12 +445,8 @@ void fishEye(Bitmap& picture, Bitmap& scratch, float magnification)
             const float r = distanceOf(dx, dy);
             float sx = cx, sy = cy;
             if (r != 0) {
-                if (r == radius) {
-                    float nudged = single(radius + 0.01L);
-                    // Beyond 2^17 the nudge vanishes in single precision; the next single
-                    // still keeps 1 - r / R0 away from zero.
-                    radius = nudged != radius ? nudged : std::nextafter(radius, std::numeric_limits<float>::infinity());
-                }
+                if (r == radius)
+                    radius = nudgeRadius(radius);
                 const float e = single((1 / (1 - static_cast<long double>(r) / radius) - 1) * (static_cast<long double>(radius) * 0.5L));
                 sx = single(static_cast<long double>(dx) * e / r + cx);
                 sy = single(static_cast<long double>(dy) * e / r + cy);
@@ -449,7 +454,6 @@ void fishEye(Bitmap& picture, Bitmap& scratch, float magnification)
             positions[2 * static_cast<std::size_t>(x)] = sx;
             positions[2 * static_cast<std::size_t>(x) + 1] = sy;
         }
-        sampleRow(bits + static_cast<std::size_t>(y) * stride, source, positions.data(), width);
     });
 }
 
