@@ -29,7 +29,7 @@ const QColor purple(128, 0, 128);
 const QColor bevelLight(255, 255, 255);
 const QColor bevelShadow(128, 128, 128);
 
-QEvent::Type startEventType() { return static_cast<QEvent::Type>(QEvent::User + TfAbout::startMessage); }
+QEvent::Type startEventType() { return static_cast<QEvent::Type>(QEvent::User + AboutWindow::startMessage); }
 
 void setTextColor(QWidget* widget, const QColor& color)
 {
@@ -46,9 +46,9 @@ QLabel* creditLine(QLabel* label, const char* name, const QColor& color)
     return label;
 }
 
-TLinkLabel* linkLine(QWidget* parent, const char* name, const QString& text, const QColor& color, const QString& address)
+LinkLabel* linkLine(QWidget* parent, const char* name, const QString& text, const QColor& color, const QString& address)
 {
-    auto* label = new TLinkLabel(text, parent);
+    auto* label = new LinkLabel(text, parent);
     creditLine(label, name, color);
     label->setCursor(Qt::PointingHandCursor);
     label->setToolTip(address);
@@ -57,14 +57,14 @@ TLinkLabel* linkLine(QWidget* parent, const char* name, const QString& text, con
 
 } // namespace
 
-void TLinkLabel::mouseReleaseEvent(QMouseEvent* event)
+void LinkLabel::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();
     QLabel::mouseReleaseEvent(event);
 }
 
-void TCreditsPanel::paintEvent(QPaintEvent*)
+void CreditsPanel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     QRect r = rect();
@@ -86,7 +86,7 @@ void TCreditsPanel::paintEvent(QPaintEvent*)
     frame(bevelLight, bevelShadow, bevelWidth);
 }
 
-TfAbout::TfAbout(QWidget* parent)
+AboutWindow::AboutWindow(QWidget* parent)
     : QDialog(parent)
 {
     initAboutResources();
@@ -95,7 +95,7 @@ TfAbout::TfAbout(QWidget* parent)
     setFixedSize(256, 184);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
-    m_hf2 = new TChromaFade(this);
+    m_hf2 = new ChromaFade(this);
     m_hf2->setObjectName(QStringLiteral("hf2"));
     m_hf2->setGeometry(0, 0, 256, 185);
     m_hf2->hide();
@@ -106,9 +106,9 @@ TfAbout::TfAbout(QWidget* parent)
     m_hf2->setDisolvRate(40);
     m_hf2->setBlendRate(200);
     m_hf2->setAutoReverse(true);
-    connect(m_hf2, &TChromaFade::blendEnded, this, &TfAbout::hf2End);
+    connect(m_hf2, &ChromaFade::blendEnded, this, &AboutWindow::hf2End);
 
-    m_chromaFade1 = new TChromaFade(this);
+    m_chromaFade1 = new ChromaFade(this);
     m_chromaFade1->setObjectName(QStringLiteral("ChromaFade1"));
     m_chromaFade1->setGeometry(0, 0, 257, 185);
     m_chromaFade1->hide();
@@ -117,9 +117,9 @@ TfAbout::TfAbout(QWidget* parent)
     m_chromaFade1->setDisolvRate(50);
     m_chromaFade1->setBlendRate(200);
     m_chromaFade1->setAutoReverse(true);
-    connect(m_chromaFade1, &TChromaFade::blendEnded, this, &TfAbout::ChromaFade1End);
+    connect(m_chromaFade1, &ChromaFade::blendEnded, this, &AboutWindow::ChromaFade1End);
 
-    m_panel1 = new TCreditsPanel(this);
+    m_panel1 = new CreditsPanel(this);
     m_panel1->setObjectName(QStringLiteral("Panel1"));
     m_panel1->setGeometry(3, 4, 249, 177);
     m_panel1->hide();
@@ -139,9 +139,9 @@ TfAbout::TfAbout(QWidget* parent)
     product->setFont(productFont);
 
     auto* maker = linkLine(m_panel1, "lblMaker", tr("Made by the Chromaplex project"), QColor(Qt::red), webPage);
-    connect(maker, &TLinkLabel::clicked, this, &TfAbout::openWebPage);
+    connect(maker, &LinkLabel::clicked, this, &AboutWindow::openWebPage);
 
-    m_label2 = new TFadeLabel(m_panel1);
+    m_label2 = new FadeLabel(m_panel1);
     m_label2->setObjectName(QStringLiteral("Label2"));
     m_label2->setCaption(tr("Written by the Chromaplex team"));
     m_label2->setColor(Qt::white);
@@ -150,7 +150,7 @@ TfAbout::TfAbout(QWidget* parent)
     setTextColor(m_label2, Qt::red);
     m_label2->setCursor(Qt::PointingHandCursor);
     m_label2->setToolTip(mail);
-    connect(m_label2, &TFadeLabel::clicked, this, &TfAbout::openMail);
+    connect(m_label2, &FadeLabel::clicked, this, &AboutWindow::openMail);
 
     auto* thanks = creditLine(new QLabel(tr("The Following People Deserve Thanks:"), m_panel1), "lblThanks", purple);
     auto* name1 = creditLine(new QLabel(tr("The Qt Project"), m_panel1), "lblName1", QColor(Qt::blue));
@@ -158,10 +158,10 @@ TfAbout::TfAbout(QWidget* parent)
     auto* name3 = creditLine(new QLabel(tr("The GoogleTest Authors"), m_panel1), "lblName3", QColor(Qt::blue));
     auto* group = linkLine(m_panel1, "lblGroup", QString::fromLatin1(project::webPageShort), QColor(Qt::green), webPage);
     setTextColor(group, QColor(0, 255, 0));
-    connect(group, &TLinkLabel::clicked, this, &TfAbout::openWebPage);
+    connect(group, &LinkLabel::clicked, this, &AboutWindow::openWebPage);
 
     auto* layout = new QVBoxLayout(m_panel1);
-    const int inset = TCreditsPanel::borderWidth + 2 * TCreditsPanel::bevelWidth + 2;
+    const int inset = CreditsPanel::borderWidth + 2 * CreditsPanel::bevelWidth + 2;
     layout->setContentsMargins(inset, inset, inset, inset);
     layout->setSpacing(0);
     layout->addWidget(product);
@@ -177,34 +177,34 @@ TfAbout::TfAbout(QWidget* parent)
     layout->addWidget(group);
 }
 
-void TfAbout::setPause(TChromaFade::Pause pause)
+void AboutWindow::setPause(ChromaFade::Pause pause)
 {
     m_pause = pause;
     m_hf2->setPause(pause);
     m_chromaFade1->setPause(pause);
 }
 
-void TfAbout::setFrameInterval(int milliseconds)
+void AboutWindow::setFrameInterval(int milliseconds)
 {
     m_hf2->setFrameInterval(milliseconds);
     m_chromaFade1->setFrameInterval(milliseconds);
 }
 
-void TfAbout::showEvent(QShowEvent* event)
+void AboutWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }
 
-void TfAbout::hideEvent(QHideEvent* event)
+void AboutWindow::hideEvent(QHideEvent* event)
 {
     QDialog::hideEvent(event);
     if (!event->spontaneous())
         FormHide();
 }
 
-void TfAbout::FormShow()
+void AboutWindow::FormShow()
 {
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - frameGeometry().center() + pos());
@@ -212,7 +212,7 @@ void TfAbout::FormShow()
     QCoreApplication::postEvent(this, new QEvent(startEventType()));
 }
 
-void TfAbout::customEvent(QEvent* event)
+void AboutWindow::customEvent(QEvent* event)
 {
     if (event->type() == startEventType())
         startSequence();
@@ -220,7 +220,7 @@ void TfAbout::customEvent(QEvent* event)
         QDialog::customEvent(event);
 }
 
-void TfAbout::startSequence()
+void AboutWindow::startSequence()
 {
     QCoreApplication::processEvents();
     // The window may have been closed before the message arrived.
@@ -230,7 +230,7 @@ void TfAbout::startSequence()
     m_hf2->blend();
 }
 
-void TfAbout::hf2End()
+void AboutWindow::hf2End()
 {
     wait(1000);
     m_hf2->hide();
@@ -240,13 +240,13 @@ void TfAbout::hf2End()
     m_chromaFade1->blend();
 }
 
-void TfAbout::ChromaFade1End()
+void AboutWindow::ChromaFade1End()
 {
     if (isVisible())
         m_panel1->show();
 }
 
-void TfAbout::FormHide()
+void AboutWindow::FormHide()
 {
     m_panel1->hide();
     QFont creditsFont = m_panel1->font();
@@ -255,7 +255,7 @@ void TfAbout::FormHide()
     m_chromaFade1->hide();
 }
 
-void TfAbout::wait(int milliseconds)
+void AboutWindow::wait(int milliseconds)
 {
     if (m_pause)
         m_pause(milliseconds);
@@ -263,12 +263,12 @@ void TfAbout::wait(int milliseconds)
         QThread::msleep(static_cast<unsigned long>(milliseconds));
 }
 
-void TfAbout::openWebPage()
+void AboutWindow::openWebPage()
 {
     QDesktopServices::openUrl(QUrl(QString::fromLatin1(project::webPage)));
 }
 
-void TfAbout::openMail()
+void AboutWindow::openMail()
 {
     QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + QString::fromLatin1(project::mailAddress)));
 }

@@ -7,10 +7,10 @@
 
 namespace cpx {
 
-class TFadeLabel;
+class FadeLabel;
 
 // A label that says when it is clicked (the credits' links).
-class TLinkLabel : public QLabel {
+class LinkLabel : public QLabel {
     Q_OBJECT
 public:
     using QLabel::QLabel;
@@ -22,7 +22,7 @@ protected:
 };
 
 // The black credits panel with its single border and the lowered outer and raised inner bevels.
-class TCreditsPanel : public QWidget {
+class CreditsPanel : public QWidget {
     Q_OBJECT
 public:
     static constexpr int borderWidth = 1;
@@ -36,19 +36,19 @@ protected:
 // The About window: two picture fades, one after the other, then the credits over them. Every
 // showing replays the sequence; it runs inside the event that starts it, so the window takes no
 // input until the credits are up.
-class TfAbout : public QDialog {
+class AboutWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TfAbout(QWidget* parent = nullptr);
+    explicit AboutWindow(QWidget* parent = nullptr);
 
-    TChromaFade* hf2() const { return m_hf2; }
-    TChromaFade* chromaFade1() const { return m_chromaFade1; }
+    ChromaFade* hf2() const { return m_hf2; }
+    ChromaFade* chromaFade1() const { return m_chromaFade1; }
     QWidget* panel1() const { return m_panel1; }
-    TFadeLabel* label2() const { return m_label2; }
+    FadeLabel* label2() const { return m_label2; }
 
     // How the window waits (its own one-second pause and both fades' pauses and frame pacing);
     // tests pass one that records instead of sleeping.
-    void setPause(TChromaFade::Pause pause);
+    void setPause(ChromaFade::Pause pause);
     void setFrameInterval(int milliseconds);
 
     static constexpr int startMessage = 0x0405 - 0x0400; // offset from QEvent::User
@@ -68,11 +68,11 @@ private:
     void openWebPage();
     void openMail();
 
-    TChromaFade* m_hf2;
-    TChromaFade* m_chromaFade1;
-    TCreditsPanel* m_panel1;
-    TFadeLabel* m_label2;
-    TChromaFade::Pause m_pause;
+    ChromaFade* m_hf2;
+    ChromaFade* m_chromaFade1;
+    CreditsPanel* m_panel1;
+    FadeLabel* m_label2;
+    ChromaFade::Pause m_pause;
 };
 
 } // namespace cpx

@@ -1,6 +1,6 @@
 #include "chroma_fade.h"
 
-#include "app/qt_bitmap.h"
+#include "widgets/qt_bitmap.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -9,12 +9,12 @@
 
 namespace cpx {
 
-TChromaFade::TChromaFade(QWidget* parent)
+ChromaFade::ChromaFade(QWidget* parent)
     : QWidget(parent)
 {
     // Every pixel is painted from the picture, so nothing behind needs erasing.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    resize(ChromaFade::defaultSize, ChromaFade::defaultSize);
+    resize(FadePlayer::defaultSize, FadePlayer::defaultSize);
 
     FadeDisplay display;
     display.repaintNow = [this] { showFrameNow(); };
@@ -28,61 +28,61 @@ TChromaFade::TChromaFade(QWidget* parent)
     m_fade.setOnReset([this] { emit picturesReset(); });
 }
 
-void TChromaFade::setPicFrom(const QImage& picture)
+void ChromaFade::setPicFrom(const QImage& picture)
 {
     syncSize();
     m_fade.setPicFrom(bitmapFromImage(picture));
 }
 
-void TChromaFade::setPicTo(const QImage& picture)
+void ChromaFade::setPicTo(const QImage& picture)
 {
     syncSize();
     m_fade.setPicTo(bitmapFromImage(picture));
 }
 
-QColor TChromaFade::colorFrom() const { return toQColor(m_fade.colorFrom()); }
+QColor ChromaFade::colorFrom() const { return toQColor(m_fade.colorFrom()); }
 
-void TChromaFade::setColorFrom(const QColor& color) { m_fade.setColorFrom(fromQColor(color)); }
+void ChromaFade::setColorFrom(const QColor& color) { m_fade.setColorFrom(fromQColor(color)); }
 
-QColor TChromaFade::colorTo() const { return toQColor(m_fade.colorTo()); }
+QColor ChromaFade::colorTo() const { return toQColor(m_fade.colorTo()); }
 
-void TChromaFade::setColorTo(const QColor& color) { m_fade.setColorTo(fromQColor(color)); }
+void ChromaFade::setColorTo(const QColor& color) { m_fade.setColorTo(fromQColor(color)); }
 
-void TChromaFade::setDisolvRate(int rate)
+void ChromaFade::setDisolvRate(int rate)
 {
     // The rate is held to the pixel count of the size the control has now.
     syncSize();
     m_fade.setDisolvRate(rate);
 }
 
-void TChromaFade::setStretchToFit(bool stretch)
+void ChromaFade::setStretchToFit(bool stretch)
 {
     syncSize();
     m_fade.setStretchToFit(stretch);
 }
 
-QImage TChromaFade::shownImage() const { return imageView(m_fade.fromBitmap()).copy(); }
+QImage ChromaFade::shownImage() const { return imageView(m_fade.fromBitmap()).copy(); }
 
-void TChromaFade::preparePictures()
+void ChromaFade::preparePictures()
 {
     syncSize();
     m_fade.preparePictures();
 }
 
-void TChromaFade::blend()
+void ChromaFade::blend()
 {
     syncSize();
     m_sinceFrame.invalidate();
     m_fade.blend();
 }
 
-void TChromaFade::syncSize()
+void ChromaFade::syncSize()
 {
     // A hidden widget hears of a new size only when it is shown; the fade needs it now.
     m_fade.setSize(width(), height());
 }
 
-void TChromaFade::showFrameNow()
+void ChromaFade::showFrameNow()
 {
     if (m_frameInterval > 0 && m_sinceFrame.isValid()) {
         const qint64 left = m_frameInterval - m_sinceFrame.elapsed();
@@ -94,7 +94,7 @@ void TChromaFade::showFrameNow()
     emit frameShown();
 }
 
-void TChromaFade::wait(int milliseconds)
+void ChromaFade::wait(int milliseconds)
 {
     if (m_pause)
         m_pause(milliseconds);
@@ -102,7 +102,7 @@ void TChromaFade::wait(int milliseconds)
         QThread::msleep(static_cast<unsigned long>(milliseconds));
 }
 
-void TChromaFade::paintEvent(QPaintEvent*)
+void ChromaFade::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const Bitmap& picture = m_fade.fromBitmap();
@@ -112,28 +112,28 @@ void TChromaFade::paintEvent(QPaintEvent*)
         painter.drawImage(0, 0, imageView(picture));
 }
 
-void TChromaFade::resizeEvent(QResizeEvent*)
+void ChromaFade::resizeEvent(QResizeEvent*)
 {
     syncSize();
 }
 
-void TChromaFade::moveEvent(QMoveEvent*)
+void ChromaFade::moveEvent(QMoveEvent*)
 {
     if (!m_fade.isRunning())
         m_fade.preparePictures();
 }
 
-void TChromaFade::enterEvent(QEnterEvent*)
+void ChromaFade::enterEvent(QEnterEvent*)
 {
     emit mouseEntered();
 }
 
-void TChromaFade::leaveEvent(QEvent*)
+void ChromaFade::leaveEvent(QEvent*)
 {
     emit mouseLeft();
 }
 
-void TChromaFade::mouseReleaseEvent(QMouseEvent* event)
+void ChromaFade::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();

@@ -14,14 +14,14 @@ namespace cpx {
 // Shows a picture that blends into a second picture and goes back by a dissolve or a blend.
 // Every frame is painted on screen before the next is computed; input waits meanwhile unless
 // processMsgs is set.
-class TChromaFade : public QWidget {
+class ChromaFade : public QWidget {
     Q_OBJECT
 public:
     // How the control waits: the pause before going back and the pacing of frames. Tests give
     // one that records instead of sleeping.
     using Pause = std::function<void(int milliseconds)>;
 
-    explicit TChromaFade(QWidget* parent = nullptr);
+    explicit ChromaFade(QWidget* parent = nullptr);
 
     void setPicFrom(const QImage& picture);
     void setPicTo(const QImage& picture);
@@ -82,7 +82,7 @@ private:
     void showFrameNow();
     void wait(int milliseconds);
 
-    ChromaFade m_fade;
+    FadePlayer m_fade;
     Pause m_pause;
     int m_frameInterval = 10;
     QElapsedTimer m_sinceFrame;

@@ -1,7 +1,7 @@
 #include "fade_label.h"
 
 #include "components/shade_colors.h"
-#include "app/qt_bitmap.h"
+#include "widgets/qt_bitmap.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -30,7 +30,7 @@ const Bitmap& shadingMap(int index)
 
 } // namespace
 
-TFadeLabel::TFadeLabel(QWidget* parent)
+FadeLabel::FadeLabel(QWidget* parent)
     : QLabel(parent)
 {
     m_backColor = QApplication::palette().color(QPalette::Button);
@@ -42,7 +42,7 @@ TFadeLabel::TFadeLabel(QWidget* parent)
     tint();
 }
 
-void TFadeLabel::setColor(const QColor& color)
+void FadeLabel::setColor(const QColor& color)
 {
     if (color == m_color)
         return;
@@ -51,7 +51,7 @@ void TFadeLabel::setColor(const QColor& color)
     update();
 }
 
-void TFadeLabel::setBackColor(const QColor& color)
+void FadeLabel::setBackColor(const QColor& color)
 {
     m_followsParentColor = false;
     if (color == m_backColor)
@@ -61,13 +61,13 @@ void TFadeLabel::setBackColor(const QColor& color)
     update();
 }
 
-void TFadeLabel::setCaption(const QString& caption)
+void FadeLabel::setCaption(const QString& caption)
 {
     m_caption = caption;
     setText(QLatin1Char(' ') + caption + QString(10, QLatin1Char(' ')));
 }
 
-void TFadeLabel::tint()
+void FadeLabel::tint()
 {
     for (std::size_t i = 0; i < 4; ++i) {
         colorizeShading(shadingMap(static_cast<int>(i)), m_copies[i], fromQColor(m_color), fromQColor(m_backColor));
@@ -75,7 +75,7 @@ void TFadeLabel::tint()
     }
 }
 
-void TFadeLabel::paintEvent(QPaintEvent* event)
+void FadeLabel::paintEvent(QPaintEvent* event)
 {
     const int w = width(), h = height();
     {
@@ -94,7 +94,7 @@ void TFadeLabel::paintEvent(QPaintEvent* event)
     QLabel::paintEvent(event);
 }
 
-void TFadeLabel::changeEvent(QEvent* event)
+void FadeLabel::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::PaletteChange && m_followsParentColor && parentWidget()) {
         const QColor parentColor = parentWidget()->palette().color(parentWidget()->backgroundRole());
@@ -109,7 +109,7 @@ void TFadeLabel::changeEvent(QEvent* event)
     QLabel::changeEvent(event);
 }
 
-void TFadeLabel::mouseReleaseEvent(QMouseEvent* event)
+void FadeLabel::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();

@@ -12,10 +12,10 @@ namespace cpx {
 
 // A label on a bar in its tint colour, with a dark top line and left edge, that fades into the
 // back colour toward the right.
-class TFadeLabel : public QLabel {
+class FadeLabel : public QLabel {
     Q_OBJECT
 public:
-    explicit TFadeLabel(QWidget* parent = nullptr);
+    explicit FadeLabel(QWidget* parent = nullptr);
 
     QColor color() const { return m_color; }
     void setColor(const QColor& color);

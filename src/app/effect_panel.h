@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/up_down.h"
+#include "widgets/up_down.h"
 #include "editor/panel_model.h"
 
 #include <QFrame>

@@ -1,5 +1,5 @@
-#include "app/error_box.h"
-#include "app/fonts.h"
+#include "widgets/error_box.h"
+#include "widgets/fonts.h"
 #include "app/main_window.h"
 
 #include <QApplication>
@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(cpx::applicationTitle);
     // Wayland compositors find the menu entry and its icon by this id.
     QApplication::setDesktopFileName("io.github.chromaplex.Chromaplex");
-    cpx::TForm1 window;
+    cpx::MainWindow window;
     window.show();
     return QApplication::exec();
 }

@@ -2,15 +2,15 @@
 
 #include "about/about_window.h"
 #include "app/effect_panel.h"
-#include "compose/gradient_designer.h"
+#include "compose/gradient_designer_dialog.h"
 #include "app/effect_tree.h"
-#include "app/error_box.h"
-#include "app/picture_view.h"
+#include "widgets/error_box.h"
+#include "widgets/picture_view.h"
 #include "app/set_size_dialog.h"
-#include "app/qt_bitmap.h"
+#include "widgets/qt_bitmap.h"
 #include "compose/paste_overlay.h"
-#include "compose/texture_dialog.h"
-#include "compose/transparent_dialog.h"
+#include "compose/map_texture_dialog.h"
+#include "compose/transparent_paste_dialog.h"
 #include "editor/routines.h"
 #include "error.h"
 #include "tools/tool_controller.h"
@@ -89,7 +89,7 @@ protected:
 
 } // namespace
 
-TForm1::TForm1() : m_host(this), m_editor(m_host)
+MainWindow::MainWindow() : m_host(this), m_editor(m_host)
 {
     setObjectName("Form1");
     setWindowTitle(applicationTitle);
@@ -121,25 +121,25 @@ TForm1::TForm1() : m_host(this), m_editor(m_host)
     refresh();
 }
 
-TForm1::~TForm1() = default;
+MainWindow::~MainWindow() = default;
 
-void TForm1::createDialogs()
+void MainWindow::createDialogs()
 {
-    m_about = new TfAbout(this);
-    m_gradientDesigner = new TfGradient(this);
+    m_about = new AboutWindow(this);
+    m_gradientDesigner = new GradientDesignerDialog(this);
     m_host.gradientDesigner = [this](GradientRenderer& gradient, Size size) { return m_gradientDesigner->design(gradient, size); };
-    m_sizer = new TfrmSizer(this);
+    m_sizer = new SetSizeDialog(this);
     m_host.pictureSizeDialog = [this](Size shown) { return m_sizer->ask(shown); };
     m_tools = new ToolController(*this, {m_imSine, m_pnlSine, m_toolButtons, m_cFill, m_ePenSize, m_penModes, m_lX, m_lY});
-    m_fTrans = new TfTrans(this);
+    m_fTrans = new TransparentPasteDialog(this);
     m_host.transparentPasteDialog = [this](TransparentPasteOptions& options, Rgb corner, Rgb pen) {
         return m_fTrans->execOn(options, corner, pen);
     };
-    m_fTexture = new TfTexture(this);
+    m_fTexture = new MapTextureDialog(this);
     m_host.mapTextureDialog = [this](TextureDialog& dialog) { return m_fTexture->execOn(dialog); };
 }
 
-void TForm1::buildToolBar(QWidget* client)
+void MainWindow::buildToolBar(QWidget* client)
 {
     m_tbDraw = new QFrame(client);
     m_tbDraw->setObjectName("tbDraw");
@@ -216,7 +216,7 @@ void TForm1::buildToolBar(QWidget* client)
     m_lY->setToolTip("Cursor position on Image");
 }
 
-void TForm1::buildSidePanel(QWidget* client)
+void MainWindow::buildSidePanel(QWidget* client)
 {
     m_pnlThumbs = new QFrame(client);
     m_pnlThumbs->setObjectName("pnlThumbs");
@@ -253,7 +253,7 @@ void TForm1::buildSidePanel(QWidget* client)
     treePalette.setColor(QPalette::Base, Qt::white);
     treePalette.setColor(QPalette::Text, Qt::red);
     m_tree->setPalette(treePalette);
-    connect(m_tree, &EffectTree::nodePressed, this, &TForm1::treeNodePressed);
+    connect(m_tree, &EffectTree::nodePressed, this, &MainWindow::treeNodePressed);
     connect(m_tree, &EffectTree::doubleClicked, this, [this] { runCommand([this] { m_editor.execute(); }); });
 
     makeLabel(client, "Label5", "W:", {11, 274, 17, 13}, Qt::blue);
@@ -264,7 +264,7 @@ void TForm1::buildSidePanel(QWidget* client)
     m_lHeight->setToolTip("Current Height of Image");
 
     m_btnExpand = makeFlatButton(client, "btnExpand", "E", {128, 276, 17, 17}, "Expand or Collapse Tree");
-    connect(m_btnExpand, &QToolButton::clicked, this, &TForm1::expandClicked);
+    connect(m_btnExpand, &QToolButton::clicked, this, &MainWindow::expandClicked);
 
     m_btnExecute = new QPushButton("Execute", client);
     m_btnExecute->setObjectName("btnExecute");
@@ -291,7 +291,7 @@ void TForm1::buildSidePanel(QWidget* client)
     });
 }
 
-void TForm1::buildPictureArea(QWidget* client)
+void MainWindow::buildPictureArea(QWidget* client)
 {
     m_pictureArea = new QScrollArea(client);
     m_pictureArea->setObjectName("sbPicture");
@@ -313,10 +313,10 @@ void TForm1::buildPictureArea(QWidget* client)
     m_imSine->setCursor(toolCursor(CursorId::Brush));
 
     m_pPaste = new PasteOverlay(m_editor, client, m_pnlSine);
-    connect(m_pPaste, &PasteOverlay::committed, this, &TForm1::refresh);
+    connect(m_pPaste, &PasteOverlay::committed, this, &MainWindow::refresh);
 }
 
-void TForm1::refresh()
+void MainWindow::refresh()
 {
     const Document& doc = m_editor.doc();
     m_imSine->setPicture(doc.shown);
@@ -345,7 +345,7 @@ void TForm1::refresh()
     paintSwatch(m_sBrush, m_editor.brushColor());
 }
 
-void TForm1::runCommand(const std::function<void()>& command)
+void MainWindow::runCommand(const std::function<void()>& command)
 {
     try {
         command();
@@ -359,7 +359,7 @@ void TForm1::runCommand(const std::function<void()>& command)
     refresh();
 }
 
-void TForm1::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (m_exitWithoutPrompt || m_editor.closeQuery()) {
         event->accept();
@@ -369,13 +369,13 @@ void TForm1::closeEvent(QCloseEvent* event)
     }
 }
 
-void TForm1::treeNodePressed(QTreeWidgetItem* item)
+void MainWindow::treeNodePressed(QTreeWidgetItem* item)
 {
     m_editor.selectFromTree(EffectTree::effectIdOf(item), item ? item->text(0).toStdString() : std::string());
     refresh();
 }
 
-void TForm1::expandClicked()
+void MainWindow::expandClicked()
 {
     if (m_btnExpand->text() == "E") {
         m_tree->expandAll();

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/cursors.h"
+#include "widgets/cursors.h"
 #include "app/qt_host.h"
-#include "app/up_down.h"
+#include "widgets/up_down.h"
 #include "editor/editor.h"
 
 #include <QMainWindow>
@@ -25,23 +25,23 @@ class QTreeWidgetItem;
 namespace cpx {
 
 class EffectPanel;
-class TfAbout;
-class TfGradient;
-class TfrmSizer;
+class AboutWindow;
+class GradientDesignerDialog;
+class SetSizeDialog;
 class EffectTree;
 class PasteOverlay;
 class PictureView;
 class ToolController;
-class TfTexture;
-class TfTrans;
+class MapTextureDialog;
+class TransparentPasteDialog;
 
 // The main window: builds the widgets of the editor, forwards their events to the Editor and
 // shows its state. Handlers are split over files by menu.
-class TForm1 : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    TForm1();
-    ~TForm1() override;
+    MainWindow();
+    ~MainWindow() override;
 
     Editor& editor() { return m_editor; }
     QtHost& host() { return m_host; }
@@ -109,12 +109,12 @@ private:
     PasteOverlay* m_pPaste = nullptr;
 
     // The dialogs, created once in the window's creation order.
-    TfAbout* m_about = nullptr;
-    TfGradient* m_gradientDesigner = nullptr;
-    TfrmSizer* m_sizer = nullptr;
+    AboutWindow* m_about = nullptr;
+    GradientDesignerDialog* m_gradientDesigner = nullptr;
+    SetSizeDialog* m_sizer = nullptr;
     ToolController* m_tools = nullptr;
-    TfTrans* m_fTrans = nullptr;
-    TfTexture* m_fTexture = nullptr;
+    TransparentPasteDialog* m_fTrans = nullptr;
+    MapTextureDialog* m_fTexture = nullptr;
 
     // Menu entries whose state the editor keeps.
     QMenu* m_paste1 = nullptr;

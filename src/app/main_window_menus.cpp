@@ -15,7 +15,7 @@
 
 namespace cpx {
 
-QAction* TForm1::addItem(QMenu* menu, const char* name, const QString& caption, const std::function<void()>& handler)
+QAction* MainWindow::addItem(QMenu* menu, const char* name, const QString& caption, const std::function<void()>& handler)
 {
     QAction* action = menu->addAction(caption);
     action->setObjectName(name);
@@ -24,7 +24,7 @@ QAction* TForm1::addItem(QMenu* menu, const char* name, const QString& caption, 
     return action;
 }
 
-void TForm1::buildMenus()
+void MainWindow::buildMenus()
 {
     buildFileMenu();
     buildEditMenu();
@@ -36,7 +36,7 @@ void TForm1::buildMenus()
     buildHelpMenu();
 }
 
-void TForm1::buildFileMenu()
+void MainWindow::buildFileMenu()
 {
     QMenu* menu = menuBar()->addMenu("&File");
     menu->setObjectName("File1");
@@ -55,7 +55,7 @@ void TForm1::buildFileMenu()
     });
 }
 
-void TForm1::buildEditMenu()
+void MainWindow::buildEditMenu()
 {
     QMenu* menu = menuBar()->addMenu("&Edit");
     menu->setObjectName("Edit1");
@@ -73,7 +73,7 @@ void TForm1::buildEditMenu()
     connect(menu, &QMenu::aboutToShow, this, [this] { m_paste1->setEnabled(m_host.clipboardHasPicture()); });
 }
 
-void TForm1::buildGradientMenu()
+void MainWindow::buildGradientMenu()
 {
     QMenu* menu = menuBar()->addMenu("&Gradient");
     menu->setObjectName("Gradient1");
@@ -82,7 +82,7 @@ void TForm1::buildGradientMenu()
     m_mergewithImage1 = addItem(menu, "MergewithImage1", "&Merge with Image...", [this] { m_editor.mergeGradientWithImage(); });
 }
 
-void TForm1::buildBufferMenu()
+void MainWindow::buildBufferMenu()
 {
     QMenu* menu = menuBar()->addMenu("&Buffer");
     menu->setObjectName("Buffer1");
@@ -98,7 +98,7 @@ void TForm1::buildBufferMenu()
     connect(menu, &QMenu::aboutToShow, this, [this] { m_pasteClipboardtoBuffer1->setEnabled(m_host.clipboardHasPicture()); });
 }
 
-void TForm1::buildImageMenu()
+void MainWindow::buildImageMenu()
 {
     QMenu* menu = menuBar()->addMenu("&Image");
     menu->setObjectName("Image1");
@@ -116,7 +116,7 @@ void TForm1::buildImageMenu()
     addItem(seamless, "N4WayFlip1", "4 Way &Flip", [this] { routines::fourWayFlip(m_editor); });
 }
 
-void TForm1::buildEffectsMenu()
+void MainWindow::buildEffectsMenu()
 {
     QMenu* effects = menuBar()->addMenu("Effects");
     effects->setObjectName("Effects1");
@@ -134,7 +134,7 @@ void TForm1::buildEffectsMenu()
     }
 }
 
-void TForm1::buildPenMenu()
+void MainWindow::buildPenMenu()
 {
     QMenu* menu = menuBar()->addMenu("Pen");
     menu->setObjectName("Pen1");
@@ -156,7 +156,7 @@ void TForm1::buildPenMenu()
     }
 }
 
-void TForm1::buildHelpMenu()
+void MainWindow::buildHelpMenu()
 {
     QMenu* menu = menuBar()->addMenu("&Help");
     menu->setObjectName("Help1");

@@ -1,9 +1,9 @@
 #include "app/qt_host.h"
 
-#include "app/error_box.h"
-#include "app/picture_file_dialog.h"
-#include "app/qt_bitmap.h"
-#include "tools/text_render.h"
+#include "widgets/error_box.h"
+#include "widgets/picture_file_dialog.h"
+#include "widgets/qt_bitmap.h"
+#include "widgets/text_render.h"
 
 #include "codecs/limits.h"
 #include "error.h"

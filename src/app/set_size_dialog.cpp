@@ -1,6 +1,6 @@
 #include "app/set_size_dialog.h"
 
-#include "app/error_box.h"
+#include "widgets/error_box.h"
 #include "editor/conversions.h"
 #include "effects/size.h"
 #include "error.h"
@@ -48,7 +48,7 @@ void setTextColor(QWidget* widget, const QColor& color)
 
 } // namespace
 
-TfrmSizer::TfrmSizer(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+SetSizeDialog::SetSizeDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName("frmSizer");
     setWindowTitle("Set Size");
@@ -107,11 +107,11 @@ TfrmSizer::TfrmSizer(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Customi
         if (checked)
             rgSizerClick();
     });
-    connect(m_btnOK, &QPushButton::clicked, this, &TfrmSizer::btnOKClick);
+    connect(m_btnOK, &QPushButton::clicked, this, &SetSizeDialog::btnOKClick);
     connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-std::optional<Size> TfrmSizer::ask(Size shownSize)
+std::optional<Size> SetSizeDialog::ask(Size shownSize)
 {
     m_shownSize = shownSize;
     if (exec() != QDialog::Accepted)
@@ -119,25 +119,25 @@ std::optional<Size> TfrmSizer::ask(Size shownSize)
     return Size{m_newWidth, m_newHeight};
 }
 
-int TfrmSizer::itemIndex() const
+int SetSizeDialog::itemIndex() const
 {
     return m_items->checkedId();
 }
 
-void TfrmSizer::setItemIndex(int index)
+void SetSizeDialog::setItemIndex(int index)
 {
     if (QAbstractButton* item = m_items->button(index))
         item->setChecked(true);
 }
 
-void TfrmSizer::showEvent(QShowEvent* event)
+void SetSizeDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
         formShow();
 }
 
-void TfrmSizer::formShow()
+void SetSizeDialog::formShow()
 {
     setItemIndex(Custom);
     if (m_sizerFirstShow) {
@@ -151,7 +151,7 @@ void TfrmSizer::formShow()
         move(screen->availableGeometry().center() - frameGeometry().center() + pos());
 }
 
-void TfrmSizer::rgSizerClick()
+void SetSizeDialog::rgSizerClick()
 {
     switch (itemIndex()) {
     case Size640x480:
@@ -177,22 +177,22 @@ void TfrmSizer::rgSizerClick()
     showValue(m_meHeight, m_newHeight);
 }
 
-void TfrmSizer::meHeightEnter()
+void SetSizeDialog::meHeightEnter()
 {
     setItemIndex(Custom);
 }
 
-bool TfrmSizer::meWidthExit()
+bool SetSizeDialog::meWidthExit()
 {
     return leaveEdit(m_meWidth, m_newWidth);
 }
 
-bool TfrmSizer::meHeightExit()
+bool SetSizeDialog::meHeightExit()
 {
     return leaveEdit(m_meHeight, m_newHeight);
 }
 
-void TfrmSizer::btnOKClick()
+void SetSizeDialog::btnOKClick()
 {
     if (!meWidthExit() || !meHeightExit())
         return;
@@ -207,7 +207,7 @@ void TfrmSizer::btnOKClick()
     accept();
 }
 
-bool TfrmSizer::leaveEdit(QLineEdit* edit, int& value)
+bool SetSizeDialog::leaveEdit(QLineEdit* edit, int& value)
 {
     if (edit->isModified() && !edit->hasAcceptableInput()) {
         QApplication::beep();
@@ -227,12 +227,12 @@ bool TfrmSizer::leaveEdit(QLineEdit* edit, int& value)
     return true;
 }
 
-QString& TfrmSizer::acceptedText(QLineEdit* edit)
+QString& SetSizeDialog::acceptedText(QLineEdit* edit)
 {
     return edit == m_meWidth ? m_widthAccepted : m_heightAccepted;
 }
 
-void TfrmSizer::showValue(QLineEdit* edit, int value)
+void SetSizeDialog::showValue(QLineEdit* edit, int value)
 {
     const QString mask = maskFor(value);
     if (edit->inputMask() != mask)
@@ -241,7 +241,7 @@ void TfrmSizer::showValue(QLineEdit* edit, int value)
     acceptedText(edit) = edit->text();
 }
 
-bool TfrmSizer::eventFilter(QObject* watched, QEvent* event)
+bool SetSizeDialog::eventFilter(QObject* watched, QEvent* event)
 {
     auto* edit = qobject_cast<QLineEdit*>(watched);
     if (!edit || (edit != m_meWidth && edit != m_meHeight))
@@ -276,7 +276,7 @@ bool TfrmSizer::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TfrmSizer::reportInputError(const QString& message)
+void SetSizeDialog::reportInputError(const QString& message)
 {
     showErrorBox(this, message);
 }

@@ -17,12 +17,12 @@ namespace cpx {
 
 // The Set Size dialog of the two resize effects. It lives as long as the main window and
 // remembers its radio choice, its edit texts and the chosen size between uses.
-class TfrmSizer : public QDialog {
+class SetSizeDialog : public QDialog {
     Q_OBJECT
 public:
     enum Item { Size640x480, Size800x600, Size1024x768, Custom };
 
-    explicit TfrmSizer(QWidget* parent = nullptr);
+    explicit SetSizeDialog(QWidget* parent = nullptr);
 
     // Shows the dialog modally for a picture of `shownSize`; the chosen size after OK.
     std::optional<Size> ask(Size shownSize);

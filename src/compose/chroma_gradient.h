@@ -10,7 +10,7 @@ namespace cpx {
 // A two-colour gradient in one of eight styles. The picture is rendered into the offscreen
 // GradientBitmap only when the size or a property has changed; otherwise a paint copies it.
 // The control raises no mouse or keyboard events of its own.
-class TChromaGradient : public QWidget {
+class ChromaGradient : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QColor BeginColor READ beginColor WRITE setBeginColor)
     Q_PROPERTY(QColor EndColor READ endColor WRITE setEndColor)
@@ -19,7 +19,7 @@ class TChromaGradient : public QWidget {
     Q_PROPERTY(int StartAngle READ startAngle WRITE setStartAngle)
 
 public:
-    explicit TChromaGradient(QWidget* parent = nullptr);
+    explicit ChromaGradient(QWidget* parent = nullptr);
 
     // The gradient shown: the control's own, or one that lives elsewhere (the editor keeps
     // the designer's gradient for the whole run). The control takes the bound gradient's size.

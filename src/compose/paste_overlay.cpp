@@ -1,7 +1,7 @@
 #include "compose/paste_overlay.h"
 
-#include "app/error_box.h"
-#include "app/picture_view.h"
+#include "widgets/error_box.h"
+#include "widgets/picture_view.h"
 #include "editor/editor.h"
 #include "editor/paste_commands.h"
 

@@ -1,12 +1,12 @@
 #include "tools/tool_controller.h"
 
-#include "app/cursors.h"
-#include "app/error_box.h"
+#include "widgets/cursors.h"
+#include "widgets/error_box.h"
 #include "app/main_window.h"
-#include "app/picture_view.h"
+#include "widgets/picture_view.h"
 #include "editor/tools.h"
-#include "tools/selection_dialog.h"
-#include "tools/text_designer.h"
+#include "tools/selection_action_dialog.h"
+#include "tools/text_designer_dialog.h"
 #include "tools/text_overlay.h"
 
 #include <QAction>
@@ -54,11 +54,11 @@ QCursor cursorFor(ToolButton button)
 
 } // namespace
 
-ToolController::ToolController(TForm1& window, const ToolWidgets& widgets)
+ToolController::ToolController(MainWindow& window, const ToolWidgets& widgets)
     : QObject(&window), m_window(window), m_editor(window.editor()), m_widgets(widgets)
 {
-    m_select = new TfSelect(&window);
-    m_text = new TfText(&window);
+    m_select = new SelectionActionDialog(&window);
+    m_text = new TextDesignerDialog(&window);
     m_imText = new TextOverlay(widgets.pnlSine);
     m_imText->setObjectName("imText");
 

@@ -15,10 +15,10 @@ namespace cpx {
 
 class Editor;
 class PictureView;
-class TForm1;
+class MainWindow;
 class TextOverlay;
-class TfSelect;
-class TfText;
+class SelectionActionDialog;
+class TextDesignerDialog;
 
 // The main window's widgets the tools work with.
 struct ToolWidgets {
@@ -37,10 +37,10 @@ struct ToolWidgets {
 class ToolController : public QObject {
     Q_OBJECT
 public:
-    ToolController(TForm1& window, const ToolWidgets& widgets);
+    ToolController(MainWindow& window, const ToolWidgets& widgets);
 
-    TfSelect* selectionDialog() const { return m_select; }
-    TfText* textDesigner() const { return m_text; }
+    SelectionActionDialog* selectionDialog() const { return m_select; }
+    TextDesignerDialog* textDesigner() const { return m_text; }
     TextOverlay* textOverlay() const { return m_imText; }
 
 protected:
@@ -60,11 +60,11 @@ private:
     void showToolState();
     void holdMouse(bool hold);
 
-    TForm1& m_window;
+    MainWindow& m_window;
     Editor& m_editor;
     ToolWidgets m_widgets;
-    TfSelect* m_select = nullptr;
-    TfText* m_text = nullptr;
+    SelectionActionDialog* m_select = nullptr;
+    TextDesignerDialog* m_text = nullptr;
     TextOverlay* m_imText = nullptr;
     bool m_holdingMouse = false;
 };

@@ -37,7 +37,7 @@ struct Recorder {
     int repaintsLater = 0;
     int sizeTaken = 0;
 
-    void attach(ChromaFade& fade)
+    void attach(FadePlayer& fade)
     {
         FadeDisplay display;
         display.repaintNow = [this, &fade] { frames.push_back(fade.fromBitmap()); };
@@ -223,7 +223,7 @@ TEST(BlendPixels, WeightZeroWritesNothing)
 
 TEST_F(FadeTest, BlendRate200ReachesFullWeightOnlyAtTheLastFrame)
 {
-    ChromaFade fade;
+    FadePlayer fade;
     Recorder recorder;
     recorder.attach(fade);
     fade.setSize(1, 1);
@@ -246,7 +246,7 @@ TEST_F(FadeTest, BlendRate200ReachesFullWeightOnlyAtTheLastFrame)
 
 TEST_F(FadeTest, BlendStartsOnTheStartingPictureAndEndsOnTheTargetExactly)
 {
-    ChromaFade fade;
+    FadePlayer fade;
     Recorder recorder;
     recorder.attach(fade);
     fade.setSize(5, 3);
@@ -279,7 +279,7 @@ TEST_F(FadeTest, DissolveBackCopiesEqualStepsThenTheRemainder)
     const Case cases[] = {{256, 185, 40, hf2}, {257, 185, 50, chromaFade1}};
 
     for (const Case& c : cases) {
-        ChromaFade fade;
+        FadePlayer fade;
         Recorder recorder;
         recorder.attach(fade);
         fade.setSize(c.width, c.height);
@@ -336,7 +336,7 @@ TEST_F(FadeTest, DissolveOrderVisitsEveryPixelOnce)
 
 TEST_F(FadeTest, BlendBackRunsTheBlendOnceMoreTowardTheStart)
 {
-    ChromaFade fade;
+    FadePlayer fade;
     Recorder recorder;
     recorder.attach(fade);
     fade.setSize(4, 2);
@@ -362,7 +362,7 @@ TEST_F(FadeTest, BlendBackRunsTheBlendOnceMoreTowardTheStart)
 
 TEST_F(FadeTest, WayBackStretchesAndThenRestoresTheUnstretchedLayout)
 {
-    ChromaFade fade;
+    FadePlayer fade;
     Recorder recorder;
     recorder.attach(fade);
     fade.setStretchToFit(false);
@@ -382,7 +382,7 @@ TEST_F(FadeTest, WayBackStretchesAndThenRestoresTheUnstretchedLayout)
 
 TEST_F(FadeTest, StretchToFitStretchesPicturesAndFillsMissingOnes)
 {
-    ChromaFade fade;
+    FadePlayer fade;
     int resets = 0;
     fade.setOnReset([&] { ++resets; });
     fade.setSize(4, 2);
@@ -410,7 +410,7 @@ TEST_F(FadeTest, WithoutStretchingTheControlTakesAPicturesSize)
     const Case cases[] = {{false, true, 2, 3}, {true, false, 5, 1}, {true, true, 5, 1}, {false, false, 6, 6}};
     const Bitmap from = asymmetric(5, 1), to = asymmetric(2, 3, 2);
     for (const Case& c : cases) {
-        ChromaFade fade;
+        FadePlayer fade;
         Recorder recorder;
         recorder.attach(fade);
         fade.setSize(6, 6);
@@ -441,7 +441,7 @@ TEST_F(FadeTest, WithoutStretchingTheControlTakesAPicturesSize)
 
 TEST_F(FadeTest, PropertiesStartAtTheirDefaults)
 {
-    ChromaFade fade;
+    FadePlayer fade;
     EXPECT_EQ(fade.width(), 75);
     EXPECT_EQ(fade.height(), 75);
     EXPECT_EQ(fade.colorFrom(), colors::black);
@@ -462,7 +462,7 @@ TEST_F(FadeTest, RatesAreHeldToTheirLimits)
         int given, disolv, blend;
     };
     const Case cases[] = {{-5, 1, 1}, {0, 1, 1}, {1, 1, 1}, {50, 50, 50}, {100, 100, 100}, {101, 100, 101}, {100000, 100, 100000}};
-    ChromaFade fade;
+    FadePlayer fade;
     fade.setSize(10, 10);
     for (const Case& c : cases) {
         fade.setDisolvRate(c.given);
@@ -488,7 +488,7 @@ TEST(FadeErrors, BlendRateBelowOneIsRefused)
 
 TEST_F(FadeTest, SettersRepaintOnlyOnARealChange)
 {
-    ChromaFade fade;
+    FadePlayer fade;
     Recorder recorder;
     recorder.attach(fade);
     fade.setColorFrom(colors::black);
@@ -503,7 +503,7 @@ TEST_F(FadeTest, SettersRepaintOnlyOnARealChange)
 
 TEST_F(FadeTest, DissolveRateAboveTheShrunkenPixelCountStillCopiesAPixelPerStep)
 {
-    ChromaFade fade;
+    FadePlayer fade;
     Recorder recorder;
     recorder.attach(fade);
     fade.setSize(10, 10);
@@ -520,7 +520,7 @@ TEST_F(FadeTest, DissolveRateAboveTheShrunkenPixelCountStillCopiesAPixelPerStep)
 
 TEST_F(FadeTest, EmptyControlBlendsWithoutPixels)
 {
-    ChromaFade fade;
+    FadePlayer fade;
     Recorder recorder;
     recorder.attach(fade);
     fade.setSize(0, 0);
@@ -533,7 +533,7 @@ TEST_F(FadeTest, EmptyControlBlendsWithoutPixels)
 
 TEST_F(FadeTest, ABlendStartedWhileOneRunsIsIgnored)
 {
-    ChromaFade fade;
+    FadePlayer fade;
     Recorder recorder;
     recorder.attach(fade);
     fade.setSize(3, 3);
@@ -555,7 +555,7 @@ TEST_F(FadeTest, ABlendStartedWhileOneRunsIsIgnored)
 
 TEST_F(FadeTest, ResizeWhileGoingBackEndsTheDissolveOnTheNewPictures)
 {
-    ChromaFade fade;
+    FadePlayer fade;
     fade.setSize(8, 8);
     fade.setDisolvRate(16);
     fade.setAutoReverse(true);

@@ -1,7 +1,7 @@
 #include "about/about_window.h"
 #include "about/fade_label.h"
 #include "about/project_info.h"
-#include "app/qt_bitmap.h"
+#include "widgets/qt_bitmap.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -51,26 +51,26 @@ private slots:
     void fadeLabelFollowsItsParentsColourUntilGivenItsOwn();
 
 private:
-    std::unique_ptr<TfAbout> m_about;
+    std::unique_ptr<AboutWindow> m_about;
     std::vector<int> m_pauses;
 };
 
 void AboutTest::init()
 {
     m_pauses.clear();
-    m_about = std::make_unique<TfAbout>();
+    m_about = std::make_unique<AboutWindow>();
     m_about->setPause([this](int milliseconds) { m_pauses.push_back(milliseconds); });
     m_about->setFrameInterval(0);
 }
 
 void AboutTest::windowIsLaidOutAsDesigned()
 {
-    TfAbout& about = *m_about;
+    AboutWindow& about = *m_about;
     QCOMPARE(about.windowTitle(), QStringLiteral("Chromaplex"));
     QCOMPARE(about.size(), QSize(256, 184));
 
-    auto* hf2 = about.findChild<TChromaFade*>(QStringLiteral("hf2"));
-    auto* chromaFade1 = about.findChild<TChromaFade*>(QStringLiteral("ChromaFade1"));
+    auto* hf2 = about.findChild<ChromaFade*>(QStringLiteral("hf2"));
+    auto* chromaFade1 = about.findChild<ChromaFade*>(QStringLiteral("ChromaFade1"));
     auto* panel1 = about.findChild<QWidget*>(QStringLiteral("Panel1"));
     QVERIFY(hf2 && chromaFade1 && panel1);
     QCOMPARE(hf2->geometry(), QRect(0, 0, 256, 185));
@@ -92,7 +92,7 @@ void AboutTest::windowIsLaidOutAsDesigned()
 
     // The pictures are stored with the window, of their kinds and at their controls' sizes.
     const struct {
-        const TChromaFade* fade;
+        const ChromaFade* fade;
         const char* from;
         const char* to;
         QSize size;
@@ -112,7 +112,7 @@ void AboutTest::creditsNameTheProductAndItsHelpers()
     QWidget* panel1 = m_about->panel1();
     auto* product = panel1->findChild<QLabel*>(QStringLiteral("lblProduct"));
     auto* thanks = panel1->findChild<QLabel*>(QStringLiteral("lblThanks"));
-    auto* label2 = panel1->findChild<TFadeLabel*>(QStringLiteral("Label2"));
+    auto* label2 = panel1->findChild<FadeLabel*>(QStringLiteral("Label2"));
     auto* maker = panel1->findChild<QLabel*>(QStringLiteral("lblMaker"));
     auto* group = panel1->findChild<QLabel*>(QStringLiteral("lblGroup"));
     QVERIFY(product && thanks && label2 && maker && group);
@@ -148,18 +148,18 @@ void AboutTest::creditsNameTheProductAndItsHelpers()
 
 void AboutTest::showingPlaysBothFadesThenShowsTheCredits()
 {
-    TfAbout& about = *m_about;
-    TChromaFade* hf2 = about.hf2();
-    TChromaFade* chromaFade1 = about.chromaFade1();
-    QSignalSpy hf2Frames(hf2, &TChromaFade::frameShown);
-    QSignalSpy fade1Frames(chromaFade1, &TChromaFade::frameShown);
+    AboutWindow& about = *m_about;
+    ChromaFade* hf2 = about.hf2();
+    ChromaFade* chromaFade1 = about.chromaFade1();
+    QSignalSpy hf2Frames(hf2, &ChromaFade::frameShown);
+    QSignalSpy fade1Frames(chromaFade1, &ChromaFade::frameShown);
 
     std::vector<Moment> hf2Moments, fade1Moments;
-    auto record = [&](std::vector<Moment>& into, TChromaFade* fade) {
+    auto record = [&](std::vector<Moment>& into, ChromaFade* fade) {
         into.push_back({hf2->isVisible(), chromaFade1->isVisible(), about.panel1()->isVisible(), fade->shownImage()});
     };
-    connect(hf2, &TChromaFade::frameShown, this, [&] { record(hf2Moments, hf2); });
-    connect(chromaFade1, &TChromaFade::frameShown, this, [&] { record(fade1Moments, chromaFade1); });
+    connect(hf2, &ChromaFade::frameShown, this, [&] { record(hf2Moments, hf2); });
+    connect(chromaFade1, &ChromaFade::frameShown, this, [&] { record(fade1Moments, chromaFade1); });
 
     about.show();
     // The sequence starts from a posted message, after the window has been drawn.
@@ -196,9 +196,9 @@ void AboutTest::showingPlaysBothFadesThenShowsTheCredits()
 
 void AboutTest::hidingResetsTheWindowAndReopeningReplaysIt()
 {
-    TfAbout& about = *m_about;
-    QSignalSpy hf2Frames(about.hf2(), &TChromaFade::frameShown);
-    QSignalSpy fade1Ends(about.chromaFade1(), &TChromaFade::blendEnded);
+    AboutWindow& about = *m_about;
+    QSignalSpy hf2Frames(about.hf2(), &ChromaFade::frameShown);
+    QSignalSpy fade1Ends(about.chromaFade1(), &ChromaFade::blendEnded);
     about.show();
     QTRY_VERIFY(about.panel1()->isVisible());
 
@@ -208,7 +208,7 @@ void AboutTest::hidingResetsTheWindowAndReopeningReplaysIt()
     QVERIFY(about.hf2()->isHidden());
 
     bool firstVisibleOnReplay = false;
-    connect(about.hf2(), &TChromaFade::frameShown, this, [&] {
+    connect(about.hf2(), &ChromaFade::frameShown, this, [&] {
         if (hf2Frames.count() == 243)
             firstVisibleOnReplay = about.hf2()->isVisible() && about.chromaFade1()->isHidden() && about.panel1()->isHidden();
     });
@@ -222,7 +222,7 @@ void AboutTest::hidingResetsTheWindowAndReopeningReplaysIt()
 
 void AboutTest::modalShowingEndsWithTheCredits()
 {
-    TfAbout& about = *m_about;
+    AboutWindow& about = *m_about;
     bool creditsSeen = false;
     QTimer poll;
     connect(&poll, &QTimer::timeout, this, [&] {
@@ -243,7 +243,7 @@ void AboutTest::linksOpenTheProjectsAddresses()
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
 
-    TfAbout& about = *m_about;
+    AboutWindow& about = *m_about;
     about.show();
     QTRY_VERIFY(about.panel1()->isVisible());
     for (const char* name : {"lblMaker", "Label2", "lblGroup"}) {
@@ -262,7 +262,7 @@ void AboutTest::linksOpenTheProjectsAddresses()
 void AboutTest::fadeLabelPaintsABarFadingIntoTheBackColour()
 {
     QWidget parent;
-    auto* label = new TFadeLabel(&parent);
+    auto* label = new FadeLabel(&parent);
     label->setColor(QColor(40, 200, 90));
     label->setBackColor(QColor(10, 20, 30));
     label->setCaption(QString());
@@ -289,7 +289,7 @@ void AboutTest::fadeLabelPaintsABarFadingIntoTheBackColour()
 void AboutTest::fadeLabelFollowsItsParentsColourUntilGivenItsOwn()
 {
     QWidget parent;
-    auto* label = new TFadeLabel(&parent);
+    auto* label = new FadeLabel(&parent);
     QVERIFY(label->followsParentColor());
     QCOMPARE(label->backColor(), QApplication::palette().color(QPalette::Button));
 

@@ -1,6 +1,6 @@
 #include "codecs/picture_file.h"
 #include "compose_helpers.h"
-#include "app/picture_view.h"
+#include "widgets/picture_view.h"
 
 #include "ui_helpers.h"
 
@@ -60,7 +60,7 @@ class BufferUiTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TForm1> window;
+    std::unique_ptr<MainWindow> window;
 
     template <typename T>
     T* child(const char* name)
@@ -81,7 +81,7 @@ private slots:
     void init()
     {
         QApplication::clipboard()->clear();
-        window = std::make_unique<TForm1>();
+        window = std::make_unique<MainWindow>();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/main_window.h"
-#include "app/qt_bitmap.h"
+#include "widgets/qt_bitmap.h"
 #include "ui_helpers.h"
 
 #include <QApplication>

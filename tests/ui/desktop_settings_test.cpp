@@ -47,7 +47,7 @@ private:
 
     // Runs Test Wallpaper from the menu; the text of the error box it shows, if any. The
     // command returns only after its error box was closed.
-    QString runTestWallpaper(TForm1& window)
+    QString runTestWallpaper(MainWindow& window)
     {
         QString text;
         QTimer closer;
@@ -104,7 +104,7 @@ private slots:
         if (!gnomeSchemaInstalled)
             QSKIP("gsettings or GNOME's background schema is missing (Debian packages libglib2.0-bin, gsettings-desktop-schemas)");
         qputenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
-        TForm1 window;
+        MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         Bitmap picture(5, 3);
@@ -126,7 +126,7 @@ private slots:
     void withoutAnySettingTheCommandStopsBeforeMinimising()
     {
         // The offscreen platform has no root window, and no desktop is named.
-        TForm1 window;
+        MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.editor().doc().work = Bitmap(2, 2);

@@ -1,7 +1,7 @@
 #include "../engine/test_host.h"
-#include "app/qt_bitmap.h"
+#include "widgets/qt_bitmap.h"
 #include "compose/chroma_gradient.h"
-#include "compose/gradient_designer.h"
+#include "compose/gradient_designer_dialog.h"
 #include "editor/editor.h"
 #include "editor/gradient_state.h"
 #include "ui_helpers.h"
@@ -21,11 +21,11 @@ namespace {
 // The editor with the real designer as its Gradient Designer.
 class DesignerHost : public test::ScriptedHost {
 public:
-    explicit DesignerHost(TfGradient& dialog) : m_dialog(dialog) {}
+    explicit DesignerHost(GradientDesignerDialog& dialog) : m_dialog(dialog) {}
     bool designGradient(GradientRenderer& gradient, Size pictureSize) override { return m_dialog.design(gradient, pictureSize); }
 
 private:
-    TfGradient& m_dialog;
+    GradientDesignerDialog& m_dialog;
 };
 
 // Answers the next modal dialog of kind T, once it is the active one (the designer itself is
@@ -60,7 +60,7 @@ class GradientDesignerTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TfGradient> dialog;
+    std::unique_ptr<GradientDesignerDialog> dialog;
     GradientState state;
 
     template <typename T>
@@ -68,7 +68,7 @@ private:
     {
         return test::childNamed<T>(dialog.get(), name);
     }
-    TChromaGradient* hGrad() { return child<TChromaGradient>("hGrad"); }
+    ChromaGradient* hGrad() { return child<ChromaGradient>("hGrad"); }
     void typeInto(const char* edit, const QString& typed)
     {
         auto* line = child<QLineEdit>(edit);
@@ -90,7 +90,7 @@ private:
 private slots:
     void init()
     {
-        dialog = std::make_unique<TfGradient>();
+        dialog = std::make_unique<GradientDesignerDialog>();
         state = GradientState();
     }
     void cleanup() { dialog.reset(); }
@@ -273,7 +273,7 @@ private slots:
 
     void repaintsOnlyOnARealChange()
     {
-        TChromaGradient control;
+        ChromaGradient control;
         QCOMPARE(control.size(), QSize(75, 75));
         control.show();
         QVERIFY(QTest::qWaitForWindowExposed(&control));

@@ -19,7 +19,7 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TForm1> window;
+    std::unique_ptr<MainWindow> window;
 
     template <typename T>
     T* child(const char* name)
@@ -48,7 +48,7 @@ private:
 private slots:
     void init()
     {
-        window = std::make_unique<TForm1>();
+        window = std::make_unique<MainWindow>();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }

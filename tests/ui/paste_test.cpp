@@ -1,6 +1,6 @@
-#include "app/picture_view.h"
+#include "widgets/picture_view.h"
 #include "compose/paste_overlay.h"
-#include "compose/transparent_dialog.h"
+#include "compose/transparent_paste_dialog.h"
 #include "compose_helpers.h"
 
 #include "ui_helpers.h"
@@ -23,7 +23,7 @@ class PasteUiTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TForm1> window;
+    std::unique_ptr<MainWindow> window;
 
     template <typename T>
     T* child(const char* name, QObject* parent = nullptr)
@@ -58,7 +58,7 @@ private slots:
     void init()
     {
         QApplication::clipboard()->clear();
-        window = std::make_unique<TForm1>();
+        window = std::make_unique<MainWindow>();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
@@ -170,7 +170,7 @@ private slots:
 
         int colorDialogs = 0;
         test::whenDialogShows("fTrans", [&](QWidget* dialog) {
-            auto* trans = qobject_cast<TfTrans*>(dialog);
+            auto* trans = qobject_cast<TransparentPasteDialog*>(dialog);
             QVERIFY(trans);
             QCOMPARE(dialog->windowTitle(), QString("Transparent Paste Options"));
             QCOMPARE(dialog->size(), QSize(288, 239));
@@ -223,7 +223,7 @@ private slots:
         test::whenDialogShows("fTrans", [this](QWidget* dialog) {
             QVERIFY(child<QRadioButton>("rbCustom", dialog)->isChecked());
             QVERIFY(!child<QCheckBox>("cbReSize", dialog)->isChecked());
-            QCOMPARE(qobject_cast<TfTrans*>(dialog)->swatchColor(), colors::lime);
+            QCOMPARE(qobject_cast<TransparentPasteDialog*>(dialog)->swatchColor(), colors::lime);
             QTest::mouseClick(child<QPushButton>("btnOK", dialog), Qt::LeftButton);
         });
         action("Transparent1")->trigger();

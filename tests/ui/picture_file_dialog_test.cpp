@@ -41,7 +41,7 @@ private slots:
         QString path = folder.filePath("red.bmp");
         writePictureFile(path.toStdString(), picture, PictureFormat::Bmp);
 
-        TForm1 window;
+        MainWindow window;
         window.show();
         QString caption;
         bool hadPixmap = false;
@@ -73,7 +73,7 @@ private slots:
     void saveDialogHasItsTitleAndAppendsNoExtension()
     {
         QTemporaryDir folder;
-        TForm1 window;
+        MainWindow window;
         window.show();
         test::whenDialogShows([&](QWidget* dialog) {
             auto* files = qobject_cast<QFileDialog*>(dialog);

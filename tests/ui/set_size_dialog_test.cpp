@@ -19,7 +19,7 @@ namespace {
 
 // The dialog with its error box replaced by a list, so that refusals can be checked without
 // a second modal window.
-class RecordingSizer : public TfrmSizer {
+class RecordingSizer : public SetSizeDialog {
 public:
     QStringList reports;
 
@@ -130,7 +130,7 @@ private slots:
             QTest::mouseClick(item(0), Qt::LeftButton);
             clickOK();
         });
-        QCOMPARE(dialog->itemIndex(), int(TfrmSizer::Size640x480));
+        QCOMPARE(dialog->itemIndex(), int(SetSizeDialog::Size640x480));
         auto size = ask({1000, 500}, [this] {
             QVERIFY(item(3)->isChecked());
             QCOMPARE(meWidth()->text(), QString("1000"));

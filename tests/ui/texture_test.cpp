@@ -1,6 +1,6 @@
-#include "app/picture_view.h"
+#include "widgets/picture_view.h"
 #include "codecs/picture_file.h"
-#include "compose/texture_dialog.h"
+#include "compose/map_texture_dialog.h"
 #include "compose_helpers.h"
 
 #include "ui_helpers.h"
@@ -19,7 +19,7 @@ class TextureUiTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TForm1> window;
+    std::unique_ptr<MainWindow> window;
 
     template <typename T>
     static T* child(QObject* parent, const char* name)
@@ -43,7 +43,7 @@ private:
 private slots:
     void init()
     {
-        window = std::make_unique<TForm1>();
+        window = std::make_unique<MainWindow>();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
@@ -52,7 +52,7 @@ private slots:
     void dialogLayout()
     {
         test::whenDialogShows("fTexture", [](QWidget* dialog) {
-            QVERIFY(qobject_cast<TfTexture*>(dialog));
+            QVERIFY(qobject_cast<MapTextureDialog*>(dialog));
             QCOMPARE(dialog->windowTitle(), QString("Map Texture"));
             QCOMPARE(dialog->size(), QSize(303, 203));
             QCOMPARE(dialog->palette().color(QPalette::Window), QColor(Qt::black));

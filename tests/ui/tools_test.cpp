@@ -1,7 +1,7 @@
 #include "app/main_window.h"
-#include "app/picture_view.h"
+#include "widgets/picture_view.h"
 #include "tools/color_grid.h"
-#include "tools/text_designer.h"
+#include "tools/text_designer_dialog.h"
 #include "tools/text_overlay.h"
 #include "ui_helpers.h"
 
@@ -24,7 +24,7 @@ class ToolsTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TForm1> window;
+    std::unique_ptr<MainWindow> window;
 
     template <typename T>
     T* child(const char* name)
@@ -83,11 +83,11 @@ private:
         return found;
     }
     // Places a text through the Text Designer at `at`; `design` sets the dialog up.
-    void placeText(QPoint at, const std::function<void(TfText*)>& design)
+    void placeText(QPoint at, const std::function<void(TextDesignerDialog*)>& design)
     {
         chooseTool("bText");
         test::whenDialogShows([design](QWidget* dialog) {
-            auto* designer = qobject_cast<TfText*>(dialog);
+            auto* designer = qobject_cast<TextDesignerDialog*>(dialog);
             QVERIFY(designer);
             design(designer);
             QTest::mouseClick(designer->findChild<QPushButton*>("bOK"), Qt::LeftButton);
@@ -96,12 +96,12 @@ private:
         QTest::mouseRelease(imSine(), Qt::LeftButton, {}, at);
     }
     // Large letters, so that some pixels are the pure text colour.
-    void largeFont(TfText* designer)
+    void largeFont(TextDesignerDialog* designer)
     {
         auto* sizes = designer->findChild<QComboBox*>("cbFontSize");
         sizes->setCurrentIndex(sizes->findText("24"));
     }
-    void typeText(TfText* designer, const QString& typed)
+    void typeText(TextDesignerDialog* designer, const QString& typed)
     {
         QTest::mouseClick(designer->findChild<QLabel*>("lText"), Qt::LeftButton);
         auto* edit = designer->findChild<QLineEdit*>("eText");
@@ -113,7 +113,7 @@ private:
 private slots:
     void init()
     {
-        window = std::make_unique<TForm1>();
+        window = std::make_unique<MainWindow>();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
@@ -290,7 +290,7 @@ private slots:
     void textIsPlacedFollowsAndIsStampedAnywhere()
     {
         fillPicture(Qt::red);
-        placeText({20, 30}, [this](TfText* designer) {
+        placeText({20, 30}, [this](TextDesignerDialog* designer) {
             typeText(designer, "Hi there");
             largeFont(designer);
             QTest::mouseClick(designer->findChild<ColorGrid*>("ColorGrid1"), Qt::LeftButton, {}, {70, 70}); // white
@@ -331,7 +331,7 @@ private slots:
     void blackTextLeavesNoWhite()
     {
         fillPicture(Qt::blue);
-        placeText({5, 5}, [this](TfText* designer) { largeFont(designer); });
+        placeText({5, 5}, [this](TextDesignerDialog* designer) { largeFont(designer); });
         click({5, 5});
         const std::set<Rgb> stamped = colorsOf(work());
         QVERIFY(stamped.count(colors::black));
@@ -346,8 +346,8 @@ private slots:
         click({20, 30});
         QVERIFY(!child<TextOverlay>("imText")->isVisible());
 
-        placeText({20, 30}, [this](TfText* designer) { typeText(designer, ""); });
-        auto* designer = window->findChild<TfText*>();
+        placeText({20, 30}, [this](TextDesignerDialog* designer) { typeText(designer, ""); });
+        auto* designer = window->findChild<TextDesignerDialog*>();
         QCOMPARE(designer->findChild<QLabel*>("lText")->text(), QString("Chromaplex"));
         QCOMPARE(window->editor().tools().text.text, std::string("Chromaplex"));
         click({20, 30});
@@ -356,7 +356,7 @@ private slots:
 
     void textDesignerControls()
     {
-        auto* designer = window->findChild<TfText*>();
+        auto* designer = window->findChild<TextDesignerDialog*>();
         QVERIFY(designer);
         QCOMPARE(designer->windowTitle(), QString("Text Designer"));
         auto* names = designer->findChild<QComboBox*>("cbFontName");

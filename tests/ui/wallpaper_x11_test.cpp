@@ -351,7 +351,7 @@ private slots:
 
     void listsTheWindowManagersClients()
     {
-        TForm1 window;
+        MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         LinuxDesktop platform(&window);
@@ -386,7 +386,7 @@ private slots:
 
     void testWallpaperShowsThePictureAndMinimisesTheTitledWindows()
     {
-        TForm1 window;
+        MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const Window own = static_cast<Window>(window.winId());

@@ -78,32 +78,32 @@ void checkBlendRate(int rate)
         throw Error("BlendRate must be between 0 and 256");
 }
 
-ChromaFade::ChromaFade()
+FadePlayer::FadePlayer()
 {
     preparePictures();
 }
 
-void ChromaFade::changed()
+void FadePlayer::changed()
 {
     preparePictures();
     repaintLater();
 }
 
-void ChromaFade::setPicFrom(const Bitmap& picture)
+void FadePlayer::setPicFrom(const Bitmap& picture)
 {
     m_picFrom = picture;
     if (!m_reversed)
         changed();
 }
 
-void ChromaFade::setPicTo(const Bitmap& picture)
+void FadePlayer::setPicTo(const Bitmap& picture)
 {
     m_picTo = picture;
     if (!m_reversed)
         changed();
 }
 
-void ChromaFade::setColorFrom(Rgb color)
+void FadePlayer::setColorFrom(Rgb color)
 {
     if (color == m_colorFrom)
         return;
@@ -111,7 +111,7 @@ void ChromaFade::setColorFrom(Rgb color)
     changed();
 }
 
-void ChromaFade::setColorTo(Rgb color)
+void FadePlayer::setColorTo(Rgb color)
 {
     if (color == m_colorTo)
         return;
@@ -119,7 +119,7 @@ void ChromaFade::setColorTo(Rgb color)
     changed();
 }
 
-void ChromaFade::setDisolvRate(int rate)
+void FadePlayer::setDisolvRate(int rate)
 {
     const std::int64_t pixels = static_cast<std::int64_t>(m_width) * m_height;
     m_disolvRate = rate < 1 ? 1 : rate;
@@ -127,12 +127,12 @@ void ChromaFade::setDisolvRate(int rate)
         m_disolvRate = static_cast<int>(pixels);
 }
 
-void ChromaFade::setBlendRate(int rate)
+void FadePlayer::setBlendRate(int rate)
 {
     m_blendRate = rate < 1 ? 1 : rate;
 }
 
-void ChromaFade::setStretchToFit(bool stretch)
+void FadePlayer::setStretchToFit(bool stretch)
 {
     if (stretch == m_stretchToFit)
         return;
@@ -140,7 +140,7 @@ void ChromaFade::setStretchToFit(bool stretch)
     changed();
 }
 
-void ChromaFade::setSize(int width, int height)
+void FadePlayer::setSize(int width, int height)
 {
     width = std::max(width, 0);
     height = std::max(height, 0);
@@ -151,13 +151,13 @@ void ChromaFade::setSize(int width, int height)
     changed();
 }
 
-void ChromaFade::renderStretched(Bitmap& target, const Bitmap& picture, Rgb color, int width, int height)
+void FadePlayer::renderStretched(Bitmap& target, const Bitmap& picture, Rgb color, int width, int height)
 {
     filled(target, width, height, color);
     stretchNearest(target, picture);
 }
 
-void ChromaFade::preparePictures()
+void FadePlayer::preparePictures()
 {
     if (m_reversed) {
         std::swap(m_colorFrom, m_colorTo);
@@ -196,7 +196,7 @@ void ChromaFade::preparePictures()
     raise(m_onReset);
 }
 
-void ChromaFade::blend()
+void FadePlayer::blend()
 {
     // A blend started from a handler while another runs (ProcessMsgs) would tear the pictures
     // out from under the running loop.
@@ -227,7 +227,7 @@ void ChromaFade::blend()
     raise(m_onEnd);
 }
 
-void ChromaFade::blendFrames()
+void FadePlayer::blendFrames()
 {
     for (int i = 0; i <= m_blendRate; ++i) {
         // Handled input may have prepared the pictures anew at another size.
@@ -239,7 +239,7 @@ void ChromaFade::blendFrames()
     }
 }
 
-void ChromaFade::beginWayBack()
+void FadePlayer::beginWayBack()
 {
     m_savedStretchToFit = m_stretchToFit;
     m_stretchToFit = true;
@@ -249,7 +249,7 @@ void ChromaFade::beginWayBack()
     m_reversed = true;
 }
 
-void ChromaFade::dissolveBack()
+void FadePlayer::dissolveBack()
 {
     beginWayBack();
     const int width = m_fromBitmap.width(), height = m_fromBitmap.height();
@@ -289,7 +289,7 @@ void ChromaFade::dissolveBack()
     preparePictures();
 }
 
-void ChromaFade::blendBack()
+void FadePlayer::blendBack()
 {
     beginWayBack();
     m_workBitmap = m_fromBitmap;
@@ -297,25 +297,25 @@ void ChromaFade::blendBack()
     preparePictures();
 }
 
-void ChromaFade::repaintNow()
+void FadePlayer::repaintNow()
 {
     if (m_display.repaintNow)
         m_display.repaintNow();
 }
 
-void ChromaFade::repaintLater()
+void FadePlayer::repaintLater()
 {
     if (m_display.repaintLater)
         m_display.repaintLater();
 }
 
-void ChromaFade::processMessagesIfWanted()
+void FadePlayer::processMessagesIfWanted()
 {
     if (m_processMsgs && m_display.processMessages)
         m_display.processMessages();
 }
 
-void ChromaFade::raise(const std::function<void()>& handler)
+void FadePlayer::raise(const std::function<void()>& handler)
 {
     if (handler)
         handler();

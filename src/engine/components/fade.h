@@ -41,11 +41,11 @@ void checkBlendRate(int rate);
 
 // A picture that turns into a second one by a blend and back by a pixel dissolve or a blend.
 // Pictures are 24-bit bitmaps; an empty bitmap means no picture.
-class ChromaFade {
+class FadePlayer {
 public:
     static constexpr int defaultSize = 75;
 
-    ChromaFade();
+    FadePlayer();
 
     void setDisplay(FadeDisplay display) { m_display = std::move(display); }
     void setOnBegin(std::function<void()> handler) { m_onBegin = std::move(handler); }

@@ -1,5 +1,5 @@
 #include "app/main_window.h"
-#include "app/qt_bitmap.h"
+#include "widgets/qt_bitmap.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,14 +30,14 @@ class ClipboardX11Test : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TForm1> window;
+    std::unique_ptr<MainWindow> window;
 
     QAction* action(const char* name) { return window->findChild<QAction*>(name); }
 
 private slots:
     void init()
     {
-        window = std::make_unique<TForm1>();
+        window = std::make_unique<MainWindow>();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }

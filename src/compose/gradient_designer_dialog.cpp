@@ -1,7 +1,7 @@
-#include "compose/gradient_designer.h"
+#include "compose/gradient_designer_dialog.h"
 
-#include "app/error_box.h"
-#include "app/qt_bitmap.h"
+#include "widgets/error_box.h"
+#include "widgets/qt_bitmap.h"
 #include "compose/chroma_gradient.h"
 #include "editor/gradient_state.h"
 #include "error.h"
@@ -32,7 +32,7 @@ std::string fieldText(const QLineEdit* field)
 
 } // namespace
 
-TfGradient::TfGradient(QWidget* parent)
+GradientDesignerDialog::GradientDesignerDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
 {
@@ -90,7 +90,7 @@ TfGradient::TfGradient(QWidget* parent)
     m_bClTo = button("bClTo", "To Color...", 264, 40, 89);
     m_bOK = button("bOK", "OK", 368, 8, 75);
 
-    m_hGrad = new TChromaGradient(this);
+    m_hGrad = new ChromaGradient(this);
     m_hGrad->setObjectName("hGrad");
     m_hGrad->move(8, 80);
     m_hGrad->setBeginColor(QColor(0x80, 0x00, 0x80)); // purple
@@ -103,17 +103,17 @@ TfGradient::TfGradient(QWidget* parent)
     m_cDlg = new QColorDialog(this);
     m_cDlg->setObjectName("cDlg");
 
-    connect(m_meWide, &QLineEdit::textChanged, this, &TfGradient::meWideChange);
-    connect(m_meHigh, &QLineEdit::textChanged, this, &TfGradient::meHighChange);
-    connect(m_meAngle, &QLineEdit::textChanged, this, &TfGradient::meAngleChange);
-    connect(m_cbStyle, &QComboBox::currentIndexChanged, this, &TfGradient::cbStyleChange);
-    connect(m_cbStyle, &QComboBox::editTextChanged, this, &TfGradient::cbStyleChange);
-    connect(m_bFromCl, &QPushButton::clicked, this, &TfGradient::bFromClClick);
-    connect(m_bClTo, &QPushButton::clicked, this, &TfGradient::bClToClick);
-    connect(m_bOK, &QPushButton::clicked, this, &TfGradient::bOkClick);
+    connect(m_meWide, &QLineEdit::textChanged, this, &GradientDesignerDialog::meWideChange);
+    connect(m_meHigh, &QLineEdit::textChanged, this, &GradientDesignerDialog::meHighChange);
+    connect(m_meAngle, &QLineEdit::textChanged, this, &GradientDesignerDialog::meAngleChange);
+    connect(m_cbStyle, &QComboBox::currentIndexChanged, this, &GradientDesignerDialog::cbStyleChange);
+    connect(m_cbStyle, &QComboBox::editTextChanged, this, &GradientDesignerDialog::cbStyleChange);
+    connect(m_bFromCl, &QPushButton::clicked, this, &GradientDesignerDialog::bFromClClick);
+    connect(m_bClTo, &QPushButton::clicked, this, &GradientDesignerDialog::bClToClick);
+    connect(m_bOK, &QPushButton::clicked, this, &GradientDesignerDialog::bOkClick);
 }
 
-bool TfGradient::design(GradientRenderer& gradient, Size pictureSize)
+bool GradientDesignerDialog::design(GradientRenderer& gradient, Size pictureSize)
 {
     m_hGrad->bindGradient(&gradient);
     m_meWide->setText(QString::number(pictureSize.width));
@@ -129,7 +129,7 @@ bool TfGradient::design(GradientRenderer& gradient, Size pictureSize)
 }
 
 template <typename Handler>
-void TfGradient::fromField(QLineEdit* field, Handler handler)
+void GradientDesignerDialog::fromField(QLineEdit* field, Handler handler)
 {
     try {
         handler(m_hGrad->gradient(), fieldText(field));
@@ -139,22 +139,22 @@ void TfGradient::fromField(QLineEdit* field, Handler handler)
     m_hGrad->gradientChanged();
 }
 
-void TfGradient::meWideChange()
+void GradientDesignerDialog::meWideChange()
 {
     fromField(m_meWide, [](GradientRenderer& gradient, const std::string& text) { designer::widthChanged(gradient, text); });
 }
 
-void TfGradient::meHighChange()
+void GradientDesignerDialog::meHighChange()
 {
     fromField(m_meHigh, [](GradientRenderer& gradient, const std::string& text) { designer::heightChanged(gradient, text); });
 }
 
-void TfGradient::meAngleChange()
+void GradientDesignerDialog::meAngleChange()
 {
     fromField(m_meAngle, [](GradientRenderer& gradient, const std::string& text) { designer::angleChanged(gradient, text); });
 }
 
-void TfGradient::cbStyleChange()
+void GradientDesignerDialog::cbStyleChange()
 {
     // Text typed into the box counts only when it names an item.
     const int index = m_cbStyle->findText(m_cbStyle->currentText(), Qt::MatchFixedString);
@@ -162,21 +162,21 @@ void TfGradient::cbStyleChange()
     m_hGrad->gradientChanged();
 }
 
-void TfGradient::bFromClClick()
+void GradientDesignerDialog::bFromClClick()
 {
     m_cDlg->setCurrentColor(m_hGrad->beginColor());
     if (m_cDlg->exec() == QDialog::Accepted)
         m_hGrad->setBeginColor(m_cDlg->selectedColor());
 }
 
-void TfGradient::bClToClick()
+void GradientDesignerDialog::bClToClick()
 {
     m_cDlg->setCurrentColor(m_hGrad->endColor());
     if (m_cDlg->exec() == QDialog::Accepted)
         m_hGrad->setEndColor(m_cDlg->selectedColor());
 }
 
-void TfGradient::bOkClick()
+void GradientDesignerDialog::bOkClick()
 {
     accept();
 }

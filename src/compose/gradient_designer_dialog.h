@@ -13,23 +13,23 @@ class QPushButton;
 namespace cpx {
 
 class GradientRenderer;
-class TChromaGradient;
+class ChromaGradient;
 
 // The Gradient Designer: the size, style, angle and colours of a gradient, shown live at its
 // full size from (8, 80). Nothing scales it to fit; a gradient larger than the dialog is cut
 // off at the edge, and maximising shows more of it. OK confirms; closing the dialog any
 // other way cancels.
-class TfGradient : public QDialog {
+class GradientDesignerDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TfGradient(QWidget* parent = nullptr);
+    explicit GradientDesignerDialog(QWidget* parent = nullptr);
 
     // Design1Click's dialog: hGrad shows and edits `gradient`, whose size is already the
     // picture's; the size fields are loaded with the picture's size and the dialog runs
     // modally. True when closed with OK.
     bool design(GradientRenderer& gradient, Size pictureSize);
 
-    TChromaGradient* hGrad() const { return m_hGrad; }
+    ChromaGradient* hGrad() const { return m_hGrad; }
 
 private:
     void meWideChange();
@@ -55,7 +55,7 @@ private:
     QPushButton* m_bFromCl = nullptr;
     QPushButton* m_bClTo = nullptr;
     QPushButton* m_bOK = nullptr;
-    TChromaGradient* m_hGrad = nullptr;
+    ChromaGradient* m_hGrad = nullptr;
     QColorDialog* m_cDlg = nullptr;
 };
 

@@ -1,10 +1,10 @@
-#include "tools/selection_dialog.h"
+#include "tools/selection_action_dialog.h"
 
 #include <QPushButton>
 
 namespace cpx {
 
-TfSelect::TfSelect(QWidget* parent)
+SelectionActionDialog::SelectionActionDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName("fSelect");
@@ -24,7 +24,7 @@ TfSelect::TfSelect(QWidget* parent)
     addButton("bCancel2", "Cancel", {120, 48, 81, 25}, SelectionAction::Cancel);
 }
 
-QPushButton* TfSelect::addButton(const char* name, const QString& caption, QRect place, SelectionAction result)
+QPushButton* SelectionActionDialog::addButton(const char* name, const QString& caption, QRect place, SelectionAction result)
 {
     auto* button = new QPushButton(caption, this);
     button->setObjectName(name);
@@ -34,7 +34,7 @@ QPushButton* TfSelect::addButton(const char* name, const QString& caption, QRect
     return button;
 }
 
-SelectionAction TfSelect::ask()
+SelectionAction SelectionActionDialog::ask()
 {
     switch (exec()) {
     case static_cast<int>(SelectionAction::CopyToClipboard): return SelectionAction::CopyToClipboard;

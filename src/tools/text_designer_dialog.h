@@ -21,10 +21,10 @@ class ColorGrid;
 
 // The Text Designer: the text, its font, size, styles and colour, with a preview label that
 // is also where the text is edited. Everything chosen stays for the next use.
-class TfText : public QDialog {
+class TextDesignerDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TfText(QWidget* parent = nullptr);
+    explicit TextDesignerDialog(QWidget* parent = nullptr);
 
     // Shows the dialog; the design on OK.
     std::optional<TextDesign> ask();

@@ -10,10 +10,10 @@ namespace cpx {
 
 // The Selection Action dialog: what to do with a selected rectangle. Each button closes it
 // with its result code; the close box cancels.
-class TfSelect : public QDialog {
+class SelectionActionDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TfSelect(QWidget* parent = nullptr);
+    explicit SelectionActionDialog(QWidget* parent = nullptr);
 
     SelectionAction ask();
 

@@ -1,4 +1,4 @@
-#include "app/cursors.h"
+#include "widgets/cursors.h"
 
 #include <QBitmap>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "tools/text_render.h"
+#include "widgets/text_render.h"
 
 #include "numeric/numeric.h"
 

@@ -1,4 +1,4 @@
-#include "app/qt_bitmap.h"
+#include "widgets/qt_bitmap.h"
 
 #include <cstring>
 

@@ -14,10 +14,10 @@ class TextureDialog;
 // The Map Texture dialog: loads a texture from a file or takes the Buffer, and shows the
 // texture squeezed into its preview. The texture itself is the editor's; the buttons change it
 // at once, whether the dialog is then confirmed or not.
-class TfTexture : public QDialog {
+class MapTextureDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TfTexture(QWidget* parent = nullptr);
+    explicit MapTextureDialog(QWidget* parent = nullptr);
 
     // Shows the dialog modally on the editor's texture; true for OK.
     bool execOn(TextureDialog& dialog);

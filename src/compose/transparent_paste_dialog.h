@@ -16,10 +16,10 @@ namespace cpx {
 // Transparent Paste Options: which colour the transparent paste leaves out, and whether the
 // clipboard picture is stretched to the picture first. It works on the editor's settings, so
 // what the user checks stays for the next paste, confirmed or not.
-class TfTrans : public QDialog {
+class TransparentPasteDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TfTrans(QWidget* parent = nullptr);
+    explicit TransparentPasteDialog(QWidget* parent = nullptr);
 
     // Shows the dialog modally on `options`; true for OK.
     bool execOn(TransparentPasteOptions& options, Rgb cornerColor, Rgb penColor);

@@ -1,8 +1,8 @@
-#include "compose/texture_dialog.h"
+#include "compose/map_texture_dialog.h"
 
-#include "app/error_box.h"
-#include "app/picture_file_dialog.h"
-#include "app/picture_view.h"
+#include "widgets/error_box.h"
+#include "widgets/picture_file_dialog.h"
+#include "widgets/picture_view.h"
 #include "editor/texture_dialog.h"
 #include "error.h"
 
@@ -34,7 +34,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, QRec
 
 } // namespace
 
-TfTexture::TfTexture(QWidget* parent) : QDialog(parent)
+MapTextureDialog::MapTextureDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName("fTexture");
     setWindowTitle("Map Texture");
@@ -71,13 +71,13 @@ TfTexture::TfTexture(QWidget* parent) : QDialog(parent)
     m_bitBtn1->setDefault(true);
     m_bitBtn2 = button(this, "BitBtn2", "Cancel", {170, 160, 75, 25});
 
-    connect(m_bLoadTexur, &QPushButton::clicked, this, &TfTexture::bLoadTexurClick);
-    connect(m_bUseBufr, &QPushButton::clicked, this, &TfTexture::bUseBufrClick);
+    connect(m_bLoadTexur, &QPushButton::clicked, this, &MapTextureDialog::bLoadTexurClick);
+    connect(m_bUseBufr, &QPushButton::clicked, this, &MapTextureDialog::bUseBufrClick);
     connect(m_bitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_bitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-bool TfTexture::execOn(TextureDialog& dialog)
+bool MapTextureDialog::execOn(TextureDialog& dialog)
 {
     m_dialog = &dialog;
     showTexture();
@@ -88,7 +88,7 @@ bool TfTexture::execOn(TextureDialog& dialog)
     return ok;
 }
 
-void TfTexture::bLoadTexurClick()
+void MapTextureDialog::bLoadTexurClick()
 {
     if (!m_dialog)
         return;
@@ -105,7 +105,7 @@ void TfTexture::bLoadTexurClick()
     showTexture();
 }
 
-void TfTexture::bUseBufrClick()
+void MapTextureDialog::bUseBufrClick()
 {
     if (!m_dialog)
         return;
@@ -113,7 +113,7 @@ void TfTexture::bUseBufrClick()
     showTexture();
 }
 
-void TfTexture::showTexture()
+void MapTextureDialog::showTexture()
 {
     m_imTexture->setPicture(m_dialog ? m_dialog->texture() : Bitmap());
 }

@@ -1,10 +1,10 @@
-#include "tools/text_designer.h"
+#include "tools/text_designer_dialog.h"
 
-#include "app/error_box.h"
+#include "widgets/error_box.h"
 #include "editor/conversions.h"
 #include "error.h"
 #include "tools/color_grid.h"
-#include "tools/text_render.h"
+#include "widgets/text_render.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -60,7 +60,7 @@ QIcon paletteIcon()
 
 } // namespace
 
-TfText::TfText(QWidget* parent)
+TextDesignerDialog::TextDesignerDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName("fText");
@@ -155,8 +155,8 @@ TfText::TfText(QWidget* parent)
 
     showStyle();
 
-    connect(m_cbFontName, &QComboBox::editTextChanged, this, &TfText::fontNameChanged);
-    connect(m_cbFontSize, &QComboBox::editTextChanged, this, &TfText::fontSizeChanged);
+    connect(m_cbFontName, &QComboBox::editTextChanged, this, &TextDesignerDialog::fontNameChanged);
+    connect(m_cbFontSize, &QComboBox::editTextChanged, this, &TextDesignerDialog::fontSizeChanged);
     connect(m_cBold, &QCheckBox::toggled, this, [this](bool on) {
         m_style.bold = on;
         showStyle();
@@ -165,14 +165,14 @@ TfText::TfText(QWidget* parent)
         m_style.italic = on;
         showStyle();
     });
-    connect(m_colorGrid, &ColorGrid::changed, this, &TfText::colorChosen);
-    connect(m_cCust, &QCheckBox::toggled, this, &TfText::customToggled);
-    connect(m_bCust, &QToolButton::clicked, this, &TfText::customClicked);
-    connect(m_bOK, &QPushButton::clicked, this, &TfText::accept);
-    connect(m_bCancel, &QPushButton::clicked, this, &TfText::reject);
+    connect(m_colorGrid, &ColorGrid::changed, this, &TextDesignerDialog::colorChosen);
+    connect(m_cCust, &QCheckBox::toggled, this, &TextDesignerDialog::customToggled);
+    connect(m_bCust, &QToolButton::clicked, this, &TextDesignerDialog::customClicked);
+    connect(m_bOK, &QPushButton::clicked, this, &TextDesignerDialog::accept);
+    connect(m_bCancel, &QPushButton::clicked, this, &TextDesignerDialog::reject);
 }
 
-std::optional<TextDesign> TfText::ask()
+std::optional<TextDesign> TextDesignerDialog::ask()
 {
     if (exec() != QDialog::Accepted)
         return std::nullopt;
@@ -181,12 +181,12 @@ std::optional<TextDesign> TfText::ask()
     return design();
 }
 
-TextDesign TfText::design() const
+TextDesign TextDesignerDialog::design() const
 {
     return {m_lText->text().toStdString(), m_style};
 }
 
-void TfText::accept()
+void TextDesignerDialog::accept()
 {
     // OK pressed from the keyboard leaves the edit open; its text still counts.
     if (m_eText->isVisible())
@@ -194,13 +194,13 @@ void TfText::accept()
     QDialog::accept();
 }
 
-void TfText::fontNameChanged(const QString& text)
+void TextDesignerDialog::fontNameChanged(const QString& text)
 {
     m_style.fontName = text.toStdString();
     showStyle();
 }
 
-void TfText::fontSizeChanged(const QString& text)
+void TextDesignerDialog::fontSizeChanged(const QString& text)
 {
     try {
         m_style.pointSize = integerFromText(text.toStdString());
@@ -211,19 +211,19 @@ void TfText::fontSizeChanged(const QString& text)
     showStyle();
 }
 
-void TfText::colorChosen(Rgb color)
+void TextDesignerDialog::colorChosen(Rgb color)
 {
     m_style.color = color;
     showStyle();
 }
 
-void TfText::customToggled()
+void TextDesignerDialog::customToggled()
 {
     m_bCust->setEnabled(!m_bCust->isEnabled());
     m_colorGrid->setVisible(m_colorGrid->isHidden());
 }
 
-void TfText::customClicked()
+void TextDesignerDialog::customClicked()
 {
     m_colorDialog->setCurrentColor(qColorOf(m_style.color));
     if (m_colorDialog->exec() == QDialog::Accepted) {
@@ -234,7 +234,7 @@ void TfText::customClicked()
 }
 
 // The preview shows the text's font, on black for white text and on white otherwise.
-void TfText::showStyle()
+void TextDesignerDialog::showStyle()
 {
     m_lText->setFont(textFont(m_style));
     QPalette palette = m_lText->palette();
@@ -243,7 +243,7 @@ void TfText::showStyle()
     m_lText->setPalette(palette);
 }
 
-void TfText::textClicked()
+void TextDesignerDialog::textClicked()
 {
     if (m_eText->isVisible()) {
         m_bOK->setFocus();
@@ -256,13 +256,13 @@ void TfText::textClicked()
     m_eText->setFocus();
 }
 
-void TfText::endEditing()
+void TextDesignerDialog::endEditing()
 {
     m_lText->setText(m_eText->text());
     m_eText->hide();
 }
 
-bool TfText::eventFilter(QObject* watched, QEvent* event)
+bool TextDesignerDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_lText && event->type() == QEvent::MouseButtonRelease) {
         textClicked();

@@ -1,6 +1,6 @@
-#include "app/picture_file_dialog.h"
+#include "widgets/picture_file_dialog.h"
 
-#include "app/qt_bitmap.h"
+#include "widgets/qt_bitmap.h"
 #include "codecs/picture_file.h"
 #include "error.h"
 

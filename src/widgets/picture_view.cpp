@@ -1,6 +1,6 @@
-#include "app/picture_view.h"
+#include "widgets/picture_view.h"
 
-#include "app/qt_bitmap.h"
+#include "widgets/qt_bitmap.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "compose/transparent_dialog.h"
+#include "compose/transparent_paste_dialog.h"
 
-#include "app/qt_bitmap.h"
+#include "widgets/qt_bitmap.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -32,7 +32,7 @@ protected:
 
 } // namespace
 
-TfTrans::TfTrans(QWidget* parent) : QDialog(parent)
+TransparentPasteDialog::TransparentPasteDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName("fTrans");
     setWindowTitle("Transparent Paste Options");
@@ -89,7 +89,7 @@ TfTrans::TfTrans(QWidget* parent) : QDialog(parent)
     });
 }
 
-bool TfTrans::execOn(TransparentPasteOptions& options, Rgb cornerColor, Rgb penColor)
+bool TransparentPasteDialog::execOn(TransparentPasteOptions& options, Rgb cornerColor, Rgb penColor)
 {
     m_options = nullptr;
     m_cornerColor = cornerColor;
@@ -108,7 +108,7 @@ bool TfTrans::execOn(TransparentPasteOptions& options, Rgb cornerColor, Rgb penC
     return ok;
 }
 
-void TfTrans::choose(TransparentChoice choice)
+void TransparentPasteDialog::choose(TransparentChoice choice)
 {
     if (!m_options)
         return;
@@ -116,7 +116,7 @@ void TfTrans::choose(TransparentChoice choice)
     paintSwatch(m_options->transparentColor(m_cornerColor, m_penColor));
 }
 
-void TfTrans::shape1MouseDown()
+void TransparentPasteDialog::shape1MouseDown()
 {
     if (!m_options)
         return;
@@ -130,7 +130,7 @@ void TfTrans::shape1MouseDown()
     paintSwatch(m_options->transparentColor(m_cornerColor, m_penColor));
 }
 
-void TfTrans::paintSwatch(Rgb color)
+void TransparentPasteDialog::paintSwatch(Rgb color)
 {
     m_swatchColor = color;
     QPalette palette = m_shape1->palette();
