@@ -1,9 +1,16 @@
 #!/bin/sh
 # Runs a program under an Xvfb server of its own, on a display number the server picks as
-# free, and stops the server afterwards. Exits 77 (skipped) where Xvfb or xclip is missing.
+# free, and stops the server afterwards. Usage: run_under_xvfb.sh [--needs TOOL]... PROGRAM
+# [ARGUMENT]... Exits 77 (skipped) where Xvfb or a needed tool is missing.
 set -u
 
-for tool in Xvfb xclip; do
+tools="Xvfb"
+while [ "${1:-}" = "--needs" ]; do
+    tools="$tools $2"
+    shift 2
+done
+
+for tool in $tools; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "SKIPPED: $tool is not installed; scripts/setup-packages installs it"
         exit 77
