@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/up_down.h"
 #include "editor/panel_model.h"
+#include "widgets/up_down.h"
 
 #include <QFrame>
 

@@ -1,6 +1,6 @@
+#include "app/main_window.h"
 #include "widgets/error_box.h"
 #include "widgets/fonts.h"
-#include "app/main_window.h"
 
 #include <QApplication>
 

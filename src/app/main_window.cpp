@@ -2,18 +2,18 @@
 
 #include "about/about_window.h"
 #include "app/effect_panel.h"
-#include "compose/gradient_designer_dialog.h"
 #include "app/effect_tree.h"
-#include "widgets/error_box.h"
-#include "widgets/picture_view.h"
 #include "app/set_size_dialog.h"
-#include "widgets/qt_bitmap.h"
-#include "compose/paste_overlay.h"
+#include "compose/gradient_designer_dialog.h"
 #include "compose/map_texture_dialog.h"
+#include "compose/paste_overlay.h"
 #include "compose/transparent_paste_dialog.h"
 #include "editor/routines.h"
 #include "error.h"
 #include "tools/tool_controller.h"
+#include "widgets/error_box.h"
+#include "widgets/picture_view.h"
+#include "widgets/qt_bitmap.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -130,7 +130,10 @@ void MainWindow::createDialogs()
     m_host.gradientDesigner = [this](GradientRenderer& gradient, Size size) { return m_gradientDesigner->design(gradient, size); };
     m_sizer = new SetSizeDialog(this);
     m_host.pictureSizeDialog = [this](Size shown) { return m_sizer->ask(shown); };
-    m_tools = new ToolController(*this, {m_imSine, m_pnlSine, m_toolButtons, m_cFill, m_ePenSize, m_penModes, m_lX, m_lY});
+    m_tools = new ToolController(this, m_editor, {m_imSine, m_pnlSine, m_toolButtons, m_cFill, m_ePenSize, m_penModes, m_lX, m_lY},
+                                 [this](const std::function<void()>& command) { runCommand(command); });
+    m_host.selectionDialog = [this] { return m_tools->askSelectionAction(); };
+    m_host.textDesigner = [this] { return m_tools->designText(); };
     m_fTrans = new TransparentPasteDialog(this);
     m_host.transparentPasteDialog = [this](TransparentPasteOptions& options, Rgb corner, Rgb pen) {
         return m_fTrans->execOn(options, corner, pen);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "widgets/cursors.h"
 #include "app/qt_host.h"
-#include "widgets/up_down.h"
 #include "editor/editor.h"
+#include "widgets/cursors.h"
+#include "widgets/up_down.h"
 
 #include <QMainWindow>
 

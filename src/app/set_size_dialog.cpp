@@ -1,9 +1,9 @@
 #include "app/set_size_dialog.h"
 
-#include "widgets/error_box.h"
 #include "editor/conversions.h"
 #include "effects/size.h"
 #include "error.h"
+#include "widgets/error_box.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,10 +1,10 @@
 #include "compose/gradient_designer_dialog.h"
 
-#include "widgets/error_box.h"
-#include "widgets/qt_bitmap.h"
 #include "compose/chroma_gradient.h"
 #include "editor/gradient_state.h"
 #include "error.h"
+#include "widgets/error_box.h"
+#include "widgets/qt_bitmap.h"
 
 #include <QColorDialog>
 #include <QComboBox>

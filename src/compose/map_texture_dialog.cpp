@@ -1,10 +1,10 @@
 #include "compose/map_texture_dialog.h"
 
+#include "editor/texture_dialog.h"
+#include "error.h"
 #include "widgets/error_box.h"
 #include "widgets/picture_file_dialog.h"
 #include "widgets/picture_view.h"
-#include "editor/texture_dialog.h"
-#include "error.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,9 +1,9 @@
 #include "compose/paste_overlay.h"
 
-#include "widgets/error_box.h"
-#include "widgets/picture_view.h"
 #include "editor/editor.h"
 #include "editor/paste_commands.h"
+#include "widgets/error_box.h"
+#include "widgets/picture_view.h"
 
 #include <QMouseEvent>
 #include <QTimer>

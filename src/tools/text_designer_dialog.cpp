@@ -1,9 +1,9 @@
 #include "tools/text_designer_dialog.h"
 
-#include "widgets/error_box.h"
 #include "editor/conversions.h"
 #include "error.h"
 #include "tools/color_grid.h"
+#include "widgets/error_box.h"
 #include "widgets/text_render.h"
 
 #include <QApplication>

@@ -1,13 +1,13 @@
 #include "tools/tool_controller.h"
 
-#include "widgets/cursors.h"
-#include "widgets/error_box.h"
-#include "app/main_window.h"
-#include "widgets/picture_view.h"
+#include "editor/editor.h"
 #include "editor/tools.h"
 #include "tools/selection_action_dialog.h"
 #include "tools/text_designer_dialog.h"
 #include "tools/text_overlay.h"
+#include "widgets/cursors.h"
+#include "widgets/error_box.h"
+#include "widgets/picture_view.h"
 
 #include <QAction>
 #include <QApplication>
@@ -54,21 +54,13 @@ QCursor cursorFor(ToolButton button)
 
 } // namespace
 
-ToolController::ToolController(MainWindow& window, const ToolWidgets& widgets)
-    : QObject(&window), m_window(window), m_editor(window.editor()), m_widgets(widgets)
+ToolController::ToolController(QWidget* window, Editor& editor, const ToolWidgets& widgets, CommandRunner runCommand)
+    : QObject(window), m_window(window), m_editor(editor), m_runCommand(std::move(runCommand)), m_widgets(widgets)
 {
-    m_select = new SelectionActionDialog(&window);
-    m_text = new TextDesignerDialog(&window);
+    m_select = new SelectionActionDialog(window);
+    m_text = new TextDesignerDialog(window);
     m_imText = new TextOverlay(widgets.pnlSine);
     m_imText->setObjectName("imText");
-
-    QtHost& host = window.host();
-    host.selectionDialog = [this] {
-        // The dashed outline stays in view while the dialog is open.
-        m_widgets.imSine->setPicture(m_editor.doc().shown);
-        return m_select->ask();
-    };
-    host.textDesigner = [this] { return m_text->ask(); };
 
     ToolState& state = m_editor.tools();
     connect(widgets.toolButtons, &QButtonGroup::idClicked, this, &ToolController::toolClicked);
@@ -78,6 +70,18 @@ ToolController::ToolController(MainWindow& window, const ToolWidgets& widgets)
     connect(widgets.imSine, &PictureView::mousePressed, this, &ToolController::pressed);
     connect(widgets.imSine, &PictureView::mouseMoved, this, &ToolController::moved);
     connect(widgets.imSine, &PictureView::mouseReleased, this, &ToolController::released);
+}
+
+SelectionAction ToolController::askSelectionAction()
+{
+    // The dashed outline stays in view while the dialog is open.
+    m_widgets.imSine->setPicture(m_editor.doc().shown);
+    return m_select->ask();
+}
+
+std::optional<TextDesign> ToolController::designText()
+{
+    return m_text->ask();
 }
 
 void ToolController::toolClicked(int button)
@@ -90,7 +94,7 @@ void ToolController::pressed(QMouseEvent* event)
 {
     const MouseButton button = buttonOf(event);
     const Point at = pointOf(event);
-    m_window.runCommand([&] { tools::mouseDown(m_editor, button, at); });
+    m_runCommand([&] { tools::mouseDown(m_editor, button, at); });
     showToolState();
 }
 
@@ -103,7 +107,7 @@ void ToolController::moved(QMouseEvent* event)
     try {
         tools::mouseMove(m_editor, pointOf(event));
     } catch (const std::bad_alloc&) {
-        showErrorBox(&m_window, "Out of memory");
+        showErrorBox(m_window, "Out of memory");
     }
     if (drawing)
         m_widgets.imSine->setPicture(m_editor.doc().shown);
@@ -114,7 +118,7 @@ void ToolController::released(QMouseEvent* event)
 {
     const MouseButton button = buttonOf(event);
     const Point at = pointOf(event);
-    m_window.runCommand([&] { tools::mouseUp(m_editor, button, at); });
+    m_runCommand([&] { tools::mouseUp(m_editor, button, at); });
     showToolState();
 }
 
@@ -126,7 +130,7 @@ void ToolController::overlayMoved(QPoint inPanel)
 
 void ToolController::overlayPressed()
 {
-    m_window.runCommand([this] { tools::stampText(m_editor); });
+    m_runCommand([this] { tools::stampText(m_editor); });
     showToolState();
 }
 

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "editor/host.h"
+
 #include <QObject>
+
+#include <functional>
+#include <optional>
 
 class QActionGroup;
 class QButtonGroup;
@@ -15,7 +20,6 @@ namespace cpx {
 
 class Editor;
 class PictureView;
-class MainWindow;
 class TextOverlay;
 class SelectionActionDialog;
 class TextDesignerDialog;
@@ -37,11 +41,16 @@ struct ToolWidgets {
 class ToolController : public QObject {
     Q_OBJECT
 public:
-    ToolController(MainWindow& window, const ToolWidgets& widgets);
+    // Runs a command of the editor the way the window runs every command: errors go to the
+    // error box and the window then shows the state reached.
+    using CommandRunner = std::function<void(const std::function<void()>& command)>;
 
-    SelectionActionDialog* selectionDialog() const { return m_select; }
-    TextDesignerDialog* textDesigner() const { return m_text; }
-    TextOverlay* textOverlay() const { return m_imText; }
+    // The dialogs and the error box are the window's children.
+    ToolController(QWidget* window, Editor& editor, const ToolWidgets& widgets, CommandRunner runCommand);
+
+    // The tools' dialogs, as the editor's host asks for them.
+    SelectionAction askSelectionAction();
+    std::optional<TextDesign> designText();
 
 protected:
     // While a text is placed, it holds the mouse: moves anywhere make it follow the pointer and
@@ -60,8 +69,9 @@ private:
     void showToolState();
     void holdMouse(bool hold);
 
-    MainWindow& m_window;
+    QWidget* m_window;
     Editor& m_editor;
+    CommandRunner m_runCommand;
     ToolWidgets m_widgets;
     SelectionActionDialog* m_select = nullptr;
     TextDesignerDialog* m_text = nullptr;

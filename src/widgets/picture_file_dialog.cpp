@@ -1,8 +1,8 @@
 #include "widgets/picture_file_dialog.h"
 
-#include "widgets/qt_bitmap.h"
 #include "codecs/picture_file.h"
 #include "error.h"
+#include "widgets/qt_bitmap.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/main_window.h"
-#include "widgets/qt_bitmap.h"
 #include "ui_helpers.h"
+#include "widgets/qt_bitmap.h"
 
 #include <QApplication>
 #include <QClipboard>

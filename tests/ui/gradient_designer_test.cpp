@@ -1,10 +1,10 @@
 #include "../engine/test_host.h"
-#include "widgets/qt_bitmap.h"
 #include "compose/chroma_gradient.h"
 #include "compose/gradient_designer_dialog.h"
 #include "editor/editor.h"
 #include "editor/gradient_state.h"
 #include "ui_helpers.h"
+#include "widgets/qt_bitmap.h"
 
 #include <QColorDialog>
 #include <QComboBox>

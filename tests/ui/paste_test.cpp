@@ -1,7 +1,7 @@
-#include "widgets/picture_view.h"
 #include "compose/paste_overlay.h"
 #include "compose/transparent_paste_dialog.h"
 #include "compose_helpers.h"
+#include "widgets/picture_view.h"
 
 #include "ui_helpers.h"
 

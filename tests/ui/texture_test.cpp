@@ -1,7 +1,7 @@
-#include "widgets/picture_view.h"
 #include "codecs/picture_file.h"
 #include "compose/map_texture_dialog.h"
 #include "compose_helpers.h"
+#include "widgets/picture_view.h"
 
 #include "ui_helpers.h"
 

@@ -1,9 +1,9 @@
 #include "app/main_window.h"
-#include "widgets/picture_view.h"
 #include "tools/color_grid.h"
 #include "tools/text_designer_dialog.h"
 #include "tools/text_overlay.h"
 #include "ui_helpers.h"
+#include "widgets/picture_view.h"
 
 #include <QAction>
 #include <QCheckBox>

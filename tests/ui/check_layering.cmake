@@ -1,0 +1,27 @@
+# Fails when a subsystem of the front end includes a header of the main window, or when the
+# shared widgets include a subsystem's header. Run as: cmake -DROOT=<source dir> -P <this file>
+set(rules
+  "tools|compose|about|desktop|widgets" "app"
+  "widgets" "tools|compose|about|desktop")
+set(faults "")
+list(LENGTH rules count)
+math(EXPR last "${count} - 1")
+foreach(i RANGE 0 ${last} 2)
+  math(EXPR j "${i} + 1")
+  list(GET rules ${i} folders)
+  list(GET rules ${j} forbidden)
+  string(REPLACE "|" ";" folder_list "${folders}")
+  foreach(folder ${folder_list})
+    file(GLOB sources "${ROOT}/src/${folder}/*.h" "${ROOT}/src/${folder}/*.cpp")
+    foreach(source ${sources})
+      file(STRINGS "${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<](${forbidden})/")
+      foreach(line ${lines})
+        file(RELATIVE_PATH shown "${ROOT}" "${source}")
+        string(APPEND faults "\n  ${shown}: ${line}")
+      endforeach()
+    endforeach()
+  endforeach()
+endforeach()
+if(faults)
+  message(FATAL_ERROR "Includes across the front end's layers:${faults}")
+endif()
