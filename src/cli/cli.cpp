@@ -1,5 +1,6 @@
 #include "cli.h"
 
+#include "codecs/limits.h"
 #include "codecs/picture_file.h"
 #include "editor/catalogue.h"
 #include "editor/editor.h"
@@ -16,21 +17,25 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace cpx::cli {
 
 namespace {
 
+const char* const programName = "chromaplex-cli";
+
 const char* const usageText =
     "usage: chromaplex-cli [OPTIONS] INPUT OUTPUT [STEP ...]\n"
-    "       chromaplex-cli --list | --help\n"
+    "       chromaplex-cli --list | --help | --version\n"
     "\n"
-    "INPUT   a BMP or JPEG file, or black:WxH\n"
-    "OUTPUT  .bmp writes a 24-bit BMP, .jpg or .jpeg a JPEG (quality 90)\n"
+    "INPUT   a BMP or JPEG file, black:WxH, or - to read the picture from standard input\n"
+    "OUTPUT  .bmp writes a 24-bit BMP, .jpg or .jpeg a JPEG; - writes to standard output\n"
+    "        in the --format given\n"
     "STEP    NAME or NAME=ARG,ARG,... (NAME is an effect name or ID; see --list)\n"
     "\n"
-    "options:\n"
+    "options (--name VALUE or --name=VALUE; -- ends the options):\n"
     "  --seed N            start the random generator from N (also every reseed)\n"
     "  --pen RRGGBB        pen colour (default 0000FF)\n"
     "  --brush RRGGBB      brush colour (default FFFFFF)\n"
@@ -39,10 +44,23 @@ const char* const usageText =
     "  --gradient STYLE[,RRGGBB,RRGGBB[,ANGLE]]\n"
     "                      the designed gradient (default VertCenter,800080,00FFFF,45)\n"
     "  --buffer FILE       fill the Buffer from a picture file\n"
-    "  --texture FILE      the texture of map-texture\n";
+    "  --texture FILE      the texture of map-texture\n"
+    "  --quality N         JPEG quality from 1 to 100 (default 90, as the editor saves)\n"
+    "  --format bmp|jpeg   the format of OUTPUT; needed when OUTPUT is -\n"
+    "  --list              list every effect with its group, ARGs, start values and ranges\n"
+    "  --help, -h          show this text\n"
+    "  --version           show the version\n"
+    "\n"
+    "exit status: 0 done; 1 a file could not be read or written, or a step failed;\n"
+    "2 a usage error. OUTPUT is written only when every step succeeded.\n";
 
-// A usage error: the message goes to stderr before the usage text.
+// A usage error: one line, then a pointer to --help.
 struct UsageError {
+    std::string message;
+};
+
+// A failure once the run has started: the message names the file or the step.
+struct RunFailure {
     std::string message;
 };
 
@@ -52,7 +70,13 @@ struct Step {
     std::vector<std::string> args;
 };
 
+enum class Action { Run, Help, Version, List };
+
+// Stands for standard input as INPUT and standard output as OUTPUT.
+const std::string standardStream = "-";
+
 struct Options {
+    Action action = Action::Run;
     std::optional<std::uint32_t> seed;
     Rgb pen = colors::blue;
     Rgb brush = colors::white;
@@ -61,10 +85,23 @@ struct Options {
     std::optional<std::string> bufferFile;
     std::optional<std::string> textureFile;
     GradientOption gradient = *parseGradientOption(defaultGradientOption);
+    int quality = jpegSaveQuality;
+    std::optional<PictureFormat> format; // --format
     std::string input;
     std::string output;
     PictureFormat outputFormat = PictureFormat::Bmp;
     std::vector<Step> steps;
+};
+
+struct OptionSpec {
+    const char* name;
+    bool takesValue;
+};
+
+const OptionSpec optionSpecs[] = {
+    {"--seed", true},    {"--pen", true},     {"--brush", true},   {"--peaks", true},  {"--wrap", true},
+    {"--gradient", true}, {"--buffer", true}, {"--texture", true}, {"--quality", true}, {"--format", true},
+    {"--list", false},   {"--help", false},   {"--version", false},
 };
 
 std::string lowerCase(std::string text)
@@ -123,7 +160,7 @@ std::optional<int> wholeNumber(std::string_view text)
     return value;
 }
 
-PictureFormat outputFormatFor(const std::string& path)
+std::optional<PictureFormat> formatByName(const std::string& path)
 {
     std::string lower = lowerCase(path);
     auto endsWith = [&lower](std::string_view suffix) {
@@ -133,7 +170,79 @@ PictureFormat outputFormatFor(const std::string& path)
         return PictureFormat::Bmp;
     if (endsWith(".jpg") || endsWith(".jpeg"))
         return PictureFormat::Jpeg;
-    throw UsageError{"OUTPUT must end in .bmp, .jpg or .jpeg: " + path};
+    return std::nullopt;
+}
+
+const char* formatName(PictureFormat format)
+{
+    return format == PictureFormat::Bmp ? "bmp" : "jpeg";
+}
+
+PictureFormat outputFormatFor(const std::string& path, std::optional<PictureFormat> chosen)
+{
+    if (path == standardStream) {
+        if (!chosen)
+            throw UsageError{"OUTPUT - (standard output) needs --format bmp|jpeg"};
+        return *chosen;
+    }
+    std::optional<PictureFormat> named = formatByName(path);
+    if (!named)
+        throw UsageError{"OUTPUT must end in .bmp, .jpg or .jpeg: " + path};
+    if (chosen && *chosen != *named)
+        throw UsageError{std::string("--format ") + formatName(*chosen) + " does not match the OUTPUT name " + path};
+    return *named;
+}
+
+// Optimal string alignment distance: insertions, deletions, substitutions and swaps of two
+// neighbours each count one.
+std::size_t editDistance(std::string_view a, std::string_view b)
+{
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i)
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+// " (did you mean 'NAME'?)" for the nearest name within two edits that leave at least half of
+// what was typed; empty when none is that near.
+std::string didYouMean(std::string_view typed, const std::vector<std::string>& names)
+{
+    const std::string* best = nullptr;
+    std::size_t bestDistance = 3;
+    for (const std::string& name : names) {
+        std::size_t distance = editDistance(typed, name);
+        if (distance < bestDistance && distance * 2 <= typed.size()) {
+            best = &name;
+            bestDistance = distance;
+        }
+    }
+    return best ? " (did you mean '" + *best + "'?)" : std::string();
+}
+
+std::vector<std::string> stepNames()
+{
+    std::vector<std::string> names;
+    for (const EffectInfo& info : effectCatalogue())
+        names.emplace_back(info.cliName);
+    names.emplace_back("edge-merge");
+    names.emplace_back("4-way-flip");
+    return names;
+}
+
+std::vector<std::string> optionNames()
+{
+    std::vector<std::string> names;
+    for (const OptionSpec& spec : optionSpecs)
+        names.emplace_back(spec.name);
+    return names;
 }
 
 std::size_t argumentCount(const EffectInfo& info)
@@ -156,7 +265,7 @@ void checkStep(const Step& step)
     }
     const EffectInfo* info = findEffectByName(step.name);
     if (!info)
-        throw UsageError{"unknown effect: " + step.name};
+        throw UsageError{"unknown effect '" + step.name + "'" + didYouMean(step.name, stepNames())};
     std::size_t allowed = argumentCount(*info);
     if (step.args.size() > allowed)
         throw UsageError{std::string(info->cliName) + " takes " + std::to_string(allowed) + " ARG" + (allowed == 1 ? "" : "s") + ", not " +
@@ -172,53 +281,86 @@ void checkStep(const Step& step)
     }
 }
 
+// Sets one option from its value; an option without a value is an action.
+void setOption(Options& options, const std::string& name, const std::string& text)
+{
+    if (name == "--seed") {
+        unsigned long long seed = 0;
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
+        if (text.empty() || error != std::errc() || end != text.data() + text.size() || seed > 0xFFFFFFFFull)
+            throw UsageError{"--seed needs a whole number from 0 to 4294967295, not '" + text + "'"};
+        options.seed = static_cast<std::uint32_t>(seed);
+    } else if (name == "--pen") {
+        options.pen = colorOption(name, text);
+    } else if (name == "--brush") {
+        options.brush = colorOption(name, text);
+    } else if (name == "--peaks") {
+        options.peaks = onOff(name, text);
+    } else if (name == "--wrap") {
+        options.wrap = onOff(name, text);
+    } else if (name == "--gradient") {
+        std::optional<GradientOption> gradient = parseGradientOption(text);
+        if (!gradient)
+            throw UsageError{"--gradient takes STYLE[,RRGGBB,RRGGBB[,ANGLE]], not '" + text + "'"};
+        options.gradient = *gradient;
+    } else if (name == "--buffer" || name == "--texture") {
+        if (text == standardStream)
+            throw UsageError{"only INPUT can be - (standard input), not " + name};
+        (name == "--buffer" ? options.bufferFile : options.textureFile) = text;
+    } else if (name == "--quality") {
+        std::optional<int> quality = wholeNumber(text);
+        if (!quality || *quality < 1 || *quality > 100)
+            throw UsageError{"--quality needs a whole number from 1 to 100, not '" + text + "'"};
+        options.quality = *quality;
+    } else if (name == "--format") {
+        if (text == "bmp")
+            options.format = PictureFormat::Bmp;
+        else if (text == "jpeg")
+            options.format = PictureFormat::Jpeg;
+        else
+            throw UsageError{"--format takes bmp or jpeg, not '" + text + "'"};
+    }
+}
+
 Options parseArguments(const std::vector<std::string>& args)
 {
     Options options;
     std::vector<std::string> positional;
+    bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size())
-                throw UsageError{arg + " needs a value"};
-            return args[++i];
-        };
-        if (arg == "--seed") {
-            const std::string& text = value();
-            unsigned long long seed = 0;
-            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
-            if (text.empty() || error != std::errc() || end != text.data() + text.size() || seed > 0xFFFFFFFFull)
-                throw UsageError{"--seed needs a whole number from 0 to 4294967295, not '" + text + "'"};
-            options.seed = static_cast<std::uint32_t>(seed);
-        } else if (arg == "--pen") {
-            options.pen = colorOption(arg, value());
-        } else if (arg == "--brush") {
-            options.brush = colorOption(arg, value());
-        } else if (arg == "--peaks") {
-            options.peaks = onOff(arg, value());
-        } else if (arg == "--wrap") {
-            options.wrap = onOff(arg, value());
-        } else if (arg == "--gradient") {
-            const std::string& text = value();
-            std::optional<GradientOption> gradient = parseGradientOption(text);
-            if (!gradient)
-                throw UsageError{"--gradient takes STYLE[,RRGGBB,RRGGBB[,ANGLE]], not '" + text + "'"};
-            options.gradient = *gradient;
-        } else if (arg == "--buffer") {
-            options.bufferFile = value();
-        } else if (arg == "--texture") {
-            options.textureFile = value();
-        } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
-            throw UsageError{"unknown option: " + arg};
-        } else {
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
             positional.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::size_t equals = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
+        std::string name = arg == "-h" ? "--help" : arg.substr(0, equals);
+        auto spec = std::find_if(std::begin(optionSpecs), std::end(optionSpecs), [&](const OptionSpec& s) { return name == s.name; });
+        if (spec == std::end(optionSpecs))
+            throw UsageError{"unknown option '" + name + "'" + didYouMean(name, optionNames())};
+        if (!spec->takesValue) {
+            if (equals != std::string::npos)
+                throw UsageError{"option '" + name + "' takes no value"};
+            options.action = name == "--help" ? Action::Help : name == "--version" ? Action::Version : Action::List;
+            return options;
+        }
+        if (equals != std::string::npos) {
+            setOption(options, name, arg.substr(equals + 1));
+        } else {
+            if (i + 1 >= args.size())
+                throw UsageError{"option '" + name + "' needs a value"};
+            setOption(options, name, args[++i]);
         }
     }
     if (positional.size() < 2)
         throw UsageError{"INPUT and OUTPUT are required"};
     options.input = positional[0];
     options.output = positional[1];
-    options.outputFormat = outputFormatFor(options.output);
+    options.outputFormat = outputFormatFor(options.output, options.format);
     for (std::size_t i = 2; i < positional.size(); ++i) {
         Step step;
         step.text = positional[i];
@@ -241,6 +383,9 @@ public:
     std::optional<Size> nextSize;
     std::optional<std::string> refusal;
     std::optional<Bitmap> texture;
+    std::string stepLabel; // the running step, for warnings
+
+    void warn(const std::string& text) const { std::cerr << programName << ": warning: " << stepLabel << ": " << text << "\n"; }
 
     void setBusy(bool) override {}
     SaveAnswer askToSave() override { return SaveAnswer::No; }
@@ -260,7 +405,7 @@ public:
     }
     bool confirm(const std::string& text) override
     {
-        std::cerr << "warning: " << text << "\n";
+        warn(text);
         return true;
     }
     void showMessage(const std::string& text) override
@@ -286,6 +431,30 @@ public:
     void drawText(Bitmap&, int, int, const TextStyle&, const std::string&) override {}
 };
 
+// Runs one stage of the work; its failures name the place: a file or a step.
+template <typename Work>
+auto at(const std::string& place, Work&& work) -> decltype(work())
+{
+    try {
+        return work();
+    } catch (const ConversionError& error) {
+        throw UsageError{place + ": " + error.what()};
+    } catch (const FileError& error) {
+        throw RunFailure{error.what()}; // names the file itself
+    } catch (const Error& error) {
+        throw RunFailure{place + ": " + error.what()};
+    } catch (const std::bad_alloc&) {
+        throw RunFailure{place + ": Out of memory"};
+    }
+}
+
+Bitmap readPicture(const std::string& path)
+{
+    if (path == standardStream)
+        return at("standard input", [] { return decodePicture(readAllFrom(STDIN_FILENO, "standard input", maxPictureFileBytes)); });
+    return at(path, [&path] { return readPictureFile(path); });
+}
+
 Bitmap readInput(const std::string& input)
 {
     if (input.rfind("black:", 0) == 0) {
@@ -295,9 +464,23 @@ Bitmap readInput(const std::string& input)
         if (!width || !height || *width < 1 || *height < 1 || *width > 65535 || *height > 65535 ||
             static_cast<long long>(*width) * *height > (1LL << 28))
             throw UsageError{"INPUT black:WxH needs a width and height from 1 to 65535 (at most 2^28 pixels): " + input};
-        return Bitmap(*width, *height);
+        return at(input, [&] { return Bitmap(*width, *height); });
     }
-    return readPictureFile(input);
+    return readPicture(input);
+}
+
+void writeOutput(const Options& options, const Bitmap& picture)
+{
+    if (options.output == standardStream) {
+        // Encoded whole first, so that a failure sends nothing.
+        at("standard output", [&] {
+            writeAllTo(STDOUT_FILENO, "standard output", encodePicture(picture, options.outputFormat, options.quality));
+        });
+        return;
+    }
+    // A batch run can be repeated, so a new file is not flushed; a file it replaces is, so that
+    // a crash never costs the picture that was there.
+    at(options.output, [&] { writePictureFile(options.output, picture, options.outputFormat, Durability::KeepOld, options.quality); });
 }
 
 // The start values of an effect's panel fields, the texts a fresh editor would show.
@@ -327,7 +510,7 @@ void runStep(Editor& editor, CliHost& host, const Step& step)
     }
     const EffectInfo& info = *findEffectByName(step.name);
     if (info.id == 504 && !editor.bufferFilled())
-        std::cerr << "warning: merge-buffer without --buffer leaves the picture as it is\n";
+        host.warn("merge-buffer without --buffer leaves the picture as it is");
     editor.selectFromTree(info.id, info.treeLabel);
     PanelModel& p = editor.panel();
 
@@ -417,20 +600,21 @@ int runOptions(const Options& options)
     copyTo24Bit(editor.doc().undo, editor.doc().orig);
     editor.doc().labelSizeOf(editor.doc().work);
 
-    if (options.bufferFile) {
-        editor.fillBuffer(readPictureFile(*options.bufferFile));
-    }
+    if (options.bufferFile)
+        editor.fillBuffer(readPicture(*options.bufferFile));
     if (options.textureFile)
-        host.texture = readPictureFile(*options.textureFile);
+        host.texture = readPicture(*options.textureFile);
 
-    for (const Step& step : options.steps) {
-        runStep(editor, host, step);
-        if (host.refusal)
-            throw Error(*host.refusal);
+    for (std::size_t i = 0; i < options.steps.size(); ++i) {
+        const Step& step = options.steps[i];
+        host.stepLabel = "step " + std::to_string(i + 1) + " (" + step.text + ")";
+        at(host.stepLabel, [&] {
+            runStep(editor, host, step);
+            if (host.refusal)
+                throw Error(*host.refusal);
+        });
     }
-    // A batch run can be repeated, so a new file is not flushed; a file it replaces is, so that
-    // a crash never costs the picture that was there.
-    writePictureFile(options.output, editor.doc().onScreen(), options.outputFormat, Durability::KeepOld);
+    writeOutput(options, editor.doc().onScreen());
     return Done;
 }
 
@@ -439,27 +623,33 @@ int runOptions(const Options& options)
 int run(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::cout << usageText;
-        return Done;
-    }
-    if (args.size() == 1 && args[0] == "--list") {
-        printList();
-        return Done;
-    }
     try {
-        return runOptions(parseArguments(args));
+        Options options = parseArguments(args);
+        switch (options.action) {
+        case Action::Help:
+            std::cout << usageText;
+            return Done;
+        case Action::Version:
+            std::cout << programName << " " << CHROMAPLEX_VERSION << "\n";
+            return Done;
+        case Action::List:
+            printList();
+            return Done;
+        case Action::Run:
+            break;
+        }
+        return runOptions(options);
     } catch (const UsageError& error) {
-        std::cerr << "chromaplex-cli: " << error.message << "\n\n" << usageText;
+        std::cerr << programName << ": " << error.message << "\nTry 'chromaplex-cli --help' for more information.\n";
         return Usage;
-    } catch (const ConversionError& error) {
-        std::cerr << error.what() << "\n";
-        return Usage;
+    } catch (const RunFailure& failure) {
+        std::cerr << programName << ": " << failure.message << "\n";
+        return Failed;
     } catch (const Error& error) {
-        std::cerr << error.what() << "\n";
+        std::cerr << programName << ": " << error.what() << "\n";
         return Failed;
     } catch (const std::bad_alloc&) {
-        std::cerr << "Out of memory\n";
+        std::cerr << programName << ": Out of memory\n";
         return Failed;
     }
 }

@@ -18,6 +18,12 @@ public:
     using Error::Error;
 };
 
+// A file that cannot be opened, read or written; the message names the file.
+class FileError : public Error {
+public:
+    using Error::Error;
+};
+
 namespace messages {
 inline constexpr const char* divisionByZero = "Floating point division by zero";
 inline constexpr const char* invalidOperation = "Invalid floating point operation";

@@ -25,14 +25,18 @@ std::string slurp(const std::string& path)
 
 } // namespace
 
-CliResult runCli(const std::vector<std::string>& args)
+CliResult runCli(const std::vector<std::string>& args, const std::string& input, const std::string& folder)
 {
     TempFolder scratch;
-    std::string outPath = scratch.path("stdout"), errPath = scratch.path("stderr");
+    std::string inPath = scratch.path("stdin"), outPath = scratch.path("stdout"), errPath = scratch.path("stderr");
+    std::ofstream(inPath, std::ios::binary) << input;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!folder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     std::vector<std::string> all{CHROMAPLEX_CLI};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;

@@ -12,8 +12,9 @@ struct CliResult {
     std::string err;
 };
 
-// Runs the built chromaplex-cli with the arguments (no shell), collecting its output.
-CliResult runCli(const std::vector<std::string>& args);
+// Runs the built chromaplex-cli with the arguments (no shell), collecting its output. It reads
+// `input` as its standard input and runs in `folder` when one is given.
+CliResult runCli(const std::vector<std::string>& args, const std::string& input = {}, const std::string& folder = {});
 
 // A fresh folder for one test, removed with it.
 class TempFolder {

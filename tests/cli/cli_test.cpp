@@ -85,7 +85,8 @@ TEST(Cli, UsageErrorsExitTwoAndWriteNothing)
         EXPECT_FALSE(std::filesystem::exists(folder.path("o.bmp")));
     }
     auto result = runCli({"black:8x8", folder.path("o.bmp"), "exchange-color=abc"});
-    EXPECT_EQ(result.err, "'abc' is not a valid integer value\n");
+    EXPECT_EQ(result.err, "chromaplex-cli: step 1 (exchange-color=abc): 'abc' is not a valid integer value\n"
+                          "Try 'chromaplex-cli --help' for more information.\n");
 }
 
 TEST(Cli, FailuresExitOneAndLeaveAnExistingOutputAlone)
@@ -99,7 +100,7 @@ TEST(Cli, FailuresExitOneAndLeaveAnExistingOutputAlone)
     EXPECT_NE(result.err.find("missing.bmp"), std::string::npos);
     result = runCli({folder.path("in.gif"), output});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Unknown picture file extension (.gif)\n");
+    EXPECT_EQ(result.err, "chromaplex-cli: " + folder.path("in.gif") + ": Unknown picture file extension (.gif)\n");
     EXPECT_EQ(readWholeFile(output), before);
     result = runCli({"black:8x8", folder.path("no-folder/out.bmp")});
     EXPECT_EQ(result.status, 1);

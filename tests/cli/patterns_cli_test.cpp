@@ -26,7 +26,7 @@ TEST(CliPatterns, GradientBarsWithNoBarsFails)
     test::TempFolder folder;
     auto result = runCli({"black:32x32", folder.path("o.bmp"), "gradient-bars=0"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Floating point division by zero\n");
+    EXPECT_EQ(result.err, "chromaplex-cli: step 1 (gradient-bars=0): Floating point division by zero\n");
     EXPECT_FALSE(std::filesystem::exists(folder.path("o.bmp")));
 }
 
@@ -42,7 +42,7 @@ TEST(CliPatterns, SeamlessCommandsAndMarbleErrors)
 
     result = runCli({"black:30x20", folder.path("m.bmp"), "marble=700,2,0"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Invalid floating point operation\n");
+    EXPECT_EQ(result.err, "chromaplex-cli: step 1 (marble=700,2,0): Invalid floating point operation\n");
     EXPECT_FALSE(std::filesystem::exists(folder.path("m.bmp")));
 }
 

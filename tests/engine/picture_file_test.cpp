@@ -16,7 +16,9 @@
 #include <fstream>
 #include <functional>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace cpx;
@@ -292,4 +294,63 @@ TEST_F(PictureFiles, OpeningAJpegThenResetAndUndo)
 
     editor.undo(); // back to the white picture Reset replaced
     EXPECT_EQ(doc.work.pixel(0, 0), colors::white);
+}
+
+TEST(PictureContent, KindIsTheContentsWhateverTheName)
+{
+    const Bitmap picture = sample(9, 4);
+    const Bytes bmp = encodePicture(picture, PictureFormat::Bmp);
+    const Bytes jpeg = encodePicture(picture, PictureFormat::Jpeg);
+    EXPECT_EQ(bmp, encodeBmp(picture));
+    EXPECT_EQ(jpeg, encodeJpeg(picture));
+    EXPECT_EQ(pictureFormatOf(bmp), PictureFormat::Bmp);
+    EXPECT_EQ(pictureFormatOf(jpeg), PictureFormat::Jpeg);
+    EXPECT_TRUE(decodePicture(bmp) == picture);
+    EXPECT_TRUE(decodePicture(jpeg) == decodeJpeg(jpeg));
+
+    for (const Bytes& other : {Bytes{}, Bytes{'B'}, Bytes{0xFF, 0xD8}, Bytes{'G', 'I', 'F', '8', '9', 'a'}, Bytes{'b', 'm', 0, 0}}) {
+        EXPECT_EQ(pictureFormatOf(other), std::nullopt) << other.size();
+        EXPECT_EQ(errorOf([&] { decodePicture(other); }), "Not a BMP or JPEG picture");
+    }
+    // A file that starts right and goes wrong gives its decoder's error.
+    EXPECT_EQ(errorOf([&] { decodePicture(Bytes{'B', 'M', 1, 2, 3}); }), "Bitmap image is not valid");
+}
+
+TEST(PictureContent, JpegQualityIsChosen)
+{
+    const Bitmap picture = sample(64, 48);
+    const Bytes low = encodePicture(picture, PictureFormat::Jpeg, 10);
+    const Bytes high = encodePicture(picture, PictureFormat::Jpeg, 100);
+    EXPECT_LT(low.size(), encodeJpeg(picture).size());
+    EXPECT_GT(high.size(), encodeJpeg(picture).size());
+    EXPECT_EQ(encodeJpeg(picture, 90), encodeJpeg(picture));
+    // The editor's own quality stays 90.
+    EXPECT_EQ(jpegSaveQuality, 90);
+}
+
+TEST_F(PictureFiles, DescriptorsAreReadAndWrittenWhole)
+{
+    Bytes bytes(200000);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 13 + (i >> 8));
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    // More than a pipe holds at once: the writer and the reader take turns.
+    std::thread writer([&] {
+        writeAllTo(ends[1], "pipe", bytes);
+        ::close(ends[1]);
+    });
+    EXPECT_EQ(readAllFrom(ends[0], "pipe"), bytes);
+    writer.join();
+    ::close(ends[0]);
+
+    put("data", bytes);
+    int fd = ::open(path("data").c_str(), O_RDONLY);
+    EXPECT_EQ(readAllFrom(fd, "data", 100), Bytes(bytes.begin(), bytes.begin() + 100));
+    ::close(fd);
+
+    // A descriptor that cannot be written names itself in the file error.
+    fd = ::open(path("data").c_str(), O_RDONLY);
+    EXPECT_EQ(errorOf([&] { writeAllTo(fd, "the name", bytes); }).rfind("Cannot write file the name: ", 0), 0u);
+    ::close(fd);
 }

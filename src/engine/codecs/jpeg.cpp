@@ -195,7 +195,7 @@ void finishOutput(j_compress_ptr info)
     encoder.used = encoder.capacity - encoder.destination.free_in_buffer;
 }
 
-bool compress(Encoder& encoder, const Bitmap& picture)
+bool compress(Encoder& encoder, const Bitmap& picture, int quality)
 {
     j_compress_ptr info = &encoder.info;
     if (setjmp(encoder.error.jump)) {
@@ -212,7 +212,7 @@ bool compress(Encoder& encoder, const Bitmap& picture)
     info->input_components = 3;
     info->in_color_space = JCS_EXT_BGR;
     jpeg_set_defaults(info); // YCbCr, one sequential scan, standard Huffman tables
-    jpeg_set_quality(info, jpegSaveQuality, TRUE);
+    jpeg_set_quality(info, quality, TRUE);
     jpeg_start_compress(info, TRUE);
     while (info->next_scanline < info->image_height) {
         // libjpeg only reads the rows it is given.
@@ -268,13 +268,13 @@ Bitmap decodeJpeg(std::span<const std::uint8_t> file, std::uint64_t pixelLimit)
     return picture;
 }
 
-std::vector<std::uint8_t> encodeJpeg(const Bitmap& picture)
+std::vector<std::uint8_t> encodeJpeg(const Bitmap& picture, int quality)
 {
     Encoder encoder{};
     installErrorManager(reinterpret_cast<j_common_ptr>(&encoder.info), encoder.error);
     encoder.info.client_data = &encoder;
     EncoderGuard guard(encoder);
-    if (!compress(encoder, picture))
+    if (!compress(encoder, picture, quality))
         throwJpegError(encoder.code);
     return std::vector<std::uint8_t>(encoder.buffer, encoder.buffer + encoder.used);
 }

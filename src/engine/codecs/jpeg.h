@@ -22,7 +22,8 @@ inline constexpr int jpegSaveQuality = 90;
 // right after the header; more than jpegMaxScans scans is JERR_BAD_PROGRESSION.
 Bitmap decodeJpeg(std::span<const std::uint8_t> file, std::uint64_t pixelLimit = maxPicturePixels);
 
-// A baseline JFIF file at quality 90: one sequential scan, three components (YCbCr).
-std::vector<std::uint8_t> encodeJpeg(const Bitmap& picture);
+// A baseline JFIF file at the given quality (1 to 100; the editor saves at 90): one sequential
+// scan, three components (YCbCr).
+std::vector<std::uint8_t> encodeJpeg(const Bitmap& picture, int quality = jpegSaveQuality);
 
 } // namespace cpx

@@ -36,7 +36,7 @@ std::string lower(std::string text)
 
 [[noreturn]] void failFile(const std::string& what, const std::string& path, int error)
 {
-    throw Error(what + " " + path + ": " + std::strerror(error));
+    throw FileError(what + " " + path + ": " + std::strerror(error));
 }
 
 // Read without changing it where the kernel tells it, so that no other thread ever creates a
@@ -175,9 +175,14 @@ Bitmap readBmpFile(const std::string& path)
 
 std::vector<std::uint8_t> readWholeFile(const std::string& path, std::uint64_t maxBytes)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0)
         failFile("Cannot open file", path, errno);
+    return readAllFrom(file.get(), path, maxBytes);
+}
+
+std::vector<std::uint8_t> readAllFrom(int fd, const std::string& name, std::uint64_t maxBytes)
+{
     std::vector<std::uint8_t> bytes;
     struct stat status {};
     if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
@@ -202,16 +207,21 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path, std::uint64_t m
         if (got < 0) {
             if (error == EINTR)
                 continue;
-            ::close(fd);
-            failFile("Cannot read file", path, error);
+            failFile("Cannot read file", name, error);
         }
         if (got == 0)
             break;
         if (into == chunk)
             bytes.insert(bytes.end(), chunk, chunk + got);
     }
-    ::close(fd);
     return bytes;
+}
+
+void writeAllTo(int fd, const std::string& name, std::span<const std::uint8_t> bytes)
+{
+    std::vector<iovec> pieces{{const_cast<std::uint8_t*>(bytes.data()), bytes.size()}};
+    if (int error = writePieces(fd, pieces); error != 0)
+        failFile("Cannot write file", name, error);
 }
 
 std::string pictureExtensionOf(const std::string& path)
@@ -291,10 +301,35 @@ void writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
         durability);
 }
 
-void writePictureFile(const std::string& path, const Bitmap& picture, PictureFormat format, Durability durability)
+std::optional<PictureFormat> pictureFormatOf(std::span<const std::uint8_t> head)
+{
+    auto startsWith = [head](std::initializer_list<std::uint8_t> magic) {
+        return head.size() >= magic.size() && std::equal(magic.begin(), magic.end(), head.begin());
+    };
+    if (startsWith({'B', 'M'}))
+        return PictureFormat::Bmp;
+    if (startsWith({0xFF, 0xD8, 0xFF}))
+        return PictureFormat::Jpeg;
+    return std::nullopt;
+}
+
+Bitmap decodePicture(std::span<const std::uint8_t> file)
+{
+    std::optional<PictureFormat> format = pictureFormatOf(file);
+    if (!format)
+        throw Error("Not a BMP or JPEG picture");
+    return *format == PictureFormat::Bmp ? decodeBmp(file) : decodeJpeg(file);
+}
+
+std::vector<std::uint8_t> encodePicture(const Bitmap& picture, PictureFormat format, int jpegQuality)
+{
+    return format == PictureFormat::Bmp ? encodeBmp(picture) : encodeJpeg(picture, jpegQuality);
+}
+
+void writePictureFile(const std::string& path, const Bitmap& picture, PictureFormat format, Durability durability, int jpegQuality)
 {
     if (format == PictureFormat::Jpeg) {
-        writeFileAtomically(path, encodeJpeg(picture), durability);
+        writeFileAtomically(path, encodeJpeg(picture, jpegQuality), durability);
         return;
     }
     // The rows go to the file as they lie in memory, bottom row first, with no file image.

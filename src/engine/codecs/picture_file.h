@@ -1,9 +1,11 @@
 #pragma once
 
+#include "codecs/jpeg.h"
 #include "image/bitmap.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -31,12 +33,25 @@ enum class Durability {
 // Writes through a temporary file in the same folder that is renamed over the target, so a
 // failed write leaves an existing file as it was.
 void writePictureFile(const std::string& path, const Bitmap& picture, PictureFormat format,
-                      Durability durability = Durability::Flushed);
+                      Durability durability = Durability::Flushed, int jpegQuality = jpegSaveQuality);
 void writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, Durability durability = Durability::Flushed);
 // The content is written by writeContent(fd), which returns 0 or an errno.
 void writeFileAtomically(const std::string& path, const std::function<int(int fd)>& writeContent, Durability durability);
 // Reads a file, at most its first maxBytes bytes.
 std::vector<std::uint8_t> readWholeFile(const std::string& path, std::uint64_t maxBytes = UINT64_MAX);
+// Reads what an open descriptor gives (a pipe too) until it ends, at most maxBytes; `name`
+// stands for it in messages.
+std::vector<std::uint8_t> readAllFrom(int fd, const std::string& name, std::uint64_t maxBytes = UINT64_MAX);
+// Writes all the bytes to an open descriptor across short writes, or raises the file error.
+void writeAllTo(int fd, const std::string& name, std::span<const std::uint8_t> bytes);
+
+// The kind of a picture file by its first bytes, whatever its name says; nothing when no
+// format claims them.
+std::optional<PictureFormat> pictureFormatOf(std::span<const std::uint8_t> head);
+// Decodes a whole picture file held in memory, of the kind its content shows.
+Bitmap decodePicture(std::span<const std::uint8_t> file);
+// The whole file of a picture in a format (a JPEG at the given quality).
+std::vector<std::uint8_t> encodePicture(const Bitmap& picture, PictureFormat format, int jpegQuality = jpegSaveQuality);
 // The text after the last '.' of the file name (not of a folder), as written; empty if none.
 std::string pictureExtensionOf(const std::string& path);
 

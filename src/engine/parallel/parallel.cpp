@@ -1,5 +1,7 @@
 #include "parallel/parallel.h"
 
+#include "parallel/cpu_count.h"
+
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -25,8 +27,7 @@ int countFromEnvironment()
         if (error == std::errc() && stop == end && value >= 1)
             return std::min(value, 1024);
     }
-    const unsigned hardware = std::thread::hardware_concurrency();
-    return hardware == 0 ? 1 : static_cast<int>(std::min(hardware, 1024u));
+    return std::min(availableCpuCount(), 1024);
 }
 
 // One call's bands. Workers hold it by shared pointer, so one that wakes late finds the bands

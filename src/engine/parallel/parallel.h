@@ -7,7 +7,8 @@
 namespace cpx::parallel {
 
 // How many threads picture work may use: the CHROMAPLEX_THREADS environment variable when it
-// holds a whole number from 1 on, otherwise the hardware threads. Read once.
+// holds a whole number from 1 on, otherwise the processors the process may use (its CPU
+// affinity and its control groups' CPU quota). Read once.
 int threadCount();
 
 // Sets the count for the rest of the run (tests compare one thread with many); 0 goes back to
