@@ -11,6 +11,7 @@
 #include "editor/routines.h"
 #include "error.h"
 #include "tools/tool_controller.h"
+#include "tools/tool_table.h"
 #include "widgets/error_box.h"
 #include "widgets/picture_view.h"
 #include "widgets/qt_bitmap.h"
@@ -148,32 +149,18 @@ void MainWindow::buildToolBar(QWidget* client)
     m_tbDraw->setObjectName("tbDraw");
     m_tbDraw->setGeometry(0, 0, 645, 29);
 
-    struct ToolButton {
-        const char* name;
-        const char* hint;
-        ToolIcon icon;
-    };
-    static const ToolButton tools[] = {
-        {"bFree", "Draw using Pen Color and Mode", ToolIcon::Free},
-        {"bEllip", "Draw Ellipse with Pen Color", ToolIcon::Ellipse},
-        {"bRect", "Draw Rectangle with Pen Color", ToolIcon::Rect},
-        {"bLine", "Draw a Line using Pen Color and Mode", ToolIcon::Line},
-        {"bFill", "Flood Fill with Brush Color", ToolIcon::Fill},
-        {"bText", "Draw Text", ToolIcon::Text},
-        {"bSelect", "Selection Tool for Copy/Crop", ToolIcon::Select},
-        {"bEyeDrop", "Click Image to set Pen Color", ToolIcon::EyeDrop},
-    };
     m_toolButtons = new QButtonGroup(this);
     m_toolButtons->setExclusive(true);
-    for (int i = 0; i < 8; ++i) {
+    int place = 0;
+    for (const ToolEntry& tool : toolTable()) {
         auto* button = new QToolButton(m_tbDraw);
-        button->setObjectName(tools[i].name);
-        button->setToolTip(tools[i].hint);
-        button->setIcon(toolIcon(tools[i].icon));
+        button->setObjectName(tool.objectName);
+        button->setToolTip(tool.hint);
+        button->setIcon(tool.icon());
         button->setCheckable(true);
         button->setAutoRaise(true);
-        button->setGeometry(23 * i, 2, 23, 22);
-        m_toolButtons->addButton(button, i);
+        button->setGeometry(23 * place, 2, 23, 22);
+        m_toolButtons->addButton(button, place++);
     }
     m_toolButtons->button(0)->setChecked(true);
 
@@ -313,7 +300,6 @@ void MainWindow::buildPictureArea(QWidget* client)
     m_imSine = new PictureView(m_pnlSine);
     m_imSine->setObjectName("imSine");
     m_imSine->move(0, 0);
-    m_imSine->setCursor(toolCursor(CursorId::Brush));
 
     m_pPaste = new PasteOverlay(m_editor, client, m_pnlSine);
     connect(m_pPaste, &PasteOverlay::committed, this, &MainWindow::refresh);

@@ -2,7 +2,6 @@
 
 #include "app/qt_host.h"
 #include "editor/editor.h"
-#include "widgets/cursors.h"
 #include "widgets/up_down.h"
 
 #include <QMainWindow>

@@ -7,6 +7,7 @@
 #include "editor/catalogue.h"
 #include "editor/paste_commands.h"
 #include "editor/routines.h"
+#include "editor/tools.h"
 #include "editor/wallpaper.h"
 
 #include <QAction>
@@ -138,21 +139,17 @@ void MainWindow::buildPenMenu()
 {
     QMenu* menu = menuBar()->addMenu("Pen");
     menu->setObjectName("Pen1");
-    static const char* const modes[][2] = {
-        {"Normal1", "Normal"},           {"MaskNotPen1", "MaskNotPen"},   {"MaskPen1", "MaskPen"},
-        {"MaskPenNot1", "MaskPenNot"},   {"MergeNotPen1", "MergeNotPen"}, {"MergePen1", "MergePen"},
-        {"MergePenNot1", "MergePenNot"}, {"NotCopyPen1", "NotCopyPen"},   {"NotMaskPen1", "NotMaskPen"},
-        {"NotMergePen1", "NotMergePen"}, {"NotXORPen1", "NotXORPen"},     {"XORPen1", "XORPen"},
-    };
     m_penModes = new QActionGroup(this);
     m_penModes->setExclusive(true);
-    for (int i = 0; i < 12; ++i) {
-        QAction* item = menu->addAction(modes[i][1]);
-        item->setObjectName(modes[i][0]);
+    int index = 0;
+    for (const PenMode& mode : penModes()) {
+        QAction* item = menu->addAction(mode.caption);
+        item->setObjectName(mode.menuItem);
         item->setCheckable(true);
-        item->setData(i);
-        item->setChecked(i == 0);
+        item->setData(index);
+        item->setChecked(index == 0);
         m_penModes->addAction(item);
+        ++index;
     }
 }
 

@@ -5,7 +5,7 @@
 #include "tools/selection_action_dialog.h"
 #include "tools/text_designer_dialog.h"
 #include "tools/text_overlay.h"
-#include "widgets/cursors.h"
+#include "tools/tool_table.h"
 #include "widgets/error_box.h"
 #include "widgets/picture_view.h"
 
@@ -37,21 +37,6 @@ Point pointOf(const QMouseEvent* event)
     return {at.x(), at.y()};
 }
 
-QCursor cursorFor(ToolButton button)
-{
-    switch (button) {
-    case ToolButton::Free: return toolCursor(CursorId::Brush);
-    case ToolButton::Ellipse: return toolCursor(CursorId::Ellipse);
-    case ToolButton::Rectangle: return toolCursor(CursorId::Rect);
-    case ToolButton::Line: return toolCursor(CursorId::Line);
-    case ToolButton::Fill: return Qt::CrossCursor;
-    case ToolButton::Text: return Qt::IBeamCursor;
-    case ToolButton::Select: return toolCursor(CursorId::Crop);
-    case ToolButton::EyeDrop: return toolCursor(CursorId::EyeDrop);
-    }
-    return {};
-}
-
 } // namespace
 
 ToolController::ToolController(QWidget* window, Editor& editor, const ToolWidgets& widgets, CommandRunner runCommand)
@@ -61,6 +46,7 @@ ToolController::ToolController(QWidget* window, Editor& editor, const ToolWidget
     m_text = new TextDesignerDialog(window);
     m_imText = new TextOverlay(widgets.pnlSine);
     m_imText->setObjectName("imText");
+    widgets.imSine->setCursor(toolTable().front().cursor());
 
     ToolState& state = m_editor.tools();
     connect(widgets.toolButtons, &QButtonGroup::idClicked, this, &ToolController::toolClicked);
@@ -86,8 +72,9 @@ std::optional<TextDesign> ToolController::designText()
 
 void ToolController::toolClicked(int button)
 {
-    tools::selectTool(m_editor, static_cast<ToolButton>(button));
-    m_widgets.imSine->setCursor(cursorFor(static_cast<ToolButton>(button)));
+    const ToolEntry& tool = toolTable()[static_cast<std::size_t>(button)];
+    tools::selectTool(m_editor, tool.tool);
+    m_widgets.imSine->setCursor(tool.cursor());
 }
 
 void ToolController::pressed(QMouseEvent* event)

@@ -28,7 +28,7 @@ class TextDesignerDialog;
 struct ToolWidgets {
     PictureView* imSine;
     QWidget* pnlSine;
-    QButtonGroup* toolButtons;
+    QButtonGroup* toolButtons; // the buttons of toolTable(), each with its place as its id
     QCheckBox* cFill;
     QLineEdit* ePenSize;
     QActionGroup* penModes;

@@ -3,7 +3,6 @@
 #include <QBitmap>
 #include <QImage>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <functional>
 
@@ -120,55 +119,6 @@ void drawEyeDrop(QPainter& p)
     p.drawEllipse(23, 5, 5, 5);
 }
 
-QIcon fallbackIcon(ToolIcon icon)
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(QPen(QColor(20, 20, 20), 1.4));
-    switch (icon) {
-    case ToolIcon::Free: {
-        QPainterPath path(QPointF(2, 12));
-        path.cubicTo(5, 2, 8, 16, 14, 4);
-        p.drawPath(path);
-        break;
-    }
-    case ToolIcon::Ellipse:
-        p.drawEllipse(QRectF(1.5, 3.5, 13, 9));
-        break;
-    case ToolIcon::Rect:
-        p.drawRect(QRectF(1.5, 3.5, 13, 9));
-        break;
-    case ToolIcon::Line:
-        p.drawLine(QPointF(2, 14), QPointF(14, 2));
-        break;
-    case ToolIcon::Fill:
-        p.setBrush(QColor(40, 110, 220));
-        p.drawPolygon(QPolygonF({QPointF(7, 2), QPointF(13, 8), QPointF(8, 13), QPointF(2, 7)}));
-        p.drawLine(QPointF(3, 11), QPointF(3, 15));
-        break;
-    case ToolIcon::Text: {
-        QFont font = p.font();
-        font.setPixelSize(14);
-        font.setBold(true);
-        p.setFont(font);
-        p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, "A");
-        break;
-    }
-    case ToolIcon::Select:
-        p.setPen(QPen(QColor(20, 20, 20), 1, Qt::DashLine));
-        p.drawRect(QRectF(1.5, 2.5, 13, 11));
-        break;
-    case ToolIcon::EyeDrop:
-        p.drawLine(QPointF(2, 14), QPointF(10, 6));
-        p.setBrush(QColor(20, 20, 20));
-        p.drawEllipse(QRectF(9, 2, 5, 5));
-        break;
-    }
-    return QIcon(pixmap);
-}
-
 } // namespace
 
 QCursor toolCursor(CursorId id)
@@ -183,13 +133,6 @@ QCursor toolCursor(CursorId id)
     case CursorId::EyeDrop: return cursorFrom(drawEyeDrop, 6, 26);
     }
     return QCursor();
-}
-
-QIcon toolIcon(ToolIcon icon)
-{
-    static const char* const themeNames[] = {"draw-freehand", "draw-ellipse", "draw-rectangle", "draw-line",
-                                             "fill-color", "draw-text", "edit-select", "color-picker"};
-    return QIcon::fromTheme(themeNames[static_cast<int>(icon)], fallbackIcon(icon));
 }
 
 } // namespace cpx

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCursor>
-#include <QIcon>
 
 namespace cpx {
 
@@ -10,9 +9,5 @@ enum class CursorId { Brush = 10, Ellipse = 11, Rect = 12, Line = 13, Fill = 14,
 
 // A 32 x 32 two-colour cursor with its fixed hot spot.
 QCursor toolCursor(CursorId id);
-
-// The eight tool buttons' icons: the desktop theme's where it has them, our own otherwise.
-enum class ToolIcon { Free, Ellipse, Rect, Line, Fill, Text, Select, EyeDrop };
-QIcon toolIcon(ToolIcon icon);
 
 } // namespace cpx

@@ -62,7 +62,7 @@ struct ToolsTest : ::testing::Test {
         doc().fitPanelToShown();
         doc().labelSizeOf(doc().work);
     }
-    void choose(ToolButton button) { tools::selectTool(editor, button); }
+    void choose(DrawTool tool) { tools::selectTool(editor, tool); }
 
     void press(int x, int y, MouseButton button = MouseButton::Left) { tools::mouseDown(editor, button, {x, y}); }
     void move(int x, int y) { tools::mouseMove(editor, {x, y}); }
@@ -83,27 +83,25 @@ struct ToolsTest : ::testing::Test {
 // ---------------------------------------------------------------------------------------------
 // State
 
-TEST_F(ToolsTest, ToolButtonsSetTheToolState)
+TEST_F(ToolsTest, ChoosingAToolSetsTheToolState)
 {
     struct Case {
-        ToolButton button;
         DrawTool tool;
         bool fillMode;
         bool textMode;
     };
-    // Each button starts from the text tool, which shows that only the fill keeps TextMode.
+    // Each tool is chosen after the text tool, which shows that only the fill keeps TextMode.
     const Case cases[] = {
-        {ToolButton::Free, DrawTool::FreeHand, false, false},   {ToolButton::Ellipse, DrawTool::Ellipse, false, false},
-        {ToolButton::Rectangle, DrawTool::Rectangle, false, false}, {ToolButton::Line, DrawTool::Line, false, false},
-        {ToolButton::Fill, DrawTool::FloodFill, true, true},     {ToolButton::Text, DrawTool::Text, false, true},
-        {ToolButton::Select, DrawTool::Selection, false, false}, {ToolButton::EyeDrop, DrawTool::EyeDropper, false, false},
+        {DrawTool::FreeHand, false, false}, {DrawTool::Ellipse, false, false},  {DrawTool::Rectangle, false, false},
+        {DrawTool::Line, false, false},     {DrawTool::FloodFill, true, true},  {DrawTool::Text, false, true},
+        {DrawTool::Selection, false, false}, {DrawTool::EyeDropper, false, false},
     };
     for (const Case& c : cases) {
-        choose(ToolButton::Text);
-        choose(c.button);
-        EXPECT_EQ(state().drawTool, c.tool) << static_cast<int>(c.button);
-        EXPECT_EQ(state().fillMode, c.fillMode) << static_cast<int>(c.button);
-        EXPECT_EQ(state().textMode, c.textMode) << static_cast<int>(c.button);
+        choose(DrawTool::Text);
+        choose(c.tool);
+        EXPECT_EQ(state().drawTool, c.tool) << static_cast<int>(c.tool);
+        EXPECT_EQ(state().fillMode, c.fillMode) << static_cast<int>(c.tool);
+        EXPECT_EQ(state().textMode, c.textMode) << static_cast<int>(c.tool);
     }
 }
 
@@ -139,17 +137,17 @@ TEST_F(ToolsTest, PenModesFollowTheMenuOrder)
 
 TEST_F(ToolsTest, EveryPressTakesTheSnapshotWithAnyToolAndButton)
 {
-    const ToolButton buttons[] = {ToolButton::Free, ToolButton::Ellipse, ToolButton::Rectangle, ToolButton::Line,
-                                  ToolButton::Fill, ToolButton::Text,    ToolButton::Select,    ToolButton::EyeDrop};
-    for (ToolButton button : buttons)
+    const DrawTool allTools[] = {DrawTool::FreeHand, DrawTool::Ellipse, DrawTool::Rectangle, DrawTool::Line,
+                                 DrawTool::FloodFill, DrawTool::Text,    DrawTool::Selection,    DrawTool::EyeDropper};
+    for (DrawTool tool : allTools)
         for (MouseButton mouse : {MouseButton::Left, MouseButton::Right}) {
             start(filled(8, 6, colors::red));
             doc().undo = filled(3, 3, colors::blue);
-            choose(button);
-            if (button == ToolButton::Text)
+            choose(tool);
+            if (tool == DrawTool::Text)
                 host.textDesigns.push_back(std::nullopt);
             press(2, 2, mouse);
-            EXPECT_EQ(doc().undo, filled(8, 6, colors::red)) << static_cast<int>(button) << " " << static_cast<int>(mouse);
+            EXPECT_EQ(doc().undo, filled(8, 6, colors::red)) << static_cast<int>(tool) << " " << static_cast<int>(mouse);
             release(2, 2, mouse);
         }
 }
@@ -169,7 +167,7 @@ TEST_F(ToolsTest, MovingWithoutAButtonShowsThePositionAndDrawsNothing)
 TEST_F(ToolsTest, EyedropperSetsThePenColourWithAnyButton)
 {
     start(bitmapOf({"....", ".o#.", "...."}));
-    choose(ToolButton::EyeDrop);
+    choose(DrawTool::EyeDropper);
     press(1, 1);
     release(1, 1);
     EXPECT_EQ(editor.penColor(), colors::red);
@@ -183,7 +181,7 @@ TEST_F(ToolsTest, EyedropperSetsThePenColourWithAnyButton)
 TEST_F(ToolsTest, FloodFillWithAnyButtonNeverPassesADiagonal)
 {
     start(bitmapOf({"....o.", "...o..", "..o...", ".o....", "o....."}));
-    choose(ToolButton::Fill);
+    choose(DrawTool::FloodFill);
     press(0, 0, MouseButton::Right);
     EXPECT_EQ(rowsOf(doc().shown), (std::vector<std::string>{"####o.", "###o..", "##o...", "#o....", "o....."}));
     EXPECT_EQ(rowsOf(doc().work), (std::vector<std::string>{"....o.", "...o..", "..o...", ".o....", "o....."}));
@@ -193,7 +191,7 @@ TEST_F(ToolsTest, FloodFillWithAnyButtonNeverPassesADiagonal)
 
 TEST_F(ToolsTest, FloodFillWithAWhiteBrushWhitensTheBlackStartPicture)
 {
-    choose(ToolButton::Fill);
+    choose(DrawTool::FloodFill);
     drag({{100, 50}});
     EXPECT_EQ(doc().work, filled(256, 256, colors::white));
 }
@@ -202,14 +200,14 @@ TEST_F(ToolsTest, FloodFillWithAWhiteBrushWhitensTheBlackStartPicture)
 // Ellipse, rectangle and line
 
 struct ShapeCase {
-    ToolButton button;
+    DrawTool tool;
     bool fillShape;
     int penModeIndex;
 };
 
 void PrintTo(const ShapeCase& c, std::ostream* out)
 {
-    *out << (c.button == ToolButton::Ellipse ? "ellipse" : "rectangle") << (c.fillShape ? " filled" : " outlined")
+    *out << (c.tool == DrawTool::Ellipse ? "ellipse" : "rectangle") << (c.fillShape ? " filled" : " outlined")
          << " pen mode " << c.penModeIndex;
 }
 
@@ -223,7 +221,7 @@ TEST_P(ShapeToolTest, DrawsTheShapeInNormalModeWithNoTraceOfTheOutline)
     start(patterned(64, 40));
     state().fillShape = c.fillShape;
     state().penModeIndex = c.penModeIndex;
-    choose(c.button);
+    choose(c.tool);
     drag({{10, 10}, {30, 20}, {70, -5}, {45, 33}, {5, 5}, {50, 30}});
 
     Bitmap expected = patterned(64, 40);
@@ -232,7 +230,7 @@ TEST_P(ShapeToolTest, DrawsTheShapeInNormalModeWithNoTraceOfTheOutline)
     canvas.setPenWidth(2);
     canvas.setBrushColor(colors::white);
     canvas.setBrushStyle(c.fillShape ? BrushStyle::Solid : BrushStyle::Clear);
-    if (c.button == ToolButton::Ellipse)
+    if (c.tool == DrawTool::Ellipse)
         canvas.ellipse(10, 10, 50, 30);
     else
         canvas.rectangle(10, 10, 50, 30);
@@ -242,13 +240,13 @@ TEST_P(ShapeToolTest, DrawsTheShapeInNormalModeWithNoTraceOfTheOutline)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ShapeToolTest,
-                         ::testing::Values(ShapeCase{ToolButton::Ellipse, true, 0}, ShapeCase{ToolButton::Ellipse, false, 0},
-                                           ShapeCase{ToolButton::Ellipse, true, 11}, ShapeCase{ToolButton::Rectangle, true, 0},
-                                           ShapeCase{ToolButton::Rectangle, false, 7}, ShapeCase{ToolButton::Rectangle, true, 11}));
+                         ::testing::Values(ShapeCase{DrawTool::Ellipse, true, 0}, ShapeCase{DrawTool::Ellipse, false, 0},
+                                           ShapeCase{DrawTool::Ellipse, true, 11}, ShapeCase{DrawTool::Rectangle, true, 0},
+                                           ShapeCase{DrawTool::Rectangle, false, 7}, ShapeCase{DrawTool::Rectangle, true, 11}));
 
 TEST_F(ToolsTest, FilledEllipseHasThePenOutlineAndTheBrushInside)
 {
-    choose(ToolButton::Ellipse);
+    choose(DrawTool::Ellipse);
     drag({{10, 10}, {50, 30}});
     const Bitmap& shown = doc().shown;
     EXPECT_EQ(shown.pixel(30, 20), colors::white);  // inside
@@ -270,14 +268,14 @@ TEST_F(ToolsTest, FilledEllipseHasThePenOutlineAndTheBrushInside)
 
 TEST_F(ToolsTest, ReversedDragsGiveTheSameShapes)
 {
-    for (ToolButton button : {ToolButton::Ellipse, ToolButton::Rectangle}) {
-        choose(button);
+    for (DrawTool tool : {DrawTool::Ellipse, DrawTool::Rectangle}) {
+        choose(tool);
         start(patterned(60, 40));
         drag({{10, 10}, {30, 30}, {50, 30}});
         const Bitmap forwards = doc().work;
         start(patterned(60, 40));
         drag({{50, 30}, {20, 15}, {10, 10}});
-        EXPECT_EQ(doc().work, forwards) << static_cast<int>(button);
+        EXPECT_EQ(doc().work, forwards) << static_cast<int>(tool);
         EXPECT_NE(forwards, patterned(60, 40));
     }
 }
@@ -286,7 +284,7 @@ TEST_F(ToolsTest, TheOutlineFollowsThePointerWhileDragging)
 {
     start(patterned(40, 30));
     state().penSizeText = "1";
-    choose(ToolButton::Rectangle);
+    choose(DrawTool::Rectangle);
     press(5, 5);
     move(15, 12);
     Bitmap expected = patterned(40, 30);
@@ -304,7 +302,7 @@ TEST_F(ToolsTest, AReleaseAwayFromTheLastMoveLeavesNoOutline)
 {
     start(patterned(60, 40));
     state().fillShape = false;
-    choose(ToolButton::Rectangle);
+    choose(DrawTool::Rectangle);
     press(10, 10);
     move(45, 35);
     release(30, 20);
@@ -322,7 +320,7 @@ TEST_F(ToolsTest, AnotherButtonPressedDuringADragLeavesNoOutline)
 {
     start(patterned(60, 40));
     state().fillShape = false;
-    choose(ToolButton::Ellipse);
+    choose(DrawTool::Ellipse);
     press(10, 10);
     move(30, 25);
     press(30, 25, MouseButton::Right);
@@ -339,12 +337,12 @@ TEST_F(ToolsTest, AnotherButtonPressedDuringADragLeavesNoOutline)
 
 TEST_F(ToolsTest, RightButtonDragsWithShapeToolsDrawNothing)
 {
-    for (ToolButton button : {ToolButton::Free, ToolButton::Ellipse, ToolButton::Rectangle, ToolButton::Line, ToolButton::Select}) {
+    for (DrawTool tool : {DrawTool::FreeHand, DrawTool::Ellipse, DrawTool::Rectangle, DrawTool::Line, DrawTool::Selection}) {
         start(patterned(30, 20));
-        choose(button);
+        choose(tool);
         drag({{3, 3}, {10, 12}, {20, 15}}, MouseButton::Right);
         EXPECT_FALSE(state().dragging);
-        EXPECT_EQ(doc().work, patterned(30, 20)) << static_cast<int>(button);
+        EXPECT_EQ(doc().work, patterned(30, 20)) << static_cast<int>(tool);
     }
 }
 
@@ -354,7 +352,7 @@ TEST_F(ToolsTest, LineUsesTheTickedModeAndLeavesOutItsLastPoint)
     editor.setPenColor(colors::white);
     state().penSizeText = "1";
     state().penModeIndex = 11; // XORPen
-    choose(ToolButton::Line);
+    choose(DrawTool::Line);
     drag({{0, 1}, {3, 2}, {5, 1}});
     // Black turns white, red turns cyan under an XOR with white; the last point stays.
     EXPECT_EQ(doc().work.pixel(0, 1), colors::white);
@@ -372,7 +370,7 @@ TEST_F(ToolsTest, LineUsesTheTickedModeAndLeavesOutItsLastPoint)
 TEST_F(ToolsTest, LineInNormalModeMatchesTheCanvasLine)
 {
     start(patterned(50, 40));
-    choose(ToolButton::Line);
+    choose(DrawTool::Line);
     drag({{40, 30}, {10, 5}, {0, 0}, {-10, 50}, {5, 8}});
     Bitmap expected = patterned(50, 40);
     Canvas canvas(expected);
@@ -386,7 +384,7 @@ TEST_F(ToolsTest, LineInNormalModeMatchesTheCanvasLine)
 TEST_F(ToolsTest, AClickWithTheLineToolDrawsNothing)
 {
     start(patterned(20, 20));
-    choose(ToolButton::Line);
+    choose(DrawTool::Line);
     drag({{5, 5}});
     EXPECT_EQ(doc().work, patterned(20, 20));
 }
@@ -472,7 +470,7 @@ TEST_F(ToolsTest, CropKeepsTheSelectedRegionAndCanBeUndone)
     for (std::initializer_list<Point> path : {std::initializer_list<Point>{{10, 10}, {60, 40}, {110, 60}},
                                               std::initializer_list<Point>{{110, 60}, {30, 30}, {10, 10}}}) {
         start(picture);
-        choose(ToolButton::Select);
+        choose(DrawTool::Selection);
         host.selectionActions.push_back(SelectionAction::Crop);
         drag(path);
         ASSERT_EQ(doc().work.width(), 100);
@@ -495,7 +493,7 @@ TEST_F(ToolsTest, CropKeepsTheSelectedRegionAndCanBeUndone)
 TEST_F(ToolsTest, TheDashedOutlineShowsWhileTheDialogIsOpenAndGoesAfterwards)
 {
     start(patterned(40, 30));
-    choose(ToolButton::Select);
+    choose(DrawTool::Selection);
     Bitmap during;
     host.onSelectionDialog = [&] { during = doc().shown; };
     host.selectionActions.push_back(SelectionAction::Cancel);
@@ -528,7 +526,7 @@ TEST_F(ToolsTest, CopyToClipboardAndToBufferTakeTheRegion)
         return part;
     };
     start(picture);
-    choose(ToolButton::Select);
+    choose(DrawTool::Selection);
     host.selectionActions.push_back(SelectionAction::CopyToClipboard);
     drag({{12, 15}, {4, 3}});
     ASSERT_TRUE(host.clipboard.has_value());
@@ -551,7 +549,7 @@ TEST_F(ToolsTest, ASelectionReachingOutsideThePictureIsClippedToIt)
 {
     const Bitmap picture = patterned(30, 20);
     start(picture);
-    choose(ToolButton::Select);
+    choose(DrawTool::Selection);
     host.selectionActions.push_back(SelectionAction::Crop);
     drag({{20, 12}, {45, -8}});
     ASSERT_EQ(doc().work.width(), 10);
@@ -571,7 +569,7 @@ TEST_F(ToolsTest, ASelectionWithoutPixelsIsACancel)
                                               std::initializer_list<Point>{{0, 5}, {-9, 15}}}) {
         start(picture);
         doc().texture = Bitmap(1, 1);
-        choose(ToolButton::Select);
+        choose(DrawTool::Selection);
         drag(path); // the scripted host fails on an unexpected dialog
         EXPECT_EQ(doc().work, picture);
         EXPECT_EQ(doc().sizeLabels, (Size{30, 20}));
@@ -583,10 +581,10 @@ TEST_F(ToolsTest, ASelectionWithoutPixelsIsACancel)
 TEST_F(ToolsTest, ShapesAfterASelectionHaveASolidOutline)
 {
     start(patterned(40, 30));
-    choose(ToolButton::Select);
+    choose(DrawTool::Selection);
     host.selectionActions.push_back(SelectionAction::Cancel);
     drag({{2, 2}, {20, 20}});
-    choose(ToolButton::Rectangle);
+    choose(DrawTool::Rectangle);
     state().penSizeText = "1";
     drag({{5, 5}, {35, 25}});
     for (int x = 5; x < 35; ++x)
@@ -615,7 +613,7 @@ TEST_F(ToolsTest, TheEyedropperOnTheBlankAreaPicksWhite)
 {
     host.saveAnswers.push_back(SaveAnswer::No);
     editor.newPicture();
-    choose(ToolButton::EyeDrop);
+    choose(DrawTool::EyeDropper);
     press(3, 3);
     EXPECT_EQ(editor.penColor(), colors::white);
 }
@@ -641,7 +639,7 @@ TEST_F(ToolsTest, TextIsPlacedAtTheClickFollowsThePointerAndIsStampedAtTheNextPr
     const Bitmap picture = filled(30, 20, colors::blue);
     start(picture);
     doc().undo = Bitmap(1, 1);
-    choose(ToolButton::Text);
+    choose(DrawTool::Text);
     host.textDesigns.push_back(design("A B", colors::red));
     press(20, 3);
     release(20, 3);
@@ -674,7 +672,7 @@ TEST_F(ToolsTest, TextIsPlacedAtTheClickFollowsThePointerAndIsStampedAtTheNextPr
 TEST_F(ToolsTest, WhiteTextHasABlackOverlayBackgroundAndIsStampedWithoutOne)
 {
     start(filled(20, 10, colors::red));
-    choose(ToolButton::Text);
+    choose(DrawTool::Text);
     host.textDesigns.push_back(design("AB", colors::white, 3));
     press(2, 2);
     EXPECT_EQ(rowsOf(state().textOverlay), (std::vector<std::string>(3, "###.###.")));
@@ -686,7 +684,7 @@ TEST_F(ToolsTest, WhiteTextHasABlackOverlayBackgroundAndIsStampedWithoutOne)
 
 TEST_F(ToolsTest, AnEmptyTextBecomesChromaplex)
 {
-    choose(ToolButton::Text);
+    choose(DrawTool::Text);
     host.textDesigns.push_back(design("", colors::red));
     press(0, 0);
     EXPECT_EQ(state().text.text, "Chromaplex");
@@ -696,7 +694,7 @@ TEST_F(ToolsTest, AnEmptyTextBecomesChromaplex)
 TEST_F(ToolsTest, TextPastTheRightEdgeIsStampedWithItsVisiblePart)
 {
     start(filled(10, 6, colors::blue));
-    choose(ToolButton::Text);
+    choose(DrawTool::Text);
     host.textDesigns.push_back(design("ABC", colors::red, 2));
     press(6, 1);
     press(6, 1);
@@ -708,7 +706,7 @@ TEST_F(ToolsTest, CancellingTheDesignerPlacesNothingButKeepsTheSnapshot)
 {
     start(filled(10, 6, colors::blue));
     doc().undo = Bitmap(1, 1);
-    choose(ToolButton::Text);
+    choose(DrawTool::Text);
     host.textDesigns.push_back(std::nullopt);
     press(3, 3);
     release(3, 3);
@@ -719,7 +717,7 @@ TEST_F(ToolsTest, CancellingTheDesignerPlacesNothingButKeepsTheSnapshot)
 
 TEST_F(ToolsTest, ATextTooLargeForAPictureIsRefused)
 {
-    choose(ToolButton::Text);
+    choose(DrawTool::Text);
     host.textDesigns.push_back(design("Chromaplex", colors::red, 70000));
     EXPECT_THROW(press(0, 0), Error);
     EXPECT_FALSE(state().textPlaced);

@@ -2,6 +2,7 @@
 #include "tools/color_grid.h"
 #include "tools/text_designer_dialog.h"
 #include "tools/text_overlay.h"
+#include "widgets/cursors.h"
 #include "ui_helpers.h"
 #include "widgets/picture_view.h"
 
@@ -11,12 +12,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
 #include <set>
+#include <variant>
 
 using namespace cpx;
 
@@ -119,18 +122,77 @@ private slots:
     }
     void cleanup() { window.reset(); }
 
-    void toolButtonsSetTheCursor()
+    void toolButtonsSetTheToolStateHintAndCursor()
     {
-        chooseTool("bFill");
-        QCOMPARE(imSine()->cursor().shape(), Qt::CrossCursor);
-        chooseTool("bText");
-        QCOMPARE(imSine()->cursor().shape(), Qt::IBeamCursor);
+        struct Case {
+            const char* button;
+            const char* hint;
+            DrawTool tool;
+            bool fillMode;
+            bool textMode;
+            std::variant<Qt::CursorShape, CursorId> cursor;
+        };
+        // Each button starts from the text tool, which shows that only the fill keeps TextMode.
+        const Case cases[] = {
+            {"bFree", "Draw using Pen Color and Mode", DrawTool::FreeHand, false, false, CursorId::Brush},
+            {"bEllip", "Draw Ellipse with Pen Color", DrawTool::Ellipse, false, false, CursorId::Ellipse},
+            {"bRect", "Draw Rectangle with Pen Color", DrawTool::Rectangle, false, false, CursorId::Rect},
+            {"bLine", "Draw a Line using Pen Color and Mode", DrawTool::Line, false, false, CursorId::Line},
+            {"bFill", "Flood Fill with Brush Color", DrawTool::FloodFill, true, true, Qt::CrossCursor},
+            {"bText", "Draw Text", DrawTool::Text, false, true, Qt::IBeamCursor},
+            {"bSelect", "Selection Tool for Copy/Crop", DrawTool::Selection, false, false, CursorId::Crop},
+            {"bEyeDrop", "Click Image to set Pen Color", DrawTool::EyeDropper, false, false, CursorId::EyeDrop},
+        };
+        const auto* bar = child<QWidget>("tbDraw");
+        const ToolState& state = window->editor().tools();
+        int left = -1;
+        for (const Case& c : cases) {
+            auto* button = child<QToolButton>(c.button);
+            QVERIFY2(button->parentWidget() == bar && button->x() > left, c.button); // tool bar order
+            left = button->x();
+            QCOMPARE(button->toolTip(), QString(c.hint));
+            QVERIFY2(!button->icon().isNull(), c.button);
+            chooseTool("bText");
+            chooseTool(c.button);
+            QVERIFY2(button->isChecked(), c.button);
+            QVERIFY2(state.drawTool == c.tool, c.button);
+            QVERIFY2(state.fillMode == c.fillMode, c.button);
+            QVERIFY2(state.textMode == c.textMode, c.button);
+            const QCursor shown = imSine()->cursor();
+            if (const auto* shape = std::get_if<Qt::CursorShape>(&c.cursor)) {
+                QVERIFY2(shown.shape() == *shape, c.button);
+            } else {
+                const QCursor expected = toolCursor(std::get<CursorId>(c.cursor));
+                QVERIFY2(shown.shape() == Qt::BitmapCursor, c.button);
+                QVERIFY2(shown.hotSpot() == expected.hotSpot(), c.button);
+                QVERIFY2(shown.bitmap().toImage() == expected.bitmap().toImage(), c.button);
+            }
+        }
         chooseTool("bSelect");
         QCOMPARE(imSine()->cursor().hotSpot(), QPoint(9, 9));
         chooseTool("bEyeDrop");
         QCOMPARE(imSine()->cursor().hotSpot(), QPoint(6, 26));
         chooseTool("bLine");
         QCOMPARE(imSine()->cursor().hotSpot(), QPoint(13, 11));
+    }
+
+    void penMenuItemsChooseThePenModeInOrder()
+    {
+        const char* const items[][2] = {
+            {"Normal1", "Normal"},           {"MaskNotPen1", "MaskNotPen"},   {"MaskPen1", "MaskPen"},
+            {"MaskPenNot1", "MaskPenNot"},   {"MergeNotPen1", "MergeNotPen"}, {"MergePen1", "MergePen"},
+            {"MergePenNot1", "MergePenNot"}, {"NotCopyPen1", "NotCopyPen"},   {"NotMaskPen1", "NotMaskPen"},
+            {"NotMergePen1", "NotMergePen"}, {"NotXORPen1", "NotXORPen"},     {"XORPen1", "XORPen"},
+        };
+        const QList<QAction*> shown = child<QMenu>("Pen1")->actions();
+        QCOMPARE(shown.size(), 12);
+        // From the last item back, so that every index is reached from another one.
+        for (int i = 11; i >= 0; --i) {
+            QCOMPARE(shown[i]->objectName(), QString(items[i][0]));
+            QCOMPARE(shown[i]->text(), QString(items[i][1]));
+            shown[i]->trigger();
+            QCOMPARE(window->editor().tools().penModeIndex, i);
+        }
     }
 
     void movingShowsThePositionAndDrawsNothing()

@@ -6,20 +6,35 @@
 #include "error.h"
 
 #include <algorithm>
-#include <array>
+#include <optional>
 
 namespace cpx {
 
+std::span<const PenMode> penModes()
+{
+    static constexpr PenMode modes[] = {
+        {"Normal1", "Normal", RasterMode::CopyPen},
+        {"MaskNotPen1", "MaskNotPen", RasterMode::MaskNotPen},
+        {"MaskPen1", "MaskPen", RasterMode::MaskPen},
+        {"MaskPenNot1", "MaskPenNot", RasterMode::MaskPenNot},
+        {"MergeNotPen1", "MergeNotPen", RasterMode::MergeNotPen},
+        {"MergePen1", "MergePen", RasterMode::MergePen},
+        {"MergePenNot1", "MergePenNot", RasterMode::MergePenNot},
+        {"NotCopyPen1", "NotCopyPen", RasterMode::NotCopyPen},
+        {"NotMaskPen1", "NotMaskPen", RasterMode::NotMaskPen},
+        {"NotMergePen1", "NotMergePen", RasterMode::NotMergePen},
+        {"NotXORPen1", "NotXORPen", RasterMode::NotXorPen},
+        {"XORPen1", "XORPen", RasterMode::XorPen},
+    };
+    return modes;
+}
+
 RasterMode penModeAt(int penModeIndex)
 {
-    static constexpr std::array<RasterMode, 12> modes = {
-        RasterMode::CopyPen,     RasterMode::MaskNotPen, RasterMode::MaskPen,     RasterMode::MaskPenNot,
-        RasterMode::MergeNotPen, RasterMode::MergePen,   RasterMode::MergePenNot, RasterMode::NotCopyPen,
-        RasterMode::NotMaskPen,  RasterMode::NotMergePen, RasterMode::NotXorPen,  RasterMode::XorPen,
-    };
+    const std::span<const PenMode> modes = penModes();
     if (penModeIndex < 0 || penModeIndex >= static_cast<int>(modes.size()))
         return RasterMode::CopyPen;
-    return modes[static_cast<std::size_t>(penModeIndex)];
+    return modes[static_cast<std::size_t>(penModeIndex)].mode;
 }
 
 namespace tools {
@@ -35,22 +50,46 @@ Canvas& canvasOf(Editor& editor)
     return editor.tools().canvas;
 }
 
-// A tool that works by dragging. The handlers around it have already done what every tool
-// shares: the drag's corners, the pen width and the current position.
+// A tool of the tool bar. Choosing it sets FillMode and TextMode; a press on the picture goes to
+// `down` once every press's undo snapshot and canvas colours are done. The default `down`
+// starts a drag with the left button; the drag's moves and its end then go to the hooks below,
+// after the handlers have done what every drag shares: the corners, the pen width and the
+// current position.
 class Tool {
 public:
     virtual ~Tool() = default;
-    virtual void press(ToolState&) {}
-    virtual void move(ToolState&, Point) {}
+
+    virtual void choose(ToolState& state) const
+    {
+        state.fillMode = false;
+        state.textMode = false;
+    }
+
+    virtual void down(Editor&, ToolState& state, MouseButton button, Point at) const
+    {
+        if (button != MouseButton::Left)
+            return;
+        // Converted before the drag is marked as begun: a width that is not a number starts none.
+        const int penWidth = integerFromText(state.penSizeText);
+        state.dragging = true;
+        state.dragFrom = at;
+        state.dragTo = at;
+        state.canvas.setPenWidth(penWidth);
+        state.canvas.moveTo(at.x, at.y);
+        press(state);
+    }
+
+    virtual void press(ToolState&) const {}
+    virtual void move(ToolState&, Point) const {}
     // Before the drag ends at `at`: brings the drag up to the release point.
-    virtual void follow(ToolState&, Point) {}
+    virtual void follow(ToolState&, Point) const {}
     // After the drag ended at dragTo.
-    virtual void release(Editor&, ToolState&) {}
+    virtual void release(Editor&, ToolState&) const {}
 };
 
 class FreeHandTool final : public Tool {
 public:
-    void move(ToolState& state, Point at) override
+    void move(ToolState& state, Point at) const override
     {
         Canvas& canvas = state.canvas;
         canvas.setRasterMode(penModeAt(state.penModeIndex));
@@ -63,9 +102,9 @@ public:
 // so drawing the same outline again removes it.
 class RubberBandTool : public Tool {
 public:
-    void press(ToolState& state) override { drawBand(state); }
+    void press(ToolState& state) const override { drawBand(state); }
 
-    void move(ToolState& state, Point at) override
+    void move(ToolState& state, Point at) const override
     {
         drawBand(state);
         state.dragTo = at;
@@ -74,25 +113,25 @@ public:
 
     // The last outline was drawn at the last move; a release elsewhere moves it first, so
     // that removing it leaves no trace.
-    void follow(ToolState& state, Point at) override
+    void follow(ToolState& state, Point at) const override
     {
         if (at != state.dragTo)
             move(state, at);
     }
 
-    void release(Editor& editor, ToolState& state) override
+    void release(Editor& editor, ToolState& state) const override
     {
         removeBandAndFinish(editor, state);
     }
 
 protected:
     virtual void figure(Canvas& canvas, Point from, Point to) const = 0;
-    virtual void removeBandAndFinish(Editor& editor, ToolState& state)
+    virtual void removeBandAndFinish(Editor& editor, ToolState& state) const
     {
         drawBand(state);
         finish(editor, state);
     }
-    virtual void finish(Editor&, ToolState&) {}
+    virtual void finish(Editor&, ToolState&) const {}
 
     // The rubber-band pen is set for every outline: a press with another button during the
     // drag loads the swatch colours into the canvas and must not spoil the outline.
@@ -120,7 +159,7 @@ public:
 private:
     void figure(Canvas& canvas, Point from, Point to) const override { (canvas.*m_shape)(from.x, from.y, to.x, to.y); }
 
-    void finish(Editor& editor, ToolState& state) override
+    void finish(Editor& editor, ToolState& state) const override
     {
         Canvas& canvas = state.canvas;
         canvas.setPenColor(editor.penColor());
@@ -138,7 +177,7 @@ private:
     void figure(Canvas& canvas, Point from, Point to) const override { canvas.polyline({from, to}); }
 
     // The line starts at the current position, which the outlines leave at the drag's start.
-    void finish(Editor& editor, ToolState& state) override
+    void finish(Editor& editor, ToolState& state) const override
     {
         Canvas& canvas = state.canvas;
         canvas.setPenColor(editor.penColor());
@@ -163,7 +202,7 @@ private:
 
     // The outline stays while the dialog is open. A region without pixels on the picture
     // needs no question: it is a cancel.
-    void removeBandAndFinish(Editor& editor, ToolState& state) override
+    void removeBandAndFinish(Editor& editor, ToolState& state) const override
     {
         Document& doc = editor.doc();
         const Rect picture{0, 0, doc.shown.width(), doc.shown.height()};
@@ -202,26 +241,6 @@ private:
     }
 };
 
-Tool* dragTool(DrawTool tool)
-{
-    static FreeHandTool freeHand;
-    static ShapeTool ellipse(&Canvas::ellipse);
-    static ShapeTool rectangle(&Canvas::rectangle);
-    static LineTool line;
-    static SelectionTool selection;
-    switch (tool) {
-    case DrawTool::FreeHand: return &freeHand;
-    case DrawTool::Ellipse: return &ellipse;
-    case DrawTool::Rectangle: return &rectangle;
-    case DrawTool::Line: return &line;
-    case DrawTool::Selection: return &selection;
-    case DrawTool::Text:
-    case DrawTool::FloodFill:
-    case DrawTool::EyeDropper: break;
-    }
-    return nullptr;
-}
-
 // The text's picture for the floating overlay: the text on a background of its own that the
 // overlay leaves out, black behind white text and white behind any other colour.
 void renderText(Editor& editor)
@@ -254,18 +273,71 @@ void placeText(Editor& editor, Point at)
     state.textFollows = true;
 }
 
+// The eyedropper, the flood fill and the text act on the press alone, with any button.
+class EyeDropperTool final : public Tool {
+public:
+    void down(Editor& editor, ToolState& state, MouseButton, Point at) const override
+    {
+        if (std::optional<Rgb> color = state.canvas.pixel(at.x, at.y))
+            editor.setPenColor(*color);
+    }
+};
+
+class FloodFillTool final : public Tool {
+public:
+    // TextMode stays as it was.
+    void choose(ToolState& state) const override { state.fillMode = true; }
+
+    void down(Editor&, ToolState& state, MouseButton, Point at) const override
+    {
+        if (std::optional<Rgb> surface = state.canvas.pixel(at.x, at.y))
+            state.canvas.floodFill(at.x, at.y, *surface);
+    }
+};
+
+class TextTool final : public Tool {
+public:
+    void choose(ToolState& state) const override
+    {
+        state.fillMode = false;
+        state.textMode = true;
+    }
+
+    void down(Editor& editor, ToolState&, MouseButton, Point at) const override { placeText(editor, at); }
+};
+
+// Choosing a tool sets its code and its flags together, so the code alone finds the tool a
+// press goes to.
+const Tool& toolOf(DrawTool code)
+{
+    static const FreeHandTool freeHand;
+    static const ShapeTool ellipse(&Canvas::ellipse);
+    static const ShapeTool rectangle(&Canvas::rectangle);
+    static const LineTool line;
+    static const TextTool text;
+    static const SelectionTool selection;
+    static const FloodFillTool floodFill;
+    static const EyeDropperTool eyeDropper;
+    switch (code) {
+    case DrawTool::FreeHand: return freeHand;
+    case DrawTool::Ellipse: return ellipse;
+    case DrawTool::Rectangle: return rectangle;
+    case DrawTool::Line: return line;
+    case DrawTool::Text: return text;
+    case DrawTool::Selection: return selection;
+    case DrawTool::FloodFill: return floodFill;
+    case DrawTool::EyeDropper: return eyeDropper;
+    }
+    return freeHand;
+}
+
 } // namespace
 
-void selectTool(Editor& editor, ToolButton button)
+void selectTool(Editor& editor, DrawTool tool)
 {
     ToolState& state = editor.tools();
-    state.fillMode = button == ToolButton::Fill;
-    if (button != ToolButton::Fill)
-        state.textMode = button == ToolButton::Text;
-    static constexpr std::array<DrawTool, 8> codes = {DrawTool::FreeHand,  DrawTool::Ellipse, DrawTool::Rectangle,
-                                                      DrawTool::Line,      DrawTool::FloodFill, DrawTool::Text,
-                                                      DrawTool::Selection, DrawTool::EyeDropper};
-    state.drawTool = codes[static_cast<std::size_t>(button)];
+    toolOf(tool).choose(state);
+    state.drawTool = tool;
 }
 
 void mouseDown(Editor& editor, MouseButton button, Point at)
@@ -279,33 +351,7 @@ void mouseDown(Editor& editor, MouseButton button, Point at)
     Canvas& canvas = canvasOf(editor);
     canvas.setPenColor(editor.penColor());
     canvas.setBrushColor(editor.brushColor());
-
-    if (state.drawTool == DrawTool::EyeDropper) {
-        if (std::optional<Rgb> color = canvas.pixel(at.x, at.y))
-            editor.setPenColor(*color);
-        return;
-    }
-    if (state.fillMode) {
-        if (std::optional<Rgb> surface = canvas.pixel(at.x, at.y))
-            canvas.floodFill(at.x, at.y, *surface);
-        return;
-    }
-    if (state.textMode) {
-        placeText(editor, at);
-        return;
-    }
-    if (button != MouseButton::Left)
-        return;
-
-    // Converted before the drag is marked as begun: a width that is not a number starts none.
-    const int penWidth = integerFromText(state.penSizeText);
-    state.dragging = true;
-    state.dragFrom = at;
-    state.dragTo = at;
-    canvas.setPenWidth(penWidth);
-    canvas.moveTo(at.x, at.y);
-    if (Tool* tool = dragTool(state.drawTool))
-        tool->press(state);
+    toolOf(state.drawTool).down(editor, state, button, at);
 }
 
 void mouseMove(Editor& editor, Point at)
@@ -316,23 +362,21 @@ void mouseMove(Editor& editor, Point at)
         return;
     }
     state.positionLabels = at;
-    if (!state.dragging)
-        return;
-    if (Tool* tool = dragTool(state.drawTool))
-        tool->move(state, at);
+    if (state.dragging)
+        toolOf(state.drawTool).move(state, at);
 }
 
+// A release ends a drag, and the flood fill's press as if it were one; only a drag has
+// anything to finish.
 void mouseUp(Editor& editor, MouseButton, Point at)
 {
     ToolState& state = editor.tools();
     if (state.dragging || state.fillMode) {
-        Tool* tool = state.dragging ? dragTool(state.drawTool) : nullptr;
-        if (tool)
-            tool->follow(state, at);
+        const Tool& tool = toolOf(state.drawTool);
+        tool.follow(state, at);
         state.dragging = false;
         state.dragTo = at;
-        if (tool)
-            tool->release(editor, state);
+        tool.release(editor, state);
     }
     editor.doc().takeShownPicture();
 }

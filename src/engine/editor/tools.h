@@ -7,6 +7,7 @@
 #include "image/raster_mode.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace cpx {
@@ -25,12 +26,19 @@ enum class DrawTool : std::uint8_t {
     EyeDropper = 7,
 };
 
-// The eight tool buttons, in their order on the tool bar.
-enum class ToolButton : std::uint8_t { Free, Ellipse, Rectangle, Line, Fill, Text, Select, EyeDrop };
-
 enum class MouseButton : std::uint8_t { Left, Right, Middle };
 
-// The twelve pen modes of the Pen menu, by the menu position.
+// An item of the Pen menu and the raster mode it chooses.
+struct PenMode {
+    const char* menuItem;
+    const char* caption;
+    RasterMode mode;
+};
+
+// The Pen menu's items in menu order; PenModeIndex counts in it.
+std::span<const PenMode> penModes();
+
+// The mode of the item at PenModeIndex; an index outside the menu gives "Normal".
 RasterMode penModeAt(int penModeIndex);
 
 // The tool state of the main window and the canvas of the shown picture. The canvas keeps its
@@ -62,8 +70,8 @@ struct ToolState {
 
 namespace tools {
 
-// A tool button was clicked.
-void selectTool(Editor& editor, ToolButton button);
+// The tool of that code is chosen, as by its button.
+void selectTool(Editor& editor, DrawTool tool);
 
 // The picture's mouse handlers, with picture coordinates. While a text is placed, a press
 // anywhere stamps it and moves make it follow the pointer, as the mouse is then captured.
