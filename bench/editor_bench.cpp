@@ -7,7 +7,6 @@
 
 #include "editor/catalogue.h"
 #include "editor/editor.h"
-#include "editor/routines.h"
 #include "editor/texture_dialog.h"
 #include "image/pixel_memory.h"
 #include "numeric/random.h"
@@ -28,29 +27,15 @@ class BenchHost : public Host {
 public:
     Bitmap texture;
 
-    void setBusy(bool) override {}
-    SaveAnswer askToSave() override { return SaveAnswer::No; }
-    std::optional<std::string> chooseFileToOpen() override { return std::nullopt; }
-    std::optional<std::string> chooseFileToSave() override { return std::nullopt; }
     std::optional<Rgb> chooseColor(Rgb) override { return makeRgb(40, 200, 90); }
     std::optional<Size> askPictureSize(Size current) override { return Size{current.width * 2 / 3, current.height * 2 / 3}; }
-    bool askTransparentPaste(TransparentPasteOptions&, Rgb, Rgb) override { return true; }
     bool askMapTexture(TextureDialog& dialog) override
     {
         dialog.loadTexture(texture);
         return true;
     }
     bool confirm(const std::string&) override { return true; }
-    void showMessage(const std::string&) override {}
-    void showError(const std::string&) override {}
-    bool clipboardHasPicture() override { return false; }
-    std::optional<Bitmap> clipboardPicture() override { return std::nullopt; }
-    void setClipboardPicture(const Bitmap&) override {}
     bool designGradient(GradientRenderer&, Size) override { return true; }
-    SelectionAction askSelectionAction() override { return SelectionAction::Cancel; }
-    std::optional<TextDesign> designText() override { return std::nullopt; }
-    Size textExtent(const TextStyle&, const std::string&) override { return {}; }
-    void drawText(Bitmap&, int, int, const TextStyle&, const std::string&) override {}
 };
 
 void runInEditor(benchmark::State& state, const std::function<void(Editor&)>& effect)
@@ -66,12 +51,8 @@ void runInEditor(benchmark::State& state, const std::function<void(Editor&)>& ef
     editor.designGradient();
     Document& doc = editor.doc();
     auto load = [&] {
-        copyTo24Bit(doc.orig, picture);
-        doc.show(doc.orig);
-        doc.fitPanelToShown();
-        copyTo24Bit(doc.work, doc.orig);
-        copyTo24Bit(doc.undo, doc.orig);
-        doc.labelSizeOf(doc.work);
+        editor.loadPicture(picture);
+        doc.snapshot();
         randomGenerator().setFixedClock(1234);
         randomGenerator().setSeed(1234);
     };
@@ -100,7 +81,8 @@ void pictureArgs(benchmark::internal::Benchmark* b)
 
 const bool registered = [] {
     for (const EffectInfo& info : effectCatalogue()) {
-        if (!info.call)
+        // Scroll runs only from its arrows, benchmarked below.
+        if (&info == &scrollArrowsEffect())
             continue;
         const int id = info.id;
         auto* registeredEffect = benchmark::RegisterBenchmark(
@@ -113,12 +95,12 @@ const bool registered = [] {
     }
     // The Image > Seamless commands are no catalogue effects.
     const std::vector<std::pair<std::string, std::function<void(Editor&)>>> commands = {
-        {"edge-merge-16", [](Editor& e) { routines::edgeMerge(e, 16); }},
-        {"edge-merge-4", [](Editor& e) { routines::edgeMerge(e, 4); }},
-        {"4-way-flip", [](Editor& e) { routines::fourWayFlip(e); }},
+        {"edge-merge-16", [](Editor& e) { e.run(edgeMergeCommand(), {16}); }},
+        {"edge-merge-4", [](Editor& e) { e.run(edgeMergeCommand(), {4}); }},
+        {"4-way-flip", [](Editor& e) { e.run(fourWayFlipCommand(), {}); }},
         {"scroll-left", [](Editor& e) {
              e.panel().amtMain.text = "64";
-             routines::scrollPress(e, routines::ScrollDirection::Left);
+             e.scroll(ScrollDirection::Left);
          }},
     };
     for (const auto& [name, command] : commands)

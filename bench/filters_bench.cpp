@@ -52,7 +52,7 @@ void runBlur(benchmark::State& state)
 {
     Bitmap work = bench::texturedPicture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state) {
-        effects::gBlur(work, Radius);
+        effects::gaussianBlur(work, Radius);
         benchmark::DoNotOptimize(work.bits());
     }
 }

@@ -67,7 +67,7 @@ void rotateAngle(benchmark::State& state)
     }
 }
 
-template <effects::ScrollDirection Direction>
+template <ScrollDirection Direction>
 void scroll(benchmark::State& state)
 {
     const Bitmap source = sourceOf(state);
@@ -86,7 +86,7 @@ BENCHMARK(inPlace<effects::mirrorUpDown>)->Name("MirrorUpDown")->Apply(pictureAr
 BENCHMARK(rotateAngle)->Name("RotateAngle45")->Apply(pictureArgs);
 // Rotate Seamless needs a square: the height of a full-HD picture, and 4096.
 BENCHMARK(inPlace<effects::rotateSeamless>)->Name("RotateSeamless")->Args({1080, 1080})->Args({4096, 4096})->Unit(benchmark::kMillisecond);
-BENCHMARK(scroll<effects::ScrollDirection::Up>)->Name("ScrollUp64")->Apply(pictureArgs);
-BENCHMARK(scroll<effects::ScrollDirection::Left>)->Name("ScrollLeft64")->Apply(pictureArgs);
+BENCHMARK(scroll<ScrollDirection::Up>)->Name("ScrollUp64")->Apply(pictureArgs);
+BENCHMARK(scroll<ScrollDirection::Left>)->Name("ScrollLeft64")->Apply(pictureArgs);
 
 } // namespace

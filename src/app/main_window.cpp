@@ -8,7 +8,6 @@
 #include "compose/map_texture_dialog.h"
 #include "compose/paste_overlay.h"
 #include "compose/transparent_paste_dialog.h"
-#include "editor/routines.h"
 #include "error.h"
 #include "tools/tool_controller.h"
 #include "tools/tool_table.h"
@@ -272,12 +271,12 @@ void MainWindow::buildSidePanel(QWidget* client)
     });
     connect(m_pnlInput, &EffectPanel::defaultClicked, this, [this] { runCommand([this] { m_editor.restoreDefaults(); }); });
     connect(m_pnlInput, &EffectPanel::scrollUpDown, this, [this](UpDown::Button button) {
-        auto direction = button == UpDown::Button::Next ? routines::ScrollDirection::Up : routines::ScrollDirection::Down;
-        runCommand([this, direction] { routines::scrollPress(m_editor, direction); });
+        auto direction = button == UpDown::Button::Next ? ScrollDirection::Up : ScrollDirection::Down;
+        runCommand([this, direction] { m_editor.scroll(direction); });
     });
     connect(m_pnlInput, &EffectPanel::scrollLeftRight, this, [this](UpDown::Button button) {
-        auto direction = button == UpDown::Button::Next ? routines::ScrollDirection::Right : routines::ScrollDirection::Left;
-        runCommand([this, direction] { routines::scrollPress(m_editor, direction); });
+        auto direction = button == UpDown::Button::Next ? ScrollDirection::Right : ScrollDirection::Left;
+        runCommand([this, direction] { m_editor.scroll(direction); });
     });
 }
 

@@ -6,7 +6,6 @@
 #include "editor/buffer_commands.h"
 #include "editor/catalogue.h"
 #include "editor/paste_commands.h"
-#include "editor/routines.h"
 #include "editor/tools.h"
 #include "editor/wallpaper.h"
 
@@ -111,10 +110,10 @@ void MainWindow::buildImageMenu()
     seamless->setObjectName("Seamless1");
     QMenu* edgeMerge = seamless->addMenu("Edge &Merge...");
     edgeMerge->setObjectName("EdgeMerge1");
-    addItem(edgeMerge, "N1161", "1/1&6", [this] { routines::edgeMerge(m_editor, 16); });
-    addItem(edgeMerge, "N181", "1/&8", [this] { routines::edgeMerge(m_editor, 8); });
-    addItem(edgeMerge, "N141", "1/&4", [this] { routines::edgeMerge(m_editor, 4); });
-    addItem(seamless, "N4WayFlip1", "4 Way &Flip", [this] { routines::fourWayFlip(m_editor); });
+    addItem(edgeMerge, "N1161", "1/1&6", [this] { m_editor.run(edgeMergeCommand(), {16}); });
+    addItem(edgeMerge, "N181", "1/&8", [this] { m_editor.run(edgeMergeCommand(), {8}); });
+    addItem(edgeMerge, "N141", "1/&4", [this] { m_editor.run(edgeMergeCommand(), {4}); });
+    addItem(seamless, "N4WayFlip1", "4 Way &Flip", [this] { m_editor.run(fourWayFlipCommand(), {}); });
 }
 
 void MainWindow::buildEffectsMenu()

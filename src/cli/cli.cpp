@@ -5,11 +5,12 @@
 #include "editor/catalogue.h"
 #include "editor/editor.h"
 #include "editor/gradient_state.h"
-#include "editor/routines.h"
 #include "error.h"
+#include "image/picture_limits.h"
 #include "numeric/random.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -123,20 +124,9 @@ std::vector<std::string> splitOn(std::string_view text, char separator)
     }
 }
 
-std::optional<Rgb> parseHexColor(std::string_view text)
-{
-    if (text.size() != 6)
-        return std::nullopt;
-    unsigned value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + 6, value, 16);
-    if (error != std::errc() || end != text.data() + 6)
-        return std::nullopt;
-    return makeRgb(static_cast<int>(value >> 16), static_cast<int>((value >> 8) & 0xFF), static_cast<int>(value & 0xFF));
-}
-
 Rgb colorOption(std::string_view option, std::string_view text)
 {
-    std::optional<Rgb> color = parseHexColor(text);
+    std::optional<Rgb> color = colorFromHex(text);
     if (!color)
         throw UsageError{std::string(option) + " needs a colour RRGGBB, not '" + std::string(text) + "'"};
     return *color;
@@ -232,8 +222,8 @@ std::vector<std::string> stepNames()
     std::vector<std::string> names;
     for (const EffectInfo& info : effectCatalogue())
         names.emplace_back(info.cliName);
-    names.emplace_back("edge-merge");
-    names.emplace_back("4-way-flip");
+    for (const EffectInfo& command : seamlessCommands())
+        names.emplace_back(command.cliName);
     return names;
 }
 
@@ -245,40 +235,14 @@ std::vector<std::string> optionNames()
     return names;
 }
 
-std::size_t argumentCount(const EffectInfo& info)
-{
-    std::string_view args = info.cliArgs;
-    return args.empty() ? 0 : static_cast<std::size_t>(std::count(args.begin(), args.end(), ',') + 1);
-}
-
 void checkStep(const Step& step)
 {
-    if (step.name == "edge-merge") {
-        if (step.args.size() != 1 || (step.args[0] != "16" && step.args[0] != "8" && step.args[0] != "4"))
-            throw UsageError{"edge-merge needs one ARG: 16, 8 or 4"};
-        return;
-    }
-    if (step.name == "4-way-flip") {
-        if (!step.args.empty())
-            throw UsageError{"4-way-flip takes no ARG"};
-        return;
-    }
-    const EffectInfo* info = findEffectByName(step.name);
-    if (!info)
+    const EffectInfo* effect = findEffectByName(step.name);
+    if (!effect)
         throw UsageError{"unknown effect '" + step.name + "'" + didYouMean(step.name, stepNames())};
-    std::size_t allowed = argumentCount(*info);
-    if (step.args.size() > allowed)
-        throw UsageError{std::string(info->cliName) + " takes " + std::to_string(allowed) + " ARG" + (allowed == 1 ? "" : "s") + ", not " +
-                         std::to_string(step.args.size())};
-    if (info->id == 304) {
-        if (step.args.size() != 1 || !parseHexColor(step.args[0]))
-            throw UsageError{"tint needs one ARG: a colour RRGGBB"};
-    }
-    if (info->id == 407) {
-        static const std::vector<std::string> directions{"up", "down", "left", "right"};
-        if (step.args.size() != 2 || std::find(directions.begin(), directions.end(), step.args[1]) == directions.end())
-            throw UsageError{"scroll needs two ARGs: AMOUNT,up|down|left|right"};
-    }
+    std::string problem = argumentsProblem(*effect, step.args);
+    if (!problem.empty())
+        throw UsageError{problem};
 }
 
 // Sets one option from its value; an option without a value is an action.
@@ -374,26 +338,17 @@ Options parseArguments(const std::vector<std::string>& args)
     return options;
 }
 
-// The command line's answers to the editor's dialogs: the step's arguments stand in for the
-// colour dialog and the Set Size dialog; warnings are printed and accepted; a message box
-// means the step was refused.
+// The command line's answers to the editor's dialogs: the steps' ARGs stand in for the colour
+// and Set Size dialogs, so those are never asked; warnings are printed and accepted; a message
+// box means the step was refused. The clipboard is empty and the mouse tools never run.
 class CliHost : public Host {
 public:
-    std::optional<Rgb> nextColor;
-    std::optional<Size> nextSize;
     std::optional<std::string> refusal;
     std::optional<Bitmap> texture;
     std::string stepLabel; // the running step, for warnings
 
     void warn(const std::string& text) const { std::cerr << programName << ": warning: " << stepLabel << ": " << text << "\n"; }
 
-    void setBusy(bool) override {}
-    SaveAnswer askToSave() override { return SaveAnswer::No; }
-    std::optional<std::string> chooseFileToOpen() override { return std::nullopt; }
-    std::optional<std::string> chooseFileToSave() override { return std::nullopt; }
-    std::optional<Rgb> chooseColor(Rgb) override { return nextColor; }
-    std::optional<Size> askPictureSize(Size current) override { return nextSize ? nextSize : current; }
-    bool askTransparentPaste(TransparentPasteOptions&, Rgb, Rgb) override { return false; }
     // --texture stands for the file chosen in the Map Texture dialog on every run.
     bool askMapTexture(TextureDialog& dialog) override
     {
@@ -418,17 +373,8 @@ public:
         if (!refusal)
             refusal = message;
     }
-    // The command line has no clipboard; steps that would use it find it empty.
-    bool clipboardHasPicture() override { return false; }
-    std::optional<Bitmap> clipboardPicture() override { return std::nullopt; }
-    void setClipboardPicture(const Bitmap&) override {}
-    // The mouse tools never run from the command line.
     // The --gradient option has set the gradient up; it is taken as it stands.
     bool designGradient(GradientRenderer&, Size) override { return true; }
-    SelectionAction askSelectionAction() override { return SelectionAction::Cancel; }
-    std::optional<TextDesign> designText() override { return std::nullopt; }
-    Size textExtent(const TextStyle&, const std::string&) override { return {}; }
-    void drawText(Bitmap&, int, int, const TextStyle&, const std::string&) override {}
 };
 
 // Runs one stage of the work; its failures name the place: a file or a step.
@@ -461,9 +407,9 @@ Bitmap readInput(const std::string& input)
         std::vector<std::string> size = splitOn(std::string_view(input).substr(6), 'x');
         std::optional<int> width = size.size() == 2 ? wholeNumber(size[0]) : std::nullopt;
         std::optional<int> height = size.size() == 2 ? wholeNumber(size[1]) : std::nullopt;
-        if (!width || !height || *width < 1 || *height < 1 || *width > 65535 || *height > 65535 ||
-            static_cast<long long>(*width) * *height > (1LL << 28))
-            throw UsageError{"INPUT black:WxH needs a width and height from 1 to 65535 (at most 2^28 pixels): " + input};
+        if (!width || !height || !pictureSizeAllowed(*width, *height))
+            throw UsageError{"INPUT black:WxH needs a width and height from 1 to " + std::to_string(maxPictureSide) + " (at most 2^" +
+                             std::to_string(std::countr_zero(maxPicturePixels)) + " pixels): " + input};
         return at(input, [&] { return Bitmap(*width, *height); });
     }
     return readPicture(input);
@@ -483,99 +429,25 @@ void writeOutput(const Options& options, const Bitmap& picture)
     at(options.output, [&] { writePictureFile(options.output, picture, options.outputFormat, Durability::KeepOld, options.quality); });
 }
 
-// The start values of an effect's panel fields, the texts a fresh editor would show.
-std::vector<std::string> startFieldTexts(const EffectInfo& info, bool peaks)
-{
-    CliHost host;
-    Editor fresh(host);
-    fresh.panel().ckbxPeaks.checked = peaks;
-    fresh.selectFromTree(info.id, info.treeLabel);
-    const PanelModel& p = fresh.panel();
-    std::vector<std::string> texts;
-    for (const PanelEdit* edit : {&p.amtMain, &p.amtSecond, &p.peaks2, &p.height2})
-        if (edit->visible)
-            texts.push_back(edit->text);
-    return texts;
-}
-
 void runStep(Editor& editor, CliHost& host, const Step& step)
 {
-    if (step.name == "edge-merge") {
-        routines::edgeMerge(editor, *wholeNumber(step.args[0]));
-        return;
-    }
-    if (step.name == "4-way-flip") {
-        routines::fourWayFlip(editor);
-        return;
-    }
-    const EffectInfo& info = *findEffectByName(step.name);
-    if (info.id == 504 && !editor.bufferFilled())
-        host.warn("merge-buffer without --buffer leaves the picture as it is");
-    editor.selectFromTree(info.id, info.treeLabel);
-    PanelModel& p = editor.panel();
-
-    if (info.id == 304) {
-        host.nextColor = parseHexColor(step.args[0]);
-        editor.execute();
-        return;
-    }
-    if (info.id == 400 || info.id == 401) {
-        Size current{editor.doc().work.width(), editor.doc().work.height()};
-        std::optional<int> width = step.args.size() > 0 ? wholeNumber(step.args[0]) : current.width;
-        std::optional<int> height = step.args.size() > 1 ? wholeNumber(step.args[1]) : current.height;
-        if (!width)
-            throw ConversionError("'" + step.args[0] + "' is not a valid integer value");
-        if (!height)
-            throw ConversionError("'" + step.args[1] + "' is not a valid integer value");
-        host.nextSize = Size{*width, *height};
-        editor.execute();
-        return;
-    }
-    if (info.id == 407) {
-        p.amtMain.text = step.args[0];
-        static const routines::ScrollDirection directions[] = {routines::ScrollDirection::Up, routines::ScrollDirection::Down,
-                                                               routines::ScrollDirection::Left, routines::ScrollDirection::Right};
-        static const char* const names[] = {"up", "down", "left", "right"};
-        for (int i = 0; i < 4; ++i)
-            if (step.args[1] == names[i])
-                routines::scrollPress(editor, directions[i]);
-        return;
-    }
-
-    std::vector<std::string> texts = startFieldTexts(info, p.ckbxPeaks.checked);
-    for (std::size_t i = 0; i < step.args.size() && i < texts.size(); ++i)
-        texts[i] = step.args[i];
-    std::size_t field = 0;
-    for (PanelEdit* edit : {&p.amtMain, &p.amtSecond, &p.peaks2, &p.height2})
-        if (edit->visible && field < texts.size())
-            edit->text = texts[field++];
-    editor.execute();
+    const EffectInfo& effect = *findEffectByName(step.name);
+    if (effect.merges == MergeSource::Buffer && !editor.bufferFilled())
+        host.warn(std::string(effect.cliName) + " without --buffer leaves the picture as it is");
+    const Bitmap& picture = editor.doc().work;
+    editor.run(effect, valuesFromArguments(effect, step.args, editor.panel().ckbxPeaks.checked, {picture.width(), picture.height()}));
 }
 
 void printList()
 {
-    CliHost host;
-    for (const EffectInfo& info : effectCatalogue()) {
-        std::cout << info.id << ' ' << info.cliName;
-        std::vector<std::string> names = splitOn(info.cliArgs, ',');
-        if (std::string_view(info.cliArgs).empty())
-            names.clear();
-        std::vector<std::string> starts = startFieldTexts(info, true);
-        if (info.id == 200 || info.id == 201)
-            starts[0] += "|" + startFieldTexts(info, false)[0];
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            std::cout << (i == 0 ? ' ' : ',') << names[i];
-            if (info.id == 400 || info.id == 401)
-                std::cout << "=" << (i == 0 ? "width" : "height");
-            else if (info.id == 407 && i == 0)
-                std::cout << "=" << starts[0];
-            else if (info.id != 407 && i < starts.size())
-                std::cout << "=" << starts[i];
-        }
-        std::cout << '\n';
-    }
-    std::cout << "- edge-merge 16|8|4\n";
-    std::cout << "- 4-way-flip\n";
+    auto print = [](const std::string& id, const EffectInfo& effect) {
+        const std::string listing = argumentListing(effect);
+        std::cout << id << ' ' << effect.cliName << (listing.empty() ? "" : " ") << listing << '\n';
+    };
+    for (const EffectInfo& effect : effectCatalogue())
+        print(std::to_string(effect.id), effect);
+    for (const EffectInfo& command : seamlessCommands())
+        print("-", command);
 }
 
 int runOptions(const Options& options)
@@ -592,13 +464,8 @@ int runOptions(const Options& options)
     editor.panel().ckbxWrap.checked = options.wrap;
     useGradientOption(editor.gradient(), options.gradient);
 
-    Bitmap input = readInput(options.input);
-    copyTo24Bit(editor.doc().orig, input);
-    editor.doc().show(editor.doc().orig);
-    editor.doc().fitPanelToShown();
-    copyTo24Bit(editor.doc().work, editor.doc().orig);
-    copyTo24Bit(editor.doc().undo, editor.doc().orig);
-    editor.doc().labelSizeOf(editor.doc().work);
+    editor.loadPicture(readInput(options.input));
+    editor.doc().snapshot();
 
     if (options.bufferFile)
         editor.fillBuffer(readPicture(*options.bufferFile));

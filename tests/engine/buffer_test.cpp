@@ -1,9 +1,10 @@
 #include "codecs/picture_file.h"
 #include "editor/buffer_commands.h"
 #include "editor/editor.h"
-#include "editor/routines.h"
 #include "error.h"
 #include "editor_fixture.h"
+
+#include "run_effect.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 using namespace cpx;
+using cpx::test::runEffect;
 
 namespace {
 
@@ -209,7 +211,7 @@ TEST_F(BufferTest, MergeShrinksTheBufferKeepingItsFirstAndLastRowsAndColumns)
     // A 5 x 4 Buffer over a 3 x 2 picture at 100 %.
     setPicture(test::filled(3, 2, colors::black));
     editor.fillBuffer(test::pattern(5, 4));
-    routines::mergeBuffer(editor, 100);
+    runEffect(editor, "merge-buffer", {100});
     const Bitmap source = test::pattern(5, 4);
     const Bitmap& work = editor.doc().work;
     ASSERT_EQ(work.width(), 3);
@@ -244,7 +246,7 @@ TEST_F(BufferTest, MergeRoundsHalvesToEvenAndKeepsTheLowEightBits)
         Editor fresh(host);
         fresh.doc().work = test::filled(2, 1, makeRgb(c.picture, c.picture, c.picture));
         fresh.fillBuffer(test::filled(2, 1, makeRgb(c.buffer, c.buffer, c.buffer)));
-        routines::mergeBuffer(fresh, c.percent);
+        runEffect(fresh, "merge-buffer", {c.percent});
         const Rgb expected = makeRgb(c.expected, c.expected, c.expected);
         EXPECT_EQ(fresh.doc().work.pixel(0, 0), expected) << c.percent << "% of " << c.buffer << " over " << c.picture;
         EXPECT_EQ(fresh.doc().work.pixel(1, 0), expected);

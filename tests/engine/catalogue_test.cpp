@@ -1,22 +1,62 @@
 #include "editor/catalogue.h"
+#include "editor/editor.h"
+#include "error.h"
+#include "test_pictures.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace cpx;
 
-TEST(Catalogue, HasEveryEffectInGroupOrder)
+namespace {
+
+// A host that cancels every dialog and accepts every warning.
+struct QuietHost : Host {
+    bool confirm(const std::string&) override { return true; }
+};
+
+std::vector<std::string> shownTexts(const PanelModel& p)
 {
-    EXPECT_EQ(effectCatalogue().size(), 52u);
-    const int counts[] = {14, 15, 8, 8, 7};
+    std::vector<std::string> texts;
+    for (const PanelEdit* edit : {&p.amtMain, &p.amtSecond, &p.peaks2, &p.height2})
+        if (edit->visible)
+            texts.push_back(edit->text);
+    return texts;
+}
+
+std::vector<std::string> shownCaptions(const PanelModel& p)
+{
+    std::vector<std::string> captions;
+    for (const PanelLabel* label : {&p.lblMain, &p.lblSecond, &p.lblPeaks2, &p.lblHeight2})
+        if (label->visible)
+            captions.push_back(label->text);
+    return captions;
+}
+
+} // namespace
+
+TEST(Catalogue, IdsFollowTheGroupsWithoutGaps)
+{
+    std::map<int, std::vector<int>> idsByGroup;
+    int previous = 0;
+    for (const EffectInfo& info : effectCatalogue()) {
+        EXPECT_GT(info.id, previous) << "rows in ID order";
+        previous = info.id;
+        idsByGroup[info.id / 100 - 1].push_back(info.id);
+    }
+    ASSERT_EQ(idsByGroup.size(), effectGroups().size());
     for (const EffectGroupInfo& group : effectGroups()) {
-        int count = effectCount(group.group);
-        EXPECT_EQ(count, counts[static_cast<int>(group.group)]) << group.label;
-        for (int c = 0; c < count; ++c)
-            EXPECT_NE(findEffect(firstEffectId(group.group) + c), nullptr) << group.label << " " << c;
-        EXPECT_EQ(findEffect(firstEffectId(group.group) + count), nullptr);
+        const std::vector<int>& ids = idsByGroup[static_cast<int>(group.group)];
+        EXPECT_EQ(effectCount(group.group), static_cast<int>(ids.size())) << group.label;
+        for (std::size_t c = 0; c < ids.size(); ++c) {
+            EXPECT_EQ(ids[c], firstEffectId(group.group) + static_cast<int>(c)) << group.label;
+            EXPECT_EQ(findEffect(ids[c])->id, ids[c]);
+        }
+        EXPECT_EQ(findEffect(firstEffectId(group.group) + static_cast<int>(ids.size())), nullptr) << group.label;
     }
     EXPECT_EQ(findEffect(0), nullptr);
 }
@@ -33,7 +73,10 @@ TEST(Catalogue, NamesAndShortcutsAreUnique)
         EXPECT_EQ(findEffectByName(info.cliName), &info);
         EXPECT_EQ(findEffectByName(std::to_string(info.id)), &info);
     }
-    EXPECT_EQ(shortcuts.size(), 51u); // Exchange Color has none
+    for (const EffectInfo& command : seamlessCommands()) {
+        EXPECT_TRUE(cliNames.insert(command.cliName).second) << command.cliName;
+        EXPECT_EQ(findEffectByName(command.cliName), &command);
+    }
     EXPECT_EQ(findEffectByName("no-such-effect"), nullptr);
     EXPECT_EQ(findEffectByName("99"), nullptr);
 }
@@ -45,26 +88,25 @@ TEST(Catalogue, SamplesOfTheTable)
         const char* treeLabel;
         const char* menuName;
         const char* shortcut;
-        int defaultValue;
         const char* cliName;
     };
     const Case cases[] = {
-        {100, "Soften More", "Soften More", "Ctrl+Alt+Y", 0, "soften-more"},
-        {106, "Classic Emboss", "Classic Emboss", "Ctrl+Alt+E", 250, "classic-emboss"},
-        {107, "Hi Pass", "HiPass", "Ctrl+I", 0, "hi-pass"},
-        {113, "Gaussian Blur", "Gaussian Blur", "Ctrl+G", 2, "gaussian-blur"},
-        {200, "SineWave U/D", "SineWave Up/Down", "Ctrl+D", 50, "sinewave-u-d"},
-        {201, "SineWave L/R", "SineWave Left/Right", "Ctrl+E", 64, "sinewave-l-r"},
-        {204, "Fisheye", "FishEye", "Ctrl+F", 0, "fisheye"},
-        {213, "Map Texture", "Map Texture", "Ctrl+F2", 18, "map-texture"},
-        {214, "Marble", "Marble", "Ctrl+F3", 700, "marble"},
-        {301, "Negative", "Negative", "Ctrl+N", 0, "negative"},
-        {305, "Gray Scale", "GrayScale", "Ctrl+Alt+V", 0, "gray-scale"},
-        {307, "Exchange Color", "Exchange Color", "", 25, "exchange-color"},
-        {402, "Rotate 90 Clockwise", "Rotate 90", "Ctrl+Alt+X", 0, "rotate-90-clockwise"},
-        {407, "Scroll", "Scroll", "Ctrl+Alt+K", 64, "scroll"},
-        {502, "Gradient", "Draw Gradient", "Ctrl+J", 0, "gradient"},
-        {506, "Plasma Cloud", "Plasma Cloud", "Ctrl+F4", 700, "plasma-cloud"},
+        {100, "Soften More", "Soften More", "Ctrl+Alt+Y", "soften-more"},
+        {106, "Classic Emboss", "Classic Emboss", "Ctrl+Alt+E", "classic-emboss"},
+        {107, "Hi Pass", "HiPass", "Ctrl+I", "hi-pass"},
+        {113, "Gaussian Blur", "Gaussian Blur", "Ctrl+G", "gaussian-blur"},
+        {200, "SineWave U/D", "SineWave Up/Down", "Ctrl+D", "sinewave-u-d"},
+        {201, "SineWave L/R", "SineWave Left/Right", "Ctrl+E", "sinewave-l-r"},
+        {204, "Fisheye", "FishEye", "Ctrl+F", "fisheye"},
+        {213, "Map Texture", "Map Texture", "Ctrl+F2", "map-texture"},
+        {214, "Marble", "Marble", "Ctrl+F3", "marble"},
+        {301, "Negative", "Negative", "Ctrl+N", "negative"},
+        {305, "Gray Scale", "GrayScale", "Ctrl+Alt+V", "gray-scale"},
+        {307, "Exchange Color", "Exchange Color", "", "exchange-color"},
+        {402, "Rotate 90 Clockwise", "Rotate 90", "Ctrl+Alt+X", "rotate-90-clockwise"},
+        {407, "Scroll", "Scroll", "Ctrl+Alt+K", "scroll"},
+        {502, "Gradient", "Draw Gradient", "Ctrl+J", "gradient"},
+        {506, "Plasma Cloud", "Plasma Cloud", "Ctrl+F4", "plasma-cloud"},
     };
     for (const Case& c : cases) {
         const EffectInfo* info = findEffect(c.id);
@@ -72,7 +114,6 @@ TEST(Catalogue, SamplesOfTheTable)
         EXPECT_STREQ(info->treeLabel, c.treeLabel) << c.id;
         EXPECT_STREQ(info->menuName, c.menuName) << c.id;
         EXPECT_STREQ(info->shortcut, c.shortcut) << c.id;
-        EXPECT_EQ(info->defaultValue, c.defaultValue) << c.id;
         EXPECT_STREQ(info->cliName, c.cliName) << c.id;
     }
 }
@@ -96,5 +137,167 @@ TEST(Catalogue, CommandLineNamesComeFromTheTreeLabels)
         if (info.id == 502)
             expected = "gradient";
         EXPECT_EQ(expected, info.cliName) << info.id;
+    }
+}
+
+// The parameter table of the catalogue as a fresh editor shows it: the help text, the captions
+// and texts of the panel's fields from the top (with "Use Peaks" ticked and not), and EffectDef.
+TEST(Catalogue, StartValuesAreTheParameterTable)
+{
+    struct Case {
+        int id;
+        const char* help;
+        std::vector<std::string> captions;
+        std::vector<std::string> texts;
+        std::vector<std::string> textsWithoutPeaks; // where they differ
+        std::int32_t effectDef;
+    };
+    const std::vector<Case> cases = {
+        {106, "Range: 1 - 510", {"Lightness"}, {"250"}, {}, 250},
+        {113, "Range: 1 - 5", {"Blurriness"}, {"2"}, {}, 2},
+        {200, "Range: 1 - Height", {"Peaks", "Height"}, {"3", "50"}, {"32", "50"}, 50},
+        {201, "Range: 1 - Width", {"Peaks", "Height"}, {"2", "64"}, {"17", "64"}, 64},
+        {202, "", {"Peaks U/D", "Height", "Peaks L/R", "Height"}, {"3", "50", "2", "64"}, {}, 0},
+        {203, "Range: 1 - 500", {"Looseness"}, {"100"}, {}, 100},
+        {204, "Range: 0.01 - 5.00", {"Magnification"}, {"0.75"}, {}, 0},
+        {206, "Range: 1 - 7 (Odd)", {"Thickness"}, {"5"}, {}, 5},
+        {207, "Range: 1 - 100", {"Size Difference"}, {"25"}, {}, 25},
+        {208, "Range: 2 - 30", {"Size of Cell"}, {"3"}, {}, 3},
+        {209, "Range: 4 - 40", {"Size of Circle"}, {"6"}, {}, 6},
+        {210, "Range: 1 - 500", {"Noisiness"}, {"50"}, {}, 50},
+        {211, "Range: 1 - 250", {"Scatterosity"}, {"15"}, {}, 15},
+        {212, "Range: 1 - 200", {"SwizzleWidth"}, {"64"}, {}, 64},
+        {213, "Range: 10 - 30", {"Brightness"}, {"18"}, {}, 18},
+        {214, "Marble Ctls", {"Graininess", "Scale", "Turbulence"}, {"700", "2", "120"}, {}, 700},
+        {307, "Exchg Pen < Brush", {"Tolerance Amt"}, {"25"}, {}, 25},
+        {405, "Range: 1 - 359", {"Angle"}, {"45"}, {}, 45},
+        {407, "Range: 1 - 100", {"Scroll Amt"}, {"64"}, {}, 64},
+        {500, "Range: 3 - 30", {"Size of Cell"}, {"3"}, {}, 3},
+        {501, "Range: 1 - 50", {"Number of Bars"}, {"3"}, {}, 3},
+        {503, "Range: 1 - 99", {"% of Gradient"}, {"50"}, {}, 50},
+        {504, "Range: 1 - 99", {"% of Buffer"}, {"50"}, {}, 50},
+        {505, "Range: 1 - 45", {"Edge Size"}, {"20"}, {}, 20},
+        {506, "Lower = Smoother", {"Graininess"}, {"700"}, {}, 700},
+    };
+    QuietHost host;
+    std::set<int> withParameters;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        withParameters.insert(c.id);
+        Editor editor(host);
+        const EffectInfo& info = *findEffect(c.id);
+        editor.selectFromTree(c.id, info.treeLabel);
+        EXPECT_EQ(editor.panel().lblHelp.text, c.help);
+        EXPECT_EQ(shownCaptions(editor.panel()), c.captions);
+        EXPECT_EQ(shownTexts(editor.panel()), c.texts);
+        EXPECT_EQ(editor.settings().def(c.id), c.effectDef);
+        editor.setUsePeaks(false);
+        EXPECT_EQ(shownTexts(editor.panel()), c.textsWithoutPeaks.empty() ? c.texts : c.textsWithoutPeaks);
+    }
+    EXPECT_EQ(EffectSettings().marbleTurb, 120);
+
+    // Every other effect has no parameters on the panel and EffectDef 0.
+    Editor editor(host);
+    for (const EffectInfo& info : effectCatalogue()) {
+        if (withParameters.count(info.id))
+            continue;
+        editor.selectFromTree(info.id, info.treeLabel);
+        EXPECT_EQ(editor.panel().lblHelp.text, "No User Settings") << info.id;
+        EXPECT_TRUE(shownTexts(editor.panel()).empty()) << info.id;
+        EXPECT_EQ(editor.settings().def(info.id), 0) << info.id;
+    }
+}
+
+// A value other than the field's start value, or a value for a required one.
+Value otherValue(const EffectField& field, const Value& start)
+{
+    switch (field.kind) {
+    case FieldKind::Integer:
+        return std::get<std::int32_t>(start) + 1;
+    case FieldKind::Real:
+        return std::get<float>(start) * 1.5f;
+    case FieldKind::Color:
+        return makeRgb(0x12, 0x34, 0xAB);
+    case FieldKind::Choice:
+        return field.choices.back().value;
+    }
+    return start;
+}
+
+PanelEdit& editFor(PanelModel& panel, FieldPlace place)
+{
+    switch (place) {
+    case FieldPlace::Second:
+        return panel.amtSecond;
+    case FieldPlace::Third:
+        return panel.peaks2;
+    case FieldPlace::Fourth:
+        return panel.height2;
+    default:
+        return panel.amtMain;
+    }
+}
+
+// Every field of every effect: a value typed into the panel is what Execute stores and what
+// the panel shows again, and every field's ARG text gives its value back.
+TEST(Catalogue, EveryFieldRoundTripsPanelSettingsAndArguments)
+{
+    QuietHost host;
+    const Size picture{24, 20};
+    std::vector<const EffectInfo*> everything;
+    for (const EffectInfo& info : effectCatalogue())
+        everything.push_back(&info);
+    for (const EffectInfo& command : seamlessCommands())
+        everything.push_back(&command);
+    for (const EffectInfo* effect : everything) {
+        const EffectInfo& info = *effect;
+        for (bool usePeaks : {true, false}) {
+            SCOPED_TRACE(std::string(info.cliName) + (usePeaks ? " peaks" : " wavelength"));
+            Editor editor(host);
+            editor.loadPicture(test::noise(picture.width, picture.height, 5));
+            editor.setUsePeaks(usePeaks);
+            editor.selectFromTree(info.id, info.treeLabel);
+            PanelModel& panel = editor.panel();
+
+            Values values;
+            for (const EffectField& field : info.fields) {
+                const std::optional<Value> start = startValue(field, usePeaks, picture);
+                if (start) {
+                    EXPECT_EQ(valueFromText(field, textFromValue(field, *start)), *start) << field.arg;
+                    if (field.slotFor(usePeaks).where != Remembered::Nowhere) {
+                        EXPECT_EQ(editor.settings().defaultOf(field.slotFor(usePeaks)), *start) << field.arg;
+                    }
+                }
+                const Value value = corrected(field, otherValue(field, start.value_or(Value{})));
+                values.push_back(value);
+                if (onPanel(field.place)) {
+                    PanelEdit& edit = editFor(panel, field.place);
+                    ASSERT_TRUE(edit.visible) << field.arg;
+                    edit.text = textFromValue(field, otherValue(field, *start));
+                }
+            }
+            const std::vector<std::string> arguments = argumentsFromValues(info, values);
+            EXPECT_EQ(valuesFromArguments(info, arguments, usePeaks, picture), values);
+            EXPECT_EQ(argumentsProblem(info, arguments), "");
+            if (!info.hasPanelFields())
+                continue;
+
+            try {
+                editor.execute();
+            } catch (const Error& error) {
+                ADD_FAILURE() << error.what();
+            }
+            std::vector<std::string> shown;
+            const std::vector<std::size_t> order = info.argumentOrder();
+            for (std::size_t k = 0; k < order.size(); ++k) {
+                const EffectField& field = info.fields[order[k]];
+                if (!onPanel(field.place))
+                    continue;
+                EXPECT_EQ(editor.settings().get(field.slotFor(usePeaks)), values[order[k]]) << field.arg;
+                shown.push_back(arguments[k]);
+            }
+            editor.selectFromTree(info.id, info.treeLabel);
+            EXPECT_EQ(shownTexts(panel), shown);
+        }
     }
 }

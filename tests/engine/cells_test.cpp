@@ -2,10 +2,11 @@
 #include "test_host.h"
 
 #include "editor/editor.h"
-#include "editor/routines.h"
 #include "image/canvas.h"
 #include "effects/cells.h"
 #include "numeric/random.h"
+
+#include "run_effect.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <vector>
 
 using namespace cpx;
+using cpx::test::runEffect;
 using namespace cpx::effects;
 using cpx::test::loadPicture;
 using cpx::test::numberedPicture;
@@ -321,24 +323,24 @@ TEST_F(CellRoutine, RefusedValuesReturnAtOnce)
     const Bitmap source = numberedPicture(256, 256);
     struct Case {
         const char* name;
-        void (*run)(Editor&, int);
+        const char* effect;
         int value;
     };
     const std::vector<Case> cases = {
-        {"mosaic 1", routines::mosaic, 1},
-        {"mosaic 129", routines::mosaic, 129},
-        {"color noise -1", routines::colorNoise, -1},
-        {"spray -5", routines::spray, -5},
-        {"spray min", routines::spray, std::numeric_limits<int>::min()},
-        {"concentric rects 0", routines::concentricRects, 0},
-        {"circle mosaic 129", routines::circleMosaic, 129},
+        {"mosaic 1", "mosaic", 1},
+        {"mosaic 129", "mosaic", 129},
+        {"color noise -1", "color-noise", -1},
+        {"spray -5", "spray", -5},
+        {"spray min", "spray", std::numeric_limits<int>::min()},
+        {"concentric rects 0", "concentric-rects", 0},
+        {"circle mosaic 129", "circle-mosaic", 129},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         loadPicture(editor, source);
         const Bitmap sentinel = editor.doc().undo;
         randomGenerator().setSeed(31);
-        c.run(editor, c.value);
+        runEffect(editor, c.effect, {c.value});
         EXPECT_EQ(editor.doc().work, source);
         EXPECT_EQ(editor.doc().undo, sentinel);
         EXPECT_EQ(host.busyCalls, 0);
@@ -372,7 +374,7 @@ TEST_F(CellRoutine, AmountOneStillTakesTheSnapshot)
 {
     const Bitmap source = numberedPicture(8, 8);
     loadPicture(editor, source);
-    routines::colorNoise(editor, 1);
+    runEffect(editor, "color-noise", {1});
     EXPECT_EQ(editor.doc().work, source);
     EXPECT_EQ(editor.doc().undo, source);
     EXPECT_EQ(host.busyCalls, 1);
@@ -396,7 +398,7 @@ TEST_F(CellRoutine, ConcentricRectsWithoutACopyStillTakesTheSnapshot)
 {
     const Bitmap source = numberedPicture(256, 256);
     loadPicture(editor, source);
-    routines::concentricRects(editor, 128);
+    runEffect(editor, "concentric-rects", {128});
     EXPECT_EQ(editor.doc().work, source);
     EXPECT_EQ(editor.doc().undo, source);
     EXPECT_EQ(host.busyCalls, 1);

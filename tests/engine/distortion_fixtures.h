@@ -23,12 +23,8 @@ inline int sourceY(Rgb pixel) { return greenOf(pixel); }
 // differs from it so that a new snapshot shows.
 inline void loadPicture(Editor& editor, const Bitmap& picture)
 {
+    editor.loadPicture(picture);
     Document& doc = editor.doc();
-    copyTo24Bit(doc.orig, picture);
-    copyTo24Bit(doc.work, picture);
-    doc.showWork();
-    doc.fitPanelToShown();
-    doc.labelSizeOf(doc.work);
     doc.undo = Bitmap(1, 1);
     doc.undo.fill(makeRgb(1, 2, 3));
 }

@@ -2,9 +2,10 @@
 #include "test_host.h"
 
 #include "editor/editor.h"
-#include "editor/routines.h"
 #include "error.h"
 #include "numeric/random.h"
+
+#include "run_effect.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 using namespace cpx;
+using cpx::test::runEffect;
 using cpx::test::loadPicture;
 using cpx::test::numberedPicture;
 using cpx::test::ScriptedHost;
@@ -41,6 +43,12 @@ std::string peaksFailure(int peaks, int length)
     return length == 1 ? invalidOperation : "";
 }
 
+// The effect with one integer value.
+auto withValue(const char* name)
+{
+    return [name](Editor& e, int v) { runEffect(e, name, {v}); };
+}
+
 std::vector<Distortion> distortions()
 {
     std::vector<Distortion> list;
@@ -54,35 +62,35 @@ std::vector<Distortion> distortions()
             list.push_back({"sinewave-u-d" + flags,
                             [=](Editor& e, int v) {
                                 setFlags(e);
-                                routines::sineWaveUpDown(e, v, static_cast<float>(v));
+                                runEffect(e, "sinewave-u-d", {v, static_cast<float>(v)});
                             },
                             [=](int v, int w, int) { return peaks ? peaksFailure(v, w) : (v == 0 ? invalidOperation : ""); }});
             list.push_back({"sinewave-l-r" + flags,
                             [=](Editor& e, int v) {
                                 setFlags(e);
-                                routines::sineWaveLeftRight(e, v, static_cast<float>(v));
+                                runEffect(e, "sinewave-l-r", {v, static_cast<float>(v)});
                             },
                             [=](int v, int, int h) { return peaks ? peaksFailure(v, h) : (v == 0 ? invalidOperation : ""); }});
         }
     list.push_back({"sinewave-both",
-                    [](Editor& e, int v) { routines::sineWaveBoth(e, v, v, static_cast<float>(v), static_cast<float>(v)); },
+                    [](Editor& e, int v) { runEffect(e, "sinewave-both", {static_cast<float>(v), v, static_cast<float>(v), v}); },
                     [](int v, int w, int h) {
                         std::string vertical = peaksFailure(v, w);
                         if (v == 0)
                             return vertical;
                         return w == 1 || h == 1 ? invalidOperation : std::string();
                     }});
-    list.push_back({"twist", routines::twist,
+    list.push_back({"twist", withValue("twist"),
                     [](int v, int w, int h) { return v == 0 && (w > 1 || h > 1) ? divisionByZero : ""; }});
-    list.push_back({"fisheye", [](Editor& e, int v) { routines::fishEye(e, static_cast<float>(v)); },
+    list.push_back({"fisheye", [](Editor& e, int v) { runEffect(e, "fisheye", {static_cast<float>(v)}); },
                     [](int v, int, int) { return v == 0 ? divisionByZero : ""; }});
-    list.push_back({"circular", [](Editor& e, int) { routines::circular(e); }, none});
-    list.push_back({"astroid", routines::astroid, [](int v, int, int) { return v < 0 ? divisionByZero : ""; }});
-    list.push_back({"concentric-rects", routines::concentricRects, none});
-    list.push_back({"circle-mosaic", routines::circleMosaic, none});
-    list.push_back({"mosaic", routines::mosaic, none});
-    list.push_back({"color-noise", routines::colorNoise, none});
-    list.push_back({"spray", routines::spray, none});
+    list.push_back({"circular", [](Editor& e, int) { runEffect(e, "circular"); }, none});
+    list.push_back({"astroid", withValue("astroid"), [](int v, int, int) { return v < 0 ? divisionByZero : ""; }});
+    list.push_back({"concentric-rects", withValue("concentric-rects"), none});
+    list.push_back({"circle-mosaic", withValue("circle-mosaic"), none});
+    list.push_back({"mosaic", withValue("mosaic"), none});
+    list.push_back({"color-noise", withValue("color-noise"), none});
+    list.push_back({"spray", withValue("spray"), none});
     return list;
 }
 

@@ -16,12 +16,8 @@ namespace cpx::test {
 // The working picture becomes `picture`, shown and snapshotted as after opening it.
 inline void loadInto(Editor& editor, const Bitmap& picture)
 {
-    Document& doc = editor.doc();
-    copyTo24Bit(doc.work, picture);
-    doc.showWork();
-    doc.fitPanelToShown();
-    doc.labelSizeOf(doc.work);
-    doc.snapshot();
+    editor.loadPicture(picture);
+    editor.doc().snapshot();
 }
 
 // An editor answered by a scripted host, with a folder of its own for files.

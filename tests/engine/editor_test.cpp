@@ -227,7 +227,7 @@ TEST_F(EditorTest, CloseQueryAnswers)
 TEST_F(EditorTest, EffectFrameRestoresTheCursorWhenAnEffectFails)
 {
     try {
-        EffectFrame frame(editor);
+        EffectFrame frame(host, editor.doc());
         EXPECT_EQ(host.busyDepth, 1);
         failDivisionByZero();
     } catch (const Error&) {

@@ -23,8 +23,10 @@ constexpr long double pi = 3.14159265358979323846264338327950288L;
 
 float single(long double value) { return static_cast<float>(value); }
 
-// The wrapped bilinear sample: taps and weights as the warps take them, sums in extended
-// precision stored in singles.
+// The wrapped bilinear sample, from what the rule amounts to rather than its steps: the picture
+// repeats with period n, except that positions strictly between -1 and 0 read the first two
+// columns (rows), the first with weight -s and the second with 1 + s. Positions, weights and
+// sums are held in singles.
 struct Axis {
     int first;
     int second;
@@ -34,25 +36,24 @@ struct Axis {
 
 Axis axisOf(float position, int n)
 {
-    const auto t = static_cast<std::int64_t>(position);
-    const auto whole = static_cast<float>(t);
+    const long double s = position;
     Axis axis{};
-    if (position >= 0) {
-        const float f = position - whole;
-        axis.w0 = 1.0f - f;
-        axis.w1 = f;
-    } else {
-        const float g = whole - position;
-        axis.w0 = g;
-        axis.w1 = 1.0f - g;
+    if (s > -1 && s < 0) {
+        axis.first = 0;
+        axis.second = n == 1 ? 0 : 1;
+        axis.w0 = single(-s);
+        axis.w1 = single(1 + s);
+        return axis;
     }
-    std::int64_t base = t;
-    if (base < 0)
-        base = (n - 1) - ((-base) % n);
-    else if (base > n - 1)
-        base %= n;
-    axis.first = static_cast<int>(base);
-    axis.second = axis.first + 1 == n ? 0 : axis.first + 1;
+    const long double down = std::floor(s);
+    const float fraction = single(s - down);
+    long double column = std::fmod(down, static_cast<long double>(n));
+    if (column < 0)
+        column += n;
+    axis.first = static_cast<int>(column);
+    axis.second = (axis.first + 1) % n;
+    axis.w0 = single(1 - static_cast<long double>(fraction));
+    axis.w1 = fraction;
     return axis;
 }
 

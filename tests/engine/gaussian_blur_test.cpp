@@ -111,7 +111,7 @@ TEST(GaussianBlur, WhitePixelAtRadiusOneBecomesAFiveByFiveBlock)
 {
     Bitmap picture(11, 9);
     picture.setPixel(5, 4, colors::white);
-    effects::gBlur(picture, 1);
+    effects::gaussianBlur(picture, 1);
     std::vector<std::vector<int>> expected(9, std::vector<int>(11, 0));
     const int block[5][5] = {{0, 3, 5, 3, 0}, {3, 15, 24, 15, 3}, {5, 24, 41, 24, 5}, {3, 15, 24, 15, 3}, {0, 3, 5, 3, 0}};
     for (int dy = 0; dy < 5; ++dy)
@@ -126,7 +126,7 @@ TEST(GaussianBlur, RepeatsTheEdgesInsteadOfWrapping)
     Bitmap picture(12, 5);
     for (int y = 0; y < 5; ++y)
         picture.setPixel(0, y, colors::white);
-    effects::gBlur(picture, 2);
+    effects::gaussianBlur(picture, 2);
     const std::vector<int> row = {152, 100, 55, 24, 8, 1, 0, 0, 0, 0, 0, 0};
     expectGray(picture, {row, row, row, row, row});
 }
@@ -143,7 +143,7 @@ TEST(GaussianBlur, FlatPicturesKeepOrLoseALittle)
     for (const Case& c : {Case{1, 255, 255}, Case{5, 255, 255}, Case{2, 255, 253}, Case{3, 255, 253}, Case{4, 255, 253},
                           Case{-4, 255, 253}, Case{2, 1, 0}, Case{3, 1, 0}, Case{4, 1, 0}, Case{1, 1, 1}, Case{2, 0, 0}}) {
         Bitmap picture = test::filled(23, 19, grey(c.value));
-        effects::gBlur(picture, c.radius);
+        effects::gaussianBlur(picture, c.radius);
         EXPECT_TRUE(picture == test::filled(23, 19, grey(c.expected))) << "radius " << c.radius << " value " << c.value;
     }
 }
@@ -155,8 +155,8 @@ TEST(GaussianBlur, OnePixelWidePicturesBlurAlongTheirLength)
     Bitmap tall(1, 11), wide(11, 1);
     tall.setPixel(0, 5, colors::white);
     wide.setPixel(5, 0, colors::white);
-    effects::gBlur(tall, 1);
-    effects::gBlur(wide, 1);
+    effects::gaussianBlur(tall, 1);
+    effects::gaussianBlur(wide, 1);
     std::vector<std::vector<int>> column;
     for (int v : spread)
         column.push_back({v});
@@ -175,7 +175,7 @@ TEST(GaussianBlur, MatchesTheLineByLinePassesExactly)
         const Bitmap source = test::noise(w, h, seed++);
         for (double radius : radii) {
             Bitmap picture = source;
-            effects::gBlur(picture, radius);
+            effects::gaussianBlur(picture, radius);
             EXPECT_TRUE(picture == blurredLineByLine(source, radius)) << w << " x " << h << " radius " << radius;
         }
     }
@@ -185,11 +185,11 @@ TEST(GaussianBlur, RadiusZeroChangesNothing)
 {
     const Bitmap source = test::noise(7, 5, 3);
     Bitmap picture = source;
-    EXPECT_THROW(effects::gBlur(picture, 0), Error);
+    EXPECT_THROW(effects::gaussianBlur(picture, 0), Error);
     EXPECT_TRUE(picture == source);
     Bitmap empty;
-    EXPECT_THROW(effects::gBlur(empty, 0), Error);
-    effects::gBlur(empty, 2);
+    EXPECT_THROW(effects::gaussianBlur(empty, 0), Error);
+    effects::gaussianBlur(empty, 2);
     EXPECT_TRUE(empty.isEmpty());
 }
 
@@ -208,7 +208,7 @@ protected:
     Bitmap blurred(double radius) const
     {
         Bitmap picture = source;
-        effects::gBlur(picture, radius);
+        effects::gaussianBlur(picture, radius);
         return picture;
     }
 

@@ -2,9 +2,10 @@
 #include "editor/catalogue.h"
 #include "editor/editor.h"
 #include "editor/gradient_state.h"
-#include "editor/routines.h"
 #include "error.h"
 #include "test_host.h"
+
+#include "run_effect.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 using namespace cpx;
+using cpx::test::runEffect;
 
 namespace {
 
@@ -543,13 +545,8 @@ protected:
 
     void usePicture(const Bitmap& picture)
     {
-        Document& doc = editor.doc();
-        doc.orig = picture;
-        doc.work = picture;
-        doc.undo = picture;
-        doc.showWork();
-        doc.fitPanelToShown();
-        doc.labelSizeOf(doc.work);
+        editor.loadPicture(picture);
+        editor.doc().snapshot();
     }
 
     // The user sets both colours in the designer and closes it as `confirmed` says.
@@ -673,7 +670,7 @@ TEST_F(GradientEditorTest, MergeUsesSinglePrecisionShares)
     // gives 77, and 255 * 0.6999999881 = 178.4999970 gives 178.
     usePicture(flat(3, 2, makeRgb(0, 255, 0)));
     designFlat(makeRgb(255, 0, 255));
-    routines::mergeGradient(editor, 30);
+    runEffect(editor, "merge-gradient", {30});
     EXPECT_EQ(editor.doc().work, flat(3, 2, makeRgb(77, 178, 77)));
 }
 
@@ -686,7 +683,7 @@ TEST_F(GradientEditorTest, MergeOutsideZeroToHundredKeepsTheLowByte)
                    Case{0, makeRgb(1, 2, 3), makeRgb(9, 8, 7), makeRgb(9, 8, 7)}}) {
         usePicture(flat(2, 2, t.picture));
         designFlat(t.gradient);
-        routines::mergeGradient(editor, t.percent);
+        runEffect(editor, "merge-gradient", {t.percent});
         EXPECT_EQ(editor.doc().work.pixel(1, 1), t.expected) << t.percent;
     }
 }
@@ -703,7 +700,7 @@ TEST_F(GradientEditorTest, MergeStretchesAGradientOfAnotherSize)
     });
     editor.designGradient();
     usePicture(flat(8, 3, colors::white));
-    routines::mergeGradient(editor, 100);
+    runEffect(editor, "merge-gradient", {100});
     const Bitmap& work = editor.doc().work;
     ASSERT_EQ(work.width(), 8);
     ASSERT_EQ(work.height(), 3);
@@ -715,7 +712,7 @@ TEST_F(GradientEditorTest, MergeStretchesAGradientOfAnotherSize)
 
     // Shrinking keeps the first and last columns.
     usePicture(flat(3, 1, colors::white));
-    routines::mergeGradient(editor, 100);
+    runEffect(editor, "merge-gradient", {100});
     EXPECT_EQ(editor.doc().work.width(), 3);
     EXPECT_EQ(editor.doc().work.pixel(0, 0), colors::black);
     EXPECT_EQ(editor.doc().work.pixel(2, 0), makeRgb(255, 0, 0));

@@ -1,8 +1,9 @@
 #include "editor/editor.h"
-#include "editor/routines.h"
 #include "effects/patterns.h"
 #include "error.h"
 #include "pattern_test_support.h"
+
+#include "run_effect.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 using namespace cpx;
+using cpx::test::runEffect;
 using test::randomPicture;
 
 namespace {
@@ -274,7 +276,7 @@ TEST_F(PatternRoutines, ButtonizeUsesTheBrushForHighlightAndThePenForShadow)
     load(source);
     editor.setPenColor(makeRgb(0, 0, 128));
     editor.setBrushColor(makeRgb(255, 255, 0));
-    routines::buttonize(editor, 5);
+    runEffect(editor, "buttonize", {5});
     const Document& doc = editor.doc();
     EXPECT_EQ(doc.work.pixel(0, 30), makeRgb(255, 255, 0));
     EXPECT_EQ(doc.work.pixel(63, 30), makeRgb(0, 0, 128));
@@ -288,7 +290,7 @@ TEST_F(PatternRoutines, CycloidMosaicOnANarrowPictureStillTakesTheSnapshot)
     const Bitmap source = randomPicture(11, 40, 43);
     load(source);
     editor.doc().work.fill(colors::red); // an edit that took no snapshot
-    routines::cycloidMosaic(editor, 3);
+    runEffect(editor, "cycloid-mosaic", {3});
     EXPECT_TRUE(editor.doc().undo == flatPicture(11, 40, colors::red));
     EXPECT_TRUE(editor.doc().work == editor.doc().undo);
     EXPECT_EQ(host.busyCalls, 1);
@@ -311,7 +313,7 @@ TEST_F(PatternRoutines, GradientBarsShadeBetweenTheDesignedGradientsColours)
     load(randomPicture(100, 20, 44));
     editor.gradient().gradient.setBeginColor(makeRgb(10, 20, 30));
     editor.gradient().gradient.setEndColor(makeRgb(250, 240, 230));
-    routines::gradientBars(editor, 2);
+    runEffect(editor, "gradient-bars", {2});
     const Bitmap& work = editor.doc().work;
     EXPECT_EQ(work.pixel(0, 5), makeRgb(10, 20, 30));
     EXPECT_EQ(work.pixel(25, 5), makeRgb(250, 240, 230));
@@ -325,7 +327,7 @@ TEST_F(PatternRoutines, GradientBarsWithNoBarsStopAfterTheSnapshot)
     load(source);
     editor.doc().work.fill(colors::red); // an edit that took no snapshot
     try {
-        routines::gradientBars(editor, 0);
+        runEffect(editor, "gradient-bars", {0});
         FAIL() << "no error";
     } catch (const Error& error) {
         EXPECT_EQ(std::string(error.what()), messages::divisionByZero);

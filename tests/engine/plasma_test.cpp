@@ -1,8 +1,9 @@
 #include "editor/editor.h"
-#include "editor/routines.h"
 #include "effects/plasma.h"
 #include "error.h"
 #include "pattern_test_support.h"
+
+#include "run_effect.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 using namespace cpx;
+using cpx::test::runEffect;
 using effects::NoiseField;
 using test::randomPicture;
 
@@ -331,11 +333,11 @@ TEST_F(PlasmaRoutines, PlasmaTwiceAtOneClockReadingGivesTheSameCloud)
     test::FixedClock clock(2024);
     const Bitmap source = randomPicture(256, 256, 60);
     load(source);
-    routines::plasma(editor, 700);
+    runEffect(editor, "plasma-cloud", {700});
     const Bitmap first = editor.doc().work;
     EXPECT_TRUE(editor.doc().undo == source);
     EXPECT_TRUE(editor.doc().shown == first);
-    routines::plasma(editor, 700);
+    runEffect(editor, "plasma-cloud", {700});
     EXPECT_TRUE(editor.doc().work == first);
     EXPECT_TRUE(editor.doc().undo == first);
     EXPECT_TRUE(test::tilesWithoutSeam(first));
@@ -348,7 +350,7 @@ TEST_F(PlasmaRoutines, MarbleWithZeroTurbulenceStopsAfterTheSnapshot)
     load(source);
     editor.doc().work.fill(colors::red); // an edit that took no snapshot
     try {
-        routines::marble(editor, 700, 0, 2.0f);
+        runEffect(editor, "marble", {700, 2.0f, 0});
         FAIL() << "no error";
     } catch (const Error& error) {
         EXPECT_EQ(std::string(error.what()), messages::invalidOperation);

@@ -2,13 +2,14 @@
 #include "test_host.h"
 
 #include "editor/editor.h"
-#include "editor/routines.h"
 #include "effects/polar.h"
 #include "error.h"
 #include "image/canvas.h"
 #include "numeric/numeric.h"
 
 #include "test_pictures.h"
+
+#include "run_effect.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <vector>
 
 using namespace cpx;
+using cpx::test::runEffect;
 using namespace cpx::effects;
 using cpx::test::loadPicture;
 using cpx::test::numberedPicture;
@@ -515,13 +517,13 @@ TEST_F(PolarRoutine, TwistAndFishEyeFaultsLeavePictureAndSnapshotEqual)
 {
     const Bitmap source = numberedPicture(16, 9);
     loadPicture(editor, source);
-    EXPECT_EQ(failureOf([&] { routines::twist(editor, 0); }), messages::divisionByZero);
+    EXPECT_EQ(failureOf([&] { runEffect(editor, "twist", {0}); }), messages::divisionByZero);
     EXPECT_EQ(editor.doc().work, source);
     EXPECT_EQ(editor.doc().undo, source);
     EXPECT_EQ(host.busyDepth, 0);
 
     loadPicture(editor, source);
-    EXPECT_EQ(failureOf([&] { routines::fishEye(editor, 0.0f); }), messages::divisionByZero);
+    EXPECT_EQ(failureOf([&] { runEffect(editor, "fisheye", {0.0f}); }), messages::divisionByZero);
     EXPECT_EQ(editor.doc().work, source);
     EXPECT_EQ(editor.doc().undo, source);
 }
@@ -555,7 +557,7 @@ TEST_F(PolarRoutine, CircularOnAnotherSizeAsksFirst)
     loadPicture(editor, source);
     const Bitmap sentinel = editor.doc().undo;
     host.confirmations.push_back(false);
-    routines::circular(editor);
+    runEffect(editor, "circular");
     ASSERT_EQ(host.confirmTexts.size(), 1u);
     EXPECT_EQ(host.confirmTexts[0], "Circular only works correctly with a 256 x 256 image. OK?");
     EXPECT_EQ(editor.doc().work, source);
@@ -563,7 +565,7 @@ TEST_F(PolarRoutine, CircularOnAnotherSizeAsksFirst)
     EXPECT_EQ(host.busyCalls, 0);
 
     host.confirmations.push_back(true);
-    routines::circular(editor);
+    runEffect(editor, "circular");
     Bitmap expected = source, scratch;
     circular(expected, scratch);
     EXPECT_EQ(editor.doc().work, expected);
@@ -573,7 +575,7 @@ TEST_F(PolarRoutine, CircularOnAnotherSizeAsksFirst)
 TEST_F(PolarRoutine, CircularOn256x256AsksNothing)
 {
     loadPicture(editor, numberedPicture(256, 256));
-    routines::circular(editor); // the scripted host fails on any question
+    runEffect(editor, "circular"); // the scripted host fails on any question
     EXPECT_TRUE(host.confirmTexts.empty());
     EXPECT_NE(editor.doc().work, numberedPicture(256, 256));
 }

@@ -1,5 +1,4 @@
 #include "editor/editor.h"
-#include "editor/routines.h"
 #include "effects/scroll.h"
 #include "error.h"
 #include "test_host.h"
@@ -11,7 +10,6 @@
 #include <string>
 
 using namespace cpx;
-using effects::ScrollDirection;
 
 namespace {
 
@@ -124,7 +122,7 @@ TEST_F(ScrollRoutine, PressReadsTheAmountAndStoresItWithoutSnapshotOrHourglass)
     EXPECT_EQ(editor.panel().amtMain.text, "64");
     const Bitmap source = editor.doc().work;
     typeAmount("3");
-    routines::scrollPress(editor, routines::ScrollDirection::Left);
+    editor.scroll(ScrollDirection::Left);
     EXPECT_EQ(editor.settings().val(407), 3);
     EXPECT_EQ(editor.doc().work, scrolled(source, ScrollDirection::Left, 3));
     EXPECT_EQ(editor.doc().shown, editor.doc().work);
@@ -132,7 +130,7 @@ TEST_F(ScrollRoutine, PressReadsTheAmountAndStoresItWithoutSnapshotOrHourglass)
     EXPECT_EQ(host.busyCalls, 0);
 
     typeAmount("5");
-    routines::scrollPress(editor, routines::ScrollDirection::Down);
+    editor.scroll(ScrollDirection::Down);
     EXPECT_EQ(editor.settings().val(407), 5);
     EXPECT_EQ(editor.doc().work, scrolled(scrolled(source, ScrollDirection::Left, 3), ScrollDirection::Down, 5));
 }
@@ -142,7 +140,7 @@ TEST_F(ScrollRoutine, TextThatIsNotANumberStopsThePressBeforeAnyChange)
     const Bitmap source = editor.doc().work;
     typeAmount("4x");
     try {
-        routines::scrollPress(editor, routines::ScrollDirection::Up);
+        editor.scroll(ScrollDirection::Up);
         FAIL() << "no error";
     } catch (const Error& error) {
         EXPECT_STREQ(error.what(), "'4x' is not a valid integer value");
@@ -157,9 +155,9 @@ TEST_F(ScrollRoutine, UndoAfterSeveralPressesGoesBackBeforeTheLastRealEffect)
     editor.runFromMenu(403); // Mirror L/R takes the snapshot
     editor.selectFromMenu(407);
     typeAmount("2");
-    routines::scrollPress(editor, routines::ScrollDirection::Up);
-    routines::scrollPress(editor, routines::ScrollDirection::Right);
-    routines::scrollPress(editor, routines::ScrollDirection::Right);
+    editor.scroll(ScrollDirection::Up);
+    editor.scroll(ScrollDirection::Right);
+    editor.scroll(ScrollDirection::Right);
     EXPECT_NE(editor.doc().work, source);
     editor.undo();
     EXPECT_EQ(editor.doc().work, source);

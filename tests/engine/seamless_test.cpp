@@ -1,8 +1,9 @@
 #include "editor/editor.h"
-#include "editor/routines.h"
 #include "effects/seamless.h"
 #include "error.h"
 #include "pattern_test_support.h"
+
+#include "run_effect.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 using namespace cpx;
+using cpx::test::runEffect;
 using test::randomPicture;
 using test::tilesWithoutSeam;
 
@@ -199,7 +201,7 @@ TEST_F(SeamlessRoutines, EdgeMergeTakesTheSnapshotAndShowsTheResult)
     const Bitmap source = randomPicture(64, 48, 18);
     load(source);
     editor.doc().work.fill(colors::red); // an edit that took no snapshot
-    routines::edgeMerge(editor, 8);
+    runEffect(editor, "edge-merge", {8});
     const Document& doc = editor.doc();
     EXPECT_TRUE(doc.undo == flatPictureOf(64, 48, colors::red));
     EXPECT_TRUE(doc.shown == doc.work);
@@ -212,7 +214,7 @@ TEST_F(SeamlessRoutines, FourWayFlipResizesThePanelAndUndoReturns)
 {
     const Bitmap source = randomPicture(256, 256, 19);
     load(source);
-    routines::fourWayFlip(editor);
+    runEffect(editor, "4-way-flip");
     Document& doc = editor.doc();
     EXPECT_EQ(doc.work.width(), 512);
     EXPECT_TRUE(doc.shown == doc.work);
@@ -228,7 +230,7 @@ TEST_F(SeamlessRoutines, SwizzleKeepsTheSizeAndTilesAndUndoSkipsItsSteps)
     const Bitmap source = randomPicture(256, 256, 20);
     load(source);
     editor.doc().undo.fill(colors::red); // whatever came before
-    routines::swizzle(editor, 64);
+    runEffect(editor, "chromaswizzle", {64});
     Document& doc = editor.doc();
     ASSERT_EQ(doc.work.width(), 256);
     ASSERT_EQ(doc.work.height(), 256);
@@ -252,7 +254,7 @@ TEST_F(SeamlessRoutines, SwizzleWithoutAWaveIsTheHalvedFlip)
     // and last rows and columns, which the flip made copies of the top-left pixel.
     const Bitmap source = randomPicture(2, 2, 21);
     load(source);
-    routines::swizzle(editor, 0);
+    runEffect(editor, "chromaswizzle", {0});
     Bitmap expected(2, 2);
     expected.fill(source.pixel(0, 0));
     EXPECT_TRUE(editor.doc().work == expected);
@@ -262,11 +264,11 @@ TEST_F(SeamlessRoutines, SwizzleDependsOnUsePeaks)
 {
     const Bitmap source = randomPicture(64, 64, 22);
     load(source);
-    routines::swizzle(editor, 20);
+    runEffect(editor, "chromaswizzle", {20});
     const Bitmap withPeaks = editor.doc().work;
     load(source);
     editor.panel().ckbxPeaks.checked = false;
-    routines::swizzle(editor, 20);
+    runEffect(editor, "chromaswizzle", {20});
     EXPECT_FALSE(editor.doc().work == withPeaks);
     EXPECT_TRUE(tilesWithoutSeam(editor.doc().work));
 }
@@ -276,7 +278,7 @@ TEST_F(SeamlessRoutines, SwizzleOnAOnePixelWidePictureStopsBeforeAnyChange)
     const Bitmap source = randomPicture(1, 9, 23);
     load(source);
     try {
-        routines::swizzle(editor, 64);
+        runEffect(editor, "chromaswizzle", {64});
         FAIL() << "no error";
     } catch (const Error& error) {
         EXPECT_EQ(std::string(error.what()), messages::invalidOperation);
@@ -297,7 +299,7 @@ TEST_F(SeamlessRoutines, SwizzleSurvivesTinyPicturesAndExtremeAmplitudes)
                     editor.panel().ckbxPeaks.checked = peaks;
                     editor.panel().ckbxWrap.checked = wrap;
                     try {
-                        routines::swizzle(editor, amplitude);
+                        runEffect(editor, "chromaswizzle", {amplitude});
                     } catch (const Error& error) {
                         EXPECT_TRUE(peaks && w == 1) << error.what();
                         EXPECT_TRUE(editor.doc().work == source);

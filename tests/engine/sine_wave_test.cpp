@@ -2,11 +2,12 @@
 #include "test_host.h"
 
 #include "editor/editor.h"
-#include "editor/routines.h"
 #include "effects/sine_wave.h"
 #include "error.h"
 
 #include "test_pictures.h"
+
+#include "run_effect.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 using namespace cpx;
+using cpx::test::runEffect;
 using namespace cpx::effects;
 using cpx::test::loadPicture;
 using cpx::test::numberedPicture;
@@ -294,7 +296,7 @@ TEST_F(SineWaveRoutine, ZeroAmplitudeChangesNothingButTakesTheSnapshot)
 {
     const Bitmap source = numberedPicture(20, 10);
     loadPicture(editor, source);
-    routines::sineWaveUpDown(editor, 0, 3.0f);
+    runEffect(editor, "sinewave-u-d", {0, 3.0f});
     EXPECT_EQ(editor.doc().work, source);
     EXPECT_EQ(editor.doc().undo, source);
     EXPECT_EQ(host.busyCalls, 1);
@@ -308,14 +310,14 @@ TEST_F(SineWaveRoutine, CheckBoxesChooseWavelengthAndEdges)
             loadPicture(editor, source);
             editor.panel().ckbxPeaks.checked = peaks;
             editor.panel().ckbxWrap.checked = wrap;
-            routines::sineWaveUpDown(editor, 12, 5.0f);
+            runEffect(editor, "sinewave-u-d", {12, 5.0f});
             Bitmap expected = source, scratch;
             sineWaveUpDown(expected, scratch, 12, 5.0f, peaks ? WaveParameter::Peaks : WaveParameter::Wavelength,
                            wrap ? WaveEdges::Wrap : WaveEdges::Repeat);
             EXPECT_EQ(editor.doc().work, expected) << peaks << wrap;
 
             loadPicture(editor, source);
-            routines::sineWaveLeftRight(editor, 12, 5.0f);
+            runEffect(editor, "sinewave-l-r", {12, 5.0f});
             expected = source;
             sineWaveLeftRight(expected, scratch, 12, 5.0f, peaks ? WaveParameter::Peaks : WaveParameter::Wavelength,
                               wrap ? WaveEdges::Wrap : WaveEdges::Repeat);
@@ -330,7 +332,7 @@ TEST_F(SineWaveRoutine, WorksOnWhatTheScreenShows)
     Bitmap drawn = numberedPicture(30, 20);
     drawn.setPixel(5, 5, colors::white);
     editor.doc().shown = drawn;
-    routines::sineWaveUpDown(editor, 0, 3.0f);
+    runEffect(editor, "sinewave-u-d", {0, 3.0f});
     EXPECT_EQ(editor.doc().work, drawn);
     EXPECT_EQ(editor.doc().undo, numberedPicture(30, 20));
 }
@@ -343,7 +345,7 @@ TEST_F(SineWaveRoutine, FaultLeavesPictureAndSnapshotEqual)
     EXPECT_THROW(
         {
             try {
-                routines::sineWaveUpDown(editor, 300, 0.0f);
+                runEffect(editor, "sinewave-u-d", {300, 0.0f});
             } catch (const Error& error) {
                 EXPECT_STREQ(error.what(), messages::divisionByZero);
                 throw;
@@ -358,7 +360,7 @@ TEST_F(SineWaveRoutine, FaultLeavesPictureAndSnapshotEqual)
     // On a one-pixel-wide picture the fault comes at the first pixel, after the limit.
     const Bitmap thin = numberedPicture(1, 7);
     loadPicture(editor, thin);
-    EXPECT_EQ(failureOf([&] { routines::sineWaveUpDown(editor, 300, 3.0f); }), messages::invalidOperation);
+    EXPECT_EQ(failureOf([&] { runEffect(editor, "sinewave-u-d", {300, 3.0f}); }), messages::invalidOperation);
     EXPECT_EQ(editor.doc().work, thin);
     EXPECT_EQ(editor.panel().amtSecond.text, "7");
 }
@@ -373,7 +375,7 @@ TEST_F(SineWaveRoutine, BothIgnoresTheCheckBoxesAndThePanel)
         editor.panel().ckbxPeaks.checked = flags;
         editor.panel().ckbxWrap.checked = flags;
         editor.panel().amtSecond.text = "x";
-        routines::sineWaveBoth(editor, 300, -500, 3.0f, 2.0f);
+        runEffect(editor, "sinewave-both", {3.0f, 300, 2.0f, -500});
         EXPECT_EQ(editor.doc().work, expected);
         EXPECT_EQ(editor.panel().amtSecond.text, "x");
     }

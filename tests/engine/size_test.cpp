@@ -1,10 +1,11 @@
 #include "editor/editor.h"
-#include "editor/routines.h"
 #include "effects/resample.h"
 #include "effects/size.h"
 #include "error.h"
 #include "numeric/numeric.h"
 #include "test_host.h"
+
+#include "run_effect.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 using namespace cpx;
+using cpx::test::runEffect;
 
 namespace {
 
@@ -470,13 +472,8 @@ protected:
     // Puts a picture into the editor as if it had been opened, with an older snapshot.
     void load(const Bitmap& picture)
     {
-        Document& doc = editor.doc();
-        doc.orig = picture;
-        doc.work = picture;
-        doc.show(picture);
-        doc.fitPanelToShown();
-        doc.labelSizeOf(picture);
-        doc.undo = earlier;
+        editor.loadPicture(picture);
+        editor.doc().undo = earlier;
     }
 
     const Bitmap earlier = noisePicture(3, 3, 99);
@@ -510,7 +507,7 @@ TEST_F(SizeRoutines, ReSizeFastStretchesTheShownPictureWithoutTheHourglass)
     const Bitmap source = coordinatePicture(2, 2);
     load(source);
     host.sizes.push_back(Size{4, 6});
-    routines::reSizeFast(editor);
+    editor.runFromMenu(400);
     EXPECT_EQ(editor.doc().work, effects::stretchFast(source, 4, 6));
     EXPECT_EQ(editor.doc().shown, editor.doc().work);
     EXPECT_EQ(editor.doc().panelSize, (Size{4, 6}));
@@ -530,8 +527,8 @@ TEST_F(SizeRoutines, TheDialogIsAskedAboutTheShownSize)
         }
     } recorder;
     Editor own(recorder);
-    routines::reSizeSmooth(own);
-    routines::reSizeFast(own);
+    own.runFromMenu(401);
+    own.runFromMenu(400);
     EXPECT_EQ(recorder.asked, (std::vector<Size>{{256, 256}, {256, 256}}));
 }
 
@@ -539,12 +536,12 @@ TEST_F(SizeRoutines, CancelledOrRefusedSizesChangeNothingAndTakeNoSnapshot)
 {
     const Bitmap source = noisePicture(6, 5);
     load(source);
-    for (auto routine : {routines::reSizeFast, routines::reSizeSmooth}) {
+    for (int id : {400, 401}) {
         host.sizes.push_back(std::nullopt);
-        routine(editor);
+        editor.runFromMenu(id);
         for (Size refused : {Size{0, 5}, Size{5, 0}, Size{0, 0}, Size{-3, 4}, Size{100000, 5}}) {
             host.sizes.push_back(refused);
-            EXPECT_THROW(routine(editor), Error);
+            EXPECT_THROW(editor.runFromMenu(id), Error);
         }
         EXPECT_EQ(editor.doc().work, source);
         EXPECT_EQ(editor.doc().shown, source);
@@ -560,7 +557,7 @@ TEST_F(SizeRoutines, ReSizeSmoothOfAOnePixelWidePictureStopsAfterTheSnapshot)
     load(source);
     host.sizes.push_back(Size{4, 4});
     try {
-        routines::reSizeSmooth(editor);
+        editor.runFromMenu(401);
         FAIL() << "no error";
     } catch (const Error& error) {
         EXPECT_STREQ(error.what(), "Floating point division by zero");
@@ -584,7 +581,7 @@ TEST_F(SizeRoutines, Rotate90TurnsThePictureAndTheSizeDisplay)
     EXPECT_EQ(editor.doc().sizeLabels, (Size{3, 5}));
     EXPECT_EQ(editor.doc().undo, source);
     for (int i = 0; i < 3; ++i)
-        routines::rotate90(editor);
+        runEffect(editor, "rotate-90-clockwise");
     EXPECT_EQ(editor.doc().work, source);
     EXPECT_EQ(editor.doc().sizeLabels, (Size{5, 3}));
     EXPECT_EQ(host.busyDepth, 0);
@@ -643,7 +640,7 @@ TEST_F(SizeRoutines, RotateSeamlessRefusesAPictureThatIsNotSquare)
 {
     const Bitmap source = noisePicture(30, 20);
     load(source);
-    routines::rotateSeamless(editor);
+    runEffect(editor, "rotate-seamless");
     EXPECT_EQ(host.messages, std::vector<std::string>{"Image must be square.  ReSize and try again."});
     EXPECT_EQ(editor.doc().work, source);
     EXPECT_EQ(editor.doc().undo, earlier);
@@ -654,7 +651,7 @@ TEST_F(SizeRoutines, RotateSeamlessOfOnePixelFailsWithoutTouchingTheDocument)
 {
     const Bitmap source = noisePicture(1, 1);
     load(source);
-    EXPECT_THROW(routines::rotateSeamless(editor), Error);
+    EXPECT_THROW(runEffect(editor, "rotate-seamless"), Error);
     EXPECT_EQ(editor.doc().work, source);
     EXPECT_EQ(editor.doc().undo, earlier);
     EXPECT_EQ(host.busyDepth, 0);

@@ -1,6 +1,5 @@
 #include "codecs/picture_file.h"
 #include "editor/editor.h"
-#include "editor/routines.h"
 #include "editor/texture_dialog.h"
 #include "effects/size.h"
 #include "effects/texture.h"
@@ -177,7 +176,9 @@ TEST_F(TextureTest, TheFirstRunAfterTheBufferIsFilledOffersItInGrey)
 
 TEST_F(TextureTest, UseBufferAndLoadNewTexture)
 {
-    TextureDialog dialog(editor);
+    // The dialog as Map Texture opens it.
+    auto openDialog = [this] { return TextureDialog(editor.doc(), editor.textureState(), editor.bufferFilled()); };
+    TextureDialog dialog = openDialog();
     dialog.useBuffer(); // the Buffer is empty: nothing
     EXPECT_TRUE(dialog.texture().isEmpty());
 
@@ -202,8 +203,9 @@ TEST_F(TextureTest, UseBufferAndLoadNewTexture)
     EXPECT_EQ(dialog.texture(), expected);
 
     editor.fillBuffer(test::filled(5, 5, makeRgb(0, 255, 0)));
-    dialog.useBuffer();
-    EXPECT_EQ(dialog.texture(), test::filled(5, 5, grey(150)));
+    TextureDialog reopened = openDialog();
+    reopened.useBuffer();
+    EXPECT_EQ(reopened.texture(), test::filled(5, 5, grey(150)));
     EXPECT_FALSE(editor.textureState().bufferTaken); // only Map Texture's own first use sets it
 }
 

@@ -6,7 +6,6 @@
 #include "codecs/picture_file.h"
 #include "editor/catalogue.h"
 #include "editor/editor.h"
-#include "editor/routines.h"
 #include "editor/texture_dialog.h"
 #include "image/pixel_memory.h"
 #include "image/rows.h"
@@ -14,6 +13,8 @@
 #include "parallel/parallel.h"
 
 #include "../support/bmp_builder.h"
+
+#include "run_effect.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@
 #include <vector>
 
 using namespace cpx;
+using cpx::test::runEffect;
 using cpx::test::noise;
 using cpx::test::ScriptedHost;
 
@@ -374,7 +376,7 @@ TEST(ThreadedEffects, EveryEffectOfTheCatalogueGivesTheOneThreadResult)
     // 301 columns make rows with padding; 700 rows make several bands of rows.
     const Bitmap picture = textured(301, 700);
     for (const EffectInfo& info : effectCatalogue()) {
-        if (!info.call)
+        if (&info == &scrollArrowsEffect()) // runs nothing from the menu
             continue;
         expectSameOutcome(picture, info.cliName, [&info](Editor& editor) { editor.runFromMenu(info.id); });
     }
@@ -385,42 +387,42 @@ TEST(ThreadedEffects, ParametersThatTakeOtherPaths)
     const Bitmap picture = textured(301, 700);
     using Run = std::function<void(Editor&)>;
     const std::vector<std::pair<std::string, Run>> runs = {
-        {"gaussian blur 1", [](Editor& e) { routines::gaussianBlur(e, 1); }},
-        {"gaussian blur 5", [](Editor& e) { routines::gaussianBlur(e, 5); }},
-        {"classic emboss -77", [](Editor& e) { routines::classicEmboss(e, -77); }},
-        {"twist -33", [](Editor& e) { routines::twist(e, -33); }},
-        {"twist 5000", [](Editor& e) { routines::twist(e, 5000); }},
-        {"fisheye 2.5", [](Editor& e) { routines::fishEye(e, 2.5f); }},
-        {"fisheye -0.4", [](Editor& e) { routines::fishEye(e, -0.4f); }},
-        {"astroid 1", [](Editor& e) { routines::astroid(e, 1); }},
-        {"astroid 7", [](Editor& e) { routines::astroid(e, 7); }},
-        {"mosaic 7", [](Editor& e) { routines::mosaic(e, 7); }},
-        {"circle mosaic 5", [](Editor& e) { routines::circleMosaic(e, 5); }},
-        {"concentric rects 3", [](Editor& e) { routines::concentricRects(e, 3); }},
-        {"colour noise 7", [](Editor& e) { routines::colorNoise(e, 7); }},
-        {"spray 40", [](Editor& e) { routines::spray(e, 40); }},
-        {"rotate angle 17", [](Editor& e) { routines::rotateAngle(e, 17); }},
-        {"rotate angle 180", [](Editor& e) { routines::rotateAngle(e, 180); }},
+        {"gaussian blur 1", [](Editor& e) { runEffect(e, "gaussian-blur", {1}); }},
+        {"gaussian blur 5", [](Editor& e) { runEffect(e, "gaussian-blur", {5}); }},
+        {"classic emboss -77", [](Editor& e) { runEffect(e, "classic-emboss", {-77}); }},
+        {"twist -33", [](Editor& e) { runEffect(e, "twist", {-33}); }},
+        {"twist 5000", [](Editor& e) { runEffect(e, "twist", {5000}); }},
+        {"fisheye 2.5", [](Editor& e) { runEffect(e, "fisheye", {2.5f}); }},
+        {"fisheye -0.4", [](Editor& e) { runEffect(e, "fisheye", {-0.4f}); }},
+        {"astroid 1", [](Editor& e) { runEffect(e, "astroid", {1}); }},
+        {"astroid 7", [](Editor& e) { runEffect(e, "astroid", {7}); }},
+        {"mosaic 7", [](Editor& e) { runEffect(e, "mosaic", {7}); }},
+        {"circle mosaic 5", [](Editor& e) { runEffect(e, "circle-mosaic", {5}); }},
+        {"concentric rects 3", [](Editor& e) { runEffect(e, "concentric-rects", {3}); }},
+        {"colour noise 7", [](Editor& e) { runEffect(e, "color-noise", {7}); }},
+        {"spray 40", [](Editor& e) { runEffect(e, "spray", {40}); }},
+        {"rotate angle 17", [](Editor& e) { runEffect(e, "rotate-angle", {17}); }},
+        {"rotate angle 180", [](Editor& e) { runEffect(e, "rotate-angle", {180}); }},
         {"scroll up", [](Editor& e) {
              e.panel().amtMain.text = "77";
-             routines::scrollPress(e, routines::ScrollDirection::Up);
+             e.scroll(ScrollDirection::Up);
          }},
         {"scroll right", [](Editor& e) {
              e.panel().amtMain.text = "1000";
-             routines::scrollPress(e, routines::ScrollDirection::Right);
+             e.scroll(ScrollDirection::Right);
          }},
-        {"edge merge 4", [](Editor& e) { routines::edgeMerge(e, 4); }},
-        {"edge merge 16", [](Editor& e) { routines::edgeMerge(e, 16); }},
-        {"4 way flip", [](Editor& e) { routines::fourWayFlip(e); }},
-        {"swizzle", [](Editor& e) { routines::swizzle(e, 64); }},
-        {"merge buffer 30", [](Editor& e) { routines::mergeBuffer(e, 30); }},
-        {"marble", [](Editor& e) { routines::marble(e, 300, 40, 3.5f); }},
-        {"plasma", [](Editor& e) { routines::plasma(e, 100); }},
+        {"edge merge 4", [](Editor& e) { runEffect(e, "edge-merge", {4}); }},
+        {"edge merge 16", [](Editor& e) { runEffect(e, "edge-merge", {16}); }},
+        {"4 way flip", [](Editor& e) { runEffect(e, "4-way-flip"); }},
+        {"swizzle", [](Editor& e) { runEffect(e, "chromaswizzle", {64}); }},
+        {"merge buffer 30", [](Editor& e) { runEffect(e, "merge-buffer", {30}); }},
+        {"marble", [](Editor& e) { runEffect(e, "marble", {300, 3.5f, 40}); }},
+        {"plasma", [](Editor& e) { runEffect(e, "plasma-cloud", {100}); }},
     };
     for (const auto& [name, run] : runs)
         expectSameOutcome(picture, name, run);
     // Rotate Seamless needs a square.
-    expectSameOutcome(textured(520, 520), "rotate seamless", [](Editor& e) { routines::rotateSeamless(e); });
+    expectSameOutcome(textured(520, 520), "rotate seamless", [](Editor& e) { runEffect(e, "rotate-seamless"); });
     // A picture wider than 1024 columns is cut into thinner bands.
     const Bitmap wide = textured(1100, 140);
     for (int id : {108, 113, 203, 204, 210, 211, 301, 402, 403, 404, 405})

@@ -55,12 +55,8 @@ struct ToolsTest : ::testing::Test {
     // The working picture, shown, with its snapshot, as after opening a file.
     void start(const Bitmap& picture)
     {
-        copyTo24Bit(doc().orig, picture);
-        copyTo24Bit(doc().work, picture);
-        copyTo24Bit(doc().undo, picture);
-        doc().showWork();
-        doc().fitPanelToShown();
-        doc().labelSizeOf(doc().work);
+        editor.loadPicture(picture);
+        doc().snapshot();
     }
     void choose(DrawTool tool) { tools::selectTool(editor, tool); }
 

@@ -1,14 +1,10 @@
 #pragma once
 
+#include "image/picture_limits.h"
+
 #include <cstdint>
 
 namespace cpx {
-
-// The largest picture a file or the clipboard may bring in: 2^28 pixels (16384 x 16384, eight
-// times an 8K wallpaper of 7680 x 4320), 768 MiB in 24 bits. Headers claiming more are refused
-// before anything is allocated.
-inline constexpr std::uint64_t maxPicturePixels = std::uint64_t{1} << 28;
-inline constexpr int maxPictureSide = 65535;
 
 // A progressive (or otherwise multi-scan) JPEG is held whole in memory and every one of its up
 // to 100 scans passes over all of it, so such files stop at 2^26 pixels (8192 x 8192, room for
@@ -18,11 +14,5 @@ inline constexpr std::uint64_t maxMultiScanJpegPixels = std::uint64_t{1} << 26;
 // No picture file within the pixel limit needs more bytes than this (32-bit BMP rows are the
 // largest, 4 bytes a pixel, plus room for headers and gaps); reading stops here.
 inline constexpr std::uint64_t maxPictureFileBytes = maxPicturePixels * 4 + (std::uint64_t{16} << 20);
-
-inline bool pictureSizeAllowed(std::int64_t width, std::int64_t height, std::uint64_t pixelLimit = maxPicturePixels)
-{
-    return width > 0 && height > 0 && width <= maxPictureSide && height <= maxPictureSide &&
-           static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) <= pixelLimit;
-}
 
 } // namespace cpx

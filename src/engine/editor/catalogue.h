@@ -1,60 +1,46 @@
 #pragma once
 
+#include "editor/effect_context.h"
+#include "editor/effect_fields.h"
+
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cpx {
-
-class Editor;
 
 // The five groups of the Effects menu and the effect tree, in order; an effect's ID is
 // (group + 1) * 100 + its position in the group.
 enum class EffectGroup { Filters, Distortions, Color, SizeAspect, Draw };
 
-// Which fields the parameter panel shows for an effect.
-enum class PanelLayout {
-    None,       // "No User Settings"
-    Single,     // eAmtMain with its caption
-    SineWave,   // peaks or wavelength, height, "Use Peaks", "Wrap"
-    SineBoth,   // four fields
-    FishEye,    // one real field
-    Marble,     // graininess, scale, turbulence
-    Scroll,     // amount and the two arrows
-    Buttonize,  // one field and the colour note
-};
+// What an effect merges with the picture. Gradient > Merge with Image... and Buffer > Merge
+// Buffer with Image... run it, but only once there is something to merge.
+enum class MergeSource { None, Gradient, Buffer };
 
-// What Execute reads from the panel and stores before it calls the routine.
-enum class ExecuteRule {
-    None,
-    MainInteger,       // EffectVal[id] <- integer of eAmtMain
-    BlurRadius,        // above 5 the field becomes "1"
-    SineUpDown,
-    SineLeftRight,
-    SineBoth,
-    FishEye,
-    AstroidThickness,  // even +1, above 7 is 7
-    Marble,
-    ScrollAmount,      // stores only, runs nothing
-};
-
+// One effect, whole: its names and places in the menu and the tree, its parameters and the
+// code that runs it. The panel, Execute, the default button, the menu command, the command
+// line and --list all read the row; nothing else names an effect.
 struct EffectInfo {
-    int id;
+    int id;                   // 0 for the menu commands that are steps but no catalogue effect
     const char* treeLabel;
     const char* menuItem;     // the menu item's object name
     const char* menuCaption;
     const char* shortcut;     // key sequence text, empty for none
     const char* menuName;     // EffectName when chosen from the menu
     const char* helpText;     // empty for the parameterless ones, which show "No User Settings"
-    const char* mainCaption;
-    PanelLayout layout;
-    ExecuteRule rule;
-    int defaultValue;         // EffectDef[id]
     const char* cliName;
-    const char* cliArgs;      // argument names for the command line, comma separated
-    // The menu command's call with the remembered parameters; null for Scroll, which runs
-    // nothing when chosen.
-    void (*call)(Editor&);
+    // In the order Execute reads them; values are passed to run() in this order. The ARGs
+    // take the panel's fields from the top, then the others.
+    std::vector<EffectField> fields;
+    void (*run)(EffectContext&, const Values&);
+    bool colorNote = false;   // the panel shows lblBtn
+    MergeSource merges = MergeSource::None;
+
+    // Whether the panel shows any field ("No User Settings" otherwise).
+    bool hasPanelFields() const;
+    // The fields in ARG order: main, second, third, fourth, then the others as listed.
+    std::vector<std::size_t> argumentOrder() const;
 };
 
 struct EffectGroupInfo {
@@ -65,16 +51,33 @@ struct EffectGroupInfo {
 
 std::span<const EffectInfo> effectCatalogue();
 std::span<const EffectGroupInfo> effectGroups();
+// Image > Seamless's Edge Merge and 4 Way Flip, which run as command-line steps too.
+std::span<const EffectInfo> seamlessCommands();
 
 // The entry for an ID, or null when no effect has it.
 const EffectInfo* findEffect(int id);
-// By command-line name or by decimal ID.
+// By command-line name (of an effect or a Seamless command) or by decimal ID.
 const EffectInfo* findEffectByName(std::string_view name);
+// The effect whose values the scroll arrows run.
+const EffectInfo& scrollArrowsEffect();
+// The effect that merges the gradient or the Buffer.
+const EffectInfo& mergeEffect(MergeSource source);
+// The Edge Merge command and its fraction's ARG text.
+const EffectInfo& edgeMergeCommand();
+const EffectInfo& fourWayFlipCommand();
 
 int firstEffectId(EffectGroup group);
 int effectCount(EffectGroup group);
 
-inline constexpr int firstEffectIndex = 100;
-inline constexpr int lastEffectIndex = 506;
+// A step's ARG texts, in ARG order, as values in field order; a missing ARG takes its start
+// value. Raises the panel's conversion error for a text that does not convert.
+Values valuesFromArguments(const EffectInfo& effect, std::span<const std::string> arguments, bool usePeaks, Size picture);
+// The ARG texts that give `values` back.
+std::vector<std::string> argumentsFromValues(const EffectInfo& effect, const Values& values);
+// Why a step's ARGs cannot be run (too many, a required one missing, a colour or choice that
+// does not convert); empty when they can.
+std::string argumentsProblem(const EffectInfo& effect, std::span<const std::string> arguments);
+// "Lightness=250", "Peaks-or-Wavelength=3|32,Height=50", ...: the ARGs as --list shows them.
+std::string argumentListing(const EffectInfo& effect);
 
 } // namespace cpx

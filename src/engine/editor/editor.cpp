@@ -4,42 +4,101 @@
 #include "editor/catalogue.h"
 #include "editor/conversions.h"
 #include "editor/routines.h"
-#include "effects/color.h"
 #include "error.h"
-
-#include <cmath>
+#include "numeric/random.h"
 
 namespace cpx {
 
-EffectSettings::EffectSettings()
-{
-    for (const EffectInfo& info : effectCatalogue())
-        m_def.at(static_cast<std::size_t>(info.id - 100)) = info.defaultValue;
-    m_val = m_def;
-}
-
 Editor::Editor(Host& host) : m_host(host)
 {
-    m_lightenTable = effects::buildLightenTable();
-    fillTextureSineTable(1.8f);
-
-    m_doc.orig = Bitmap(256, 256);
-    m_doc.show(m_doc.orig);
-    copyTo24Bit(m_doc.work, m_doc.orig);
-    copyTo24Bit(m_doc.undo, m_doc.orig);
-    m_doc.fitPanelToShown();
-    m_doc.labelSizeOf(m_doc.work);
+    loadPicture(Bitmap(256, 256));
+    m_doc.snapshot();
 }
 
-void Editor::fillTextureSineTable(float factor)
+void Editor::loadPicture(const Bitmap& picture)
 {
-    for (int t = 0; t < 256; ++t)
-        m_textureSineTable[static_cast<std::size_t>(t)] =
-            static_cast<float>(std::sin(static_cast<long double>(t) * (1.0L / 255.0L)) * static_cast<long double>(factor));
+    copyTo24Bit(m_doc.orig, picture);
+    m_doc.show(m_doc.orig);
+    m_doc.fitPanelToShown();
+    copyTo24Bit(m_doc.work, m_doc.orig);
+    m_doc.labelSizeOf(m_doc.work);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Effect selection and the parameter panel
+
+namespace {
+
+PanelEdit& editAt(PanelModel& panel, FieldPlace place)
+{
+    switch (place) {
+    case FieldPlace::Second:
+        return panel.amtSecond;
+    case FieldPlace::Third:
+        return panel.peaks2;
+    case FieldPlace::Fourth:
+        return panel.height2;
+    default:
+        return panel.amtMain;
+    }
+}
+
+PanelLabel& labelAt(PanelModel& panel, FieldPlace place)
+{
+    switch (place) {
+    case FieldPlace::Second:
+        return panel.lblSecond;
+    case FieldPlace::Third:
+        return panel.lblPeaks2;
+    case FieldPlace::Fourth:
+        return panel.lblHeight2;
+    default:
+        return panel.lblMain;
+    }
+}
+
+void showEdit(PanelEdit& edit, std::string text)
+{
+    edit.text = std::move(text);
+    edit.visible = true;
+}
+
+void showLabel(PanelLabel& label, std::string text)
+{
+    label.text = std::move(text);
+    label.visible = true;
+}
+
+} // namespace
+
+EffectContext Editor::effectContext()
+{
+    return {m_doc,      m_host,         randomGenerator(), m_penColor,    m_brushColor, m_panel.ckbxPeaks.checked, m_panel.ckbxWrap.checked,
+            m_gradient, m_textureState, bufferFilled(),    m_tables};
+}
+
+EffectOutcome Editor::run(const EffectInfo& effect, const Values& values)
+{
+    EffectContext context = effectContext();
+    try {
+        effect.run(context, values);
+    } catch (...) {
+        showOutcome(effect, context.outcome);
+        throw;
+    }
+    showOutcome(effect, context.outcome);
+    return context.outcome;
+}
+
+void Editor::showOutcome(const EffectInfo& effect, const EffectOutcome& outcome)
+{
+    if (outcome.limited) {
+        const EffectField& field = effect.fields.at(outcome.limited->field);
+        editAt(m_panel, field.place).text = textFromValue(field, outcome.limited->value);
+    }
+    if (outcome.gradientDesigned)
+        showDesignedGradient();
+}
 
 void Editor::select(int id, const std::string& name)
 {
@@ -47,27 +106,73 @@ void Editor::select(int id, const std::string& name)
     m_effectName = name;
 }
 
-void Editor::callRoutine(const EffectInfo& info)
+std::optional<Values> Editor::valuesFor(const EffectInfo& effect, ValueSource source, std::optional<ScrollDirection> arrow)
 {
-    if (info.call)
-        info.call(*this);
+    const bool usePeaks = m_panel.ckbxPeaks.checked;
+    Values values;
+    std::optional<Size> size;
+    for (const EffectField& field : effect.fields) {
+        if (onPanel(field.place)) {
+            const SettingSlot slot = field.slotFor(usePeaks);
+            if (source == ValueSource::Remembered) {
+                values.push_back(m_settings.get(slot));
+                continue;
+            }
+            // Each value is stored as soon as it converts, so a later field's error leaves it
+            // stored.
+            PanelEdit& edit = editAt(m_panel, field.place);
+            const Value typed = valueFromText(field, edit.text);
+            const Value value = corrected(field, typed);
+            if (value != typed && correctionShown(field.correction))
+                edit.text = textFromValue(field, value);
+            m_settings.set(slot, value);
+            values.push_back(value);
+            continue;
+        }
+        switch (field.place) {
+        case FieldPlace::ColorDialog: {
+            std::optional<Rgb> color = m_host.chooseColor(m_colorDialogColor);
+            if (!color)
+                return std::nullopt;
+            m_colorDialogColor = *color;
+            values.push_back(*color);
+            break;
+        }
+        case FieldPlace::SizeDialog:
+            if (!size)
+                size = m_host.askPictureSize(m_doc.shownSize);
+            if (!size)
+                return std::nullopt;
+            values.push_back(std::int32_t{field.startFrom == FieldStart::PictureHeight ? size->height : size->width});
+            break;
+        case FieldPlace::ScrollArrows:
+            if (!arrow)
+                return std::nullopt;
+            values.push_back(static_cast<std::int32_t>(*arrow));
+            break;
+        default:
+            return std::nullopt;
+        }
+    }
+    return values;
 }
 
 void Editor::runFromMenu(int id)
 {
-    const EffectInfo* info = findEffect(id);
-    if (!info)
+    const EffectInfo* effect = findEffect(id);
+    if (!effect)
         return;
-    callRoutine(*info);
+    if (std::optional<Values> values = valuesFor(*effect, ValueSource::Remembered))
+        run(*effect, *values);
     selectFromMenu(id);
 }
 
 void Editor::selectFromMenu(int id)
 {
-    const EffectInfo* info = findEffect(id);
-    if (!info)
+    const EffectInfo* effect = findEffect(id);
+    if (!effect)
         return;
-    select(id, info->menuName);
+    select(id, effect->menuName);
     showEffectPanel();
 }
 
@@ -92,180 +197,61 @@ void Editor::hidePanelFields()
     m_panel.lblHelp.visible = true;
 }
 
-namespace {
-
-void showEdit(PanelEdit& edit, std::string text)
-{
-    edit.text = std::move(text);
-    edit.visible = true;
-}
-
-void showLabel(PanelLabel& label, std::string text)
-{
-    label.text = std::move(text);
-    label.visible = true;
-}
-
-} // namespace
-
 void Editor::showEffectPanel()
 {
     PanelModel& p = m_panel;
-    const EffectInfo* info = findEffect(m_curEffect);
-    if (m_curEffect == 0 || !info) {
-        if (m_curEffect == 0) {
-            p.lblHelp.text = panelTexts::chooseEffect;
-        } else {
-            p.lblHelp.text = panelTexts::noSettings;
-            p.lblEfct = m_effectName;
-        }
+    const EffectInfo* effect = findEffect(m_curEffect);
+    if (!effect) {
+        p.lblHelp.text = panelTexts::chooseEffect;
         hidePanelFields();
-    } else if (info->layout == PanelLayout::None) {
+    } else if (!effect->hasPanelFields()) {
         p.lblHelp.text = panelTexts::noSettings;
         p.lblEfct = m_effectName;
         hidePanelFields();
     } else {
-        p.lblHelp.text = info->helpText;
+        p.lblHelp.text = effect->helpText;
         hidePanelFields();
         p.lblEfct = m_effectName;
-        EffectSettings& s = m_settings;
-        switch (info->layout) {
-        case PanelLayout::Single:
-        case PanelLayout::Scroll:
-        case PanelLayout::Buttonize:
-            showEdit(p.amtMain, textFromInteger(s.val(m_curEffect)));
-            showLabel(p.lblMain, info->mainCaption);
-            p.udUDVisible = p.udLRVisible = info->layout == PanelLayout::Scroll;
-            p.lblBtn.visible = info->layout == PanelLayout::Buttonize;
-            break;
-        case PanelLayout::SineWave: {
-            bool upDown = m_curEffect == 200;
-            if (p.ckbxPeaks.checked) {
-                showEdit(p.amtMain, textFromReal(upDown ? s.peaksUD : s.peaksLR));
-                showLabel(p.lblMain, "Peaks");
-            } else {
-                showEdit(p.amtMain, textFromReal(upDown ? s.waveLenUD : s.waveLenLR));
-                showLabel(p.lblMain, "Wavelength");
-            }
-            showEdit(p.amtSecond, textFromInteger(s.val(m_curEffect)));
-            showLabel(p.lblSecond, "Height");
-            p.ckbxPeaks.visible = true;
-            p.ckbxWrap.visible = true;
-            break;
+        const bool usePeaks = p.ckbxPeaks.checked;
+        for (const EffectField& field : effect->fields) {
+            if (field.place == FieldPlace::ScrollArrows)
+                p.udUDVisible = p.udLRVisible = true;
+            if (!onPanel(field.place))
+                continue;
+            showEdit(editAt(p, field.place), textFromValue(field, m_settings.get(field.slotFor(usePeaks))));
+            showLabel(labelAt(p, field.place), field.captionFor(usePeaks));
+            if (field.withoutPeaks)
+                p.ckbxPeaks.visible = p.ckbxWrap.visible = true;
         }
-        case PanelLayout::SineBoth:
-            showEdit(p.amtMain, textFromReal(s.peaksUD));
-            showLabel(p.lblMain, "Peaks U/D");
-            showEdit(p.amtSecond, textFromInteger(s.val(200)));
-            showLabel(p.lblSecond, "Height");
-            showEdit(p.peaks2, textFromReal(s.peaksLR));
-            showLabel(p.lblPeaks2, "Peaks L/R");
-            showEdit(p.height2, textFromInteger(s.val(201)));
-            showLabel(p.lblHeight2, "Height");
-            p.lblHelp.text.clear();
-            break;
-        case PanelLayout::FishEye:
-            showEdit(p.amtMain, textFromReal(s.fishMag));
-            showLabel(p.lblMain, "Magnification");
-            break;
-        case PanelLayout::Marble:
-            showEdit(p.amtMain, textFromInteger(s.val(214)));
-            showLabel(p.lblMain, "Graininess");
-            showEdit(p.amtSecond, textFromReal(s.marbleScale));
-            showLabel(p.lblSecond, "Scale");
-            showEdit(p.peaks2, textFromInteger(s.marbleTurb));
-            showLabel(p.lblPeaks2, "Turbulence");
-            break;
-        case PanelLayout::None:
-            break;
-        }
+        p.lblBtn.visible = effect->colorNote;
     }
     p.btnDefaultVisible = p.lblHelp.text != panelTexts::noSettings && p.lblHelp.text != panelTexts::chooseEffect;
 }
 
 void Editor::execute()
 {
-    const EffectInfo* info = findEffect(m_curEffect);
-    if (!info)
+    const EffectInfo* effect = findEffect(m_curEffect);
+    if (!effect)
         return;
-    EffectSettings& s = m_settings;
-    PanelModel& p = m_panel;
-    const int id = info->id;
-    auto integerOf = [](const PanelEdit& edit) { return integerFromText(edit.text); };
-    auto singleOf = [](const PanelEdit& edit) { return static_cast<float>(realFromText(edit.text)); };
+    if (std::optional<Values> values = valuesFor(*effect, ValueSource::Panel))
+        run(*effect, *values);
+}
 
-    switch (info->rule) {
-    case ExecuteRule::None:
-        break;
-    case ExecuteRule::MainInteger:
-        s.val(id) = integerOf(p.amtMain);
-        break;
-    case ExecuteRule::BlurRadius:
-        if (integerOf(p.amtMain) > 5)
-            p.amtMain.text = "1";
-        s.val(id) = integerOf(p.amtMain);
-        break;
-    case ExecuteRule::SineUpDown:
-    case ExecuteRule::SineLeftRight: {
-        bool upDown = info->rule == ExecuteRule::SineUpDown;
-        s.val(id) = integerOf(p.amtSecond);
-        float wave = singleOf(p.amtMain);
-        if (p.ckbxPeaks.checked)
-            (upDown ? s.peaksUD : s.peaksLR) = wave;
-        else
-            (upDown ? s.waveLenUD : s.waveLenLR) = wave;
-        if (upDown)
-            routines::sineWaveUpDown(*this, s.val(id), singleOf(p.amtMain));
-        else
-            routines::sineWaveLeftRight(*this, s.val(id), singleOf(p.amtMain));
-        return;
-    }
-    case ExecuteRule::SineBoth:
-        s.peaksUD = singleOf(p.amtMain);
-        s.val(200) = integerOf(p.amtSecond);
-        s.peaksLR = singleOf(p.peaks2);
-        s.val(201) = integerOf(p.height2);
-        break;
-    case ExecuteRule::FishEye:
-        s.fishMag = singleOf(p.amtMain);
-        break;
-    case ExecuteRule::AstroidThickness: {
-        std::int32_t value = integerOf(p.amtMain);
-        if (value % 2 == 0)
-            ++value;
-        if (value > 7)
-            value = 7;
-        s.val(id) = value;
-        break;
-    }
-    case ExecuteRule::Marble:
-        s.val(214) = integerOf(p.amtMain);
-        s.marbleScale = singleOf(p.amtSecond);
-        s.marbleTurb = integerOf(p.peaks2);
-        break;
-    case ExecuteRule::ScrollAmount:
-        s.val(407) = integerOf(p.amtMain);
-        return;
-    }
-    callRoutine(*info);
+void Editor::scroll(ScrollDirection direction)
+{
+    const EffectInfo& effect = scrollArrowsEffect();
+    if (std::optional<Values> values = valuesFor(effect, ValueSource::Panel, direction))
+        run(effect, *values);
 }
 
 void Editor::restoreDefaults()
 {
-    EffectSettings& s = m_settings;
-    if (findEffect(m_curEffect))
-        s.val(m_curEffect) = s.def(m_curEffect);
-    if (m_curEffect == 202) {
-        s.peaksUD = EffectSettings::peaksUDDef;
-        s.peaksLR = EffectSettings::peaksLRDef;
-        s.val(200) = s.def(200);
-        s.val(201) = s.def(201);
-    }
-    if (m_curEffect == 204)
-        s.fishMag = EffectSettings::fishMagDef;
-    if (m_curEffect == 214) {
-        s.marbleScale = EffectSettings::marbleScaleDef;
-        s.marbleTurb = EffectSettings::marbleTurbDef;
+    if (const EffectInfo* effect = findEffect(m_curEffect)) {
+        for (const EffectField& field : effect->fields) {
+            const SettingSlot slot = field.slotFor(m_panel.ckbxPeaks.checked);
+            if (field.restoredByDefault && slot.where != Remembered::Nowhere)
+                m_settings.set(slot, m_settings.defaultOf(slot));
+        }
     }
     showEffectPanel();
 }
@@ -278,22 +264,35 @@ void Editor::setUsePeaks(bool checked)
     showEffectPanel();
 }
 
+void Editor::designGradient()
+{
+    if (routines::designGradient(m_doc, m_host, m_gradient))
+        showDesignedGradient();
+}
+
+void Editor::showDesignedGradient()
+{
+    m_thumbnails.gradient = m_gradient.bitmap();
+    m_thumbnails.gradientVisible = true;
+    m_menus.pasteGradientToImage = true;
+    m_menus.mergeGradientWithImage = true;
+}
+
+void Editor::pasteGradientToImage()
+{
+    routines::pasteGradientToImage(m_doc, m_gradient);
+}
+
 void Editor::mergeGradientWithImage()
 {
-    if (m_menus.pasteGradientToImage) {
-        routines::mergeGradient(*this, m_settings.val(503));
-        select(503, "Merge Gradient");
-        showEffectPanel();
-    }
+    if (m_menus.pasteGradientToImage)
+        runFromMenu(mergeEffect(MergeSource::Gradient).id);
 }
 
 void Editor::mergeBufferWithImage()
 {
-    if (m_menus.pasteBufferToImage) {
-        routines::mergeBuffer(*this, m_settings.val(504));
-        select(504, "Merge Buffer");
-        showEffectPanel();
-    }
+    if (m_menus.pasteBufferToImage)
+        runFromMenu(mergeEffect(MergeSource::Buffer).id);
 }
 
 void Editor::fillBuffer(const Bitmap& picture)
@@ -351,12 +350,7 @@ void Editor::open()
     if (!path)
         return;
     m_doc.snapshot();
-    Bitmap loaded = readPictureFile(*path);
-    copyTo24Bit(m_doc.orig, loaded);
-    m_doc.show(m_doc.orig);
-    m_doc.fitPanelToShown();
-    copyTo24Bit(m_doc.work, m_doc.orig);
-    m_doc.labelSizeOf(m_doc.work);
+    loadPicture(readPictureFile(*path));
 }
 
 void Editor::saveAs()
@@ -385,25 +379,6 @@ bool Editor::closeQuery()
         return false;
     }
     return false;
-}
-
-// ---------------------------------------------------------------------------------------------
-// The effect frame
-
-EffectFrame::EffectFrame(Editor& editor) : m_editor(editor)
-{
-    m_editor.host().setBusy(true);
-    m_editor.doc().snapshot();
-}
-
-EffectFrame::~EffectFrame()
-{
-    m_editor.host().setBusy(false);
-}
-
-void EffectFrame::finish()
-{
-    m_editor.doc().showWork();
 }
 
 } // namespace cpx

@@ -2,15 +2,18 @@
 
 #include "editor/compose_state.h"
 #include "editor/document.h"
+#include "editor/effect_context.h"
 #include "editor/effect_settings.h"
 #include "editor/gradient_state.h"
 #include "editor/host.h"
 #include "editor/panel_model.h"
 #include "editor/tools.h"
+#include "effects/scroll.h"
 #include "image/color.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace cpx {
@@ -72,9 +75,18 @@ public:
     Rgb colorDialogColor() const { return m_colorDialogColor; }
     void setColorDialogColor(Rgb color) { m_colorDialogColor = color; }
 
-    const std::array<std::uint16_t, 256>& lightenTable() const { return m_lightenTable; }
-    const std::array<float, 256>& textureSineTable() const { return m_textureSineTable; }
-    void fillTextureSineTable(float factor);
+    const std::array<std::uint16_t, 256>& lightenTable() const { return m_tables.lighten; }
+    const std::array<float, 256>& textureSineTable() const { return m_tables.textureSine; }
+
+    // What an effect may touch: this editor's document, host, generator, colours and state.
+    EffectContext effectContext();
+    // Runs an effect with these values, as the menu command and Execute do once they have
+    // them: the panel shows a value the effect limited, even if it then stopped with a fault.
+    // Nothing is selected or stored.
+    EffectOutcome run(const EffectInfo& effect, const Values& values);
+    // Loads a picture as File > Open does once it is read: the original, the working and the
+    // shown picture, the picture area and the size labels. The undo snapshot is left alone.
+    void loadPicture(const Bitmap& picture);
 
     // Effect selection and the panel.
     void runFromMenu(int id);          // the Effects menu command: run, then select
@@ -83,6 +95,7 @@ public:
     void showEffectPanel();
     void hidePanelFields();
     void execute();                    // btnExecuteClick
+    void scroll(ScrollDirection direction); // a press of udUD or udLR
     void restoreDefaults();            // btnDefaultClick
     void setUsePeaks(bool checked);    // ckbxPeaksClick
     void designGradient();             // Gradient > Design...
@@ -106,7 +119,16 @@ public:
 
 private:
     void select(int id, const std::string& name);
-    void callRoutine(const EffectInfo& info);
+    // What an effect reported, also when it then stopped with a fault.
+    void showOutcome(const EffectInfo& effect, const EffectOutcome& outcome);
+    // The thumbnail and the menu entries of a gradient the designer confirmed.
+    void showDesignedGradient();
+    // The values for a run from the panel's texts (converted, corrected and stored one by
+    // one, as Execute does) or from the remembered values (as the menu does), with the
+    // dialogs' answers; nothing when a dialog is cancelled or a value can only come from
+    // the scroll arrows, which give `arrow`.
+    enum class ValueSource { Panel, Remembered };
+    std::optional<Values> valuesFor(const EffectInfo& effect, ValueSource source, std::optional<ScrollDirection> arrow = std::nullopt);
 
     Host& m_host;
     Document m_doc;
@@ -125,38 +147,9 @@ private:
     Rgb m_brushColor = colors::white;
     Rgb m_colorDialogColor = colors::black;
 
-    std::array<std::uint16_t, 256> m_lightenTable{};
-    std::array<float, 256> m_textureSineTable{};
+    EffectTables m_tables;
 
     ToolState m_tools{m_doc.shown};
-};
-
-// BeginEffect and EndEffect around an effect's work: the hourglass and the undo snapshot at
-// the start; finish() shows the result. The normal cursor comes back even when the effect
-// stops with an error, and the picture is then not shown again.
-class EffectFrame {
-public:
-    explicit EffectFrame(Editor& editor);
-    ~EffectFrame();
-    EffectFrame(const EffectFrame&) = delete;
-    EffectFrame& operator=(const EffectFrame&) = delete;
-
-    void finish();
-
-private:
-    Editor& m_editor;
-};
-
-// The hourglass for work that takes no snapshot.
-class BusyCursor {
-public:
-    explicit BusyCursor(Host& host) : m_host(host) { m_host.setBusy(true); }
-    ~BusyCursor() { m_host.setBusy(false); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    Host& m_host;
 };
 
 } // namespace cpx

@@ -1,38 +1,41 @@
 #pragma once
 
+#include "editor/effect_fields.h"
+
 #include <array>
 #include <cstdint>
+#include <map>
 
 namespace cpx {
 
-// The remembered parameters of every effect: one integer per ID from 100 to 506 and the
-// seven real-valued ones, each with its fixed default.
-struct EffectSettings {
-    static constexpr float peaksUDDef = 3.0f;
-    static constexpr float peaksLRDef = 2.0f;
-    static constexpr float waveLenUDDef = 32.0f;
-    static constexpr float waveLenLRDef = 17.0f;
-    static constexpr float fishMagDef = 0.75f;
-    static constexpr float marbleScaleDef = 2.0f;
-    static constexpr std::int32_t marbleTurbDef = 120;
-
+// The remembered parameters: EffectVal, one integer per effect ID, and the real-valued ones
+// (with the marble's turbulence), each with its fixed default. The defaults are the start
+// values of the catalogue's fields; an ID no field stores into has 0.
+class EffectSettings {
+public:
     EffectSettings();
 
-    std::int32_t& val(int id) { return m_val.at(static_cast<std::size_t>(id - 100)); }
-    std::int32_t val(int id) const { return m_val.at(static_cast<std::size_t>(id - 100)); }
-    std::int32_t def(int id) const { return m_def.at(static_cast<std::size_t>(id - 100)); }
+    std::int32_t& val(int id) { return m_val.at(id); }
+    std::int32_t val(int id) const { return m_val.at(id); }
+    std::int32_t def(int id) const { return m_def.at(id); }
 
-    float peaksUD = peaksUDDef;
-    float peaksLR = peaksLRDef;
-    float waveLenUD = waveLenUDDef;
-    float waveLenLR = waveLenLRDef;
-    float fishMag = fishMagDef;
-    float marbleScale = marbleScaleDef;
-    std::int32_t marbleTurb = marbleTurbDef;
+    Value get(SettingSlot slot) const;
+    void set(SettingSlot slot, const Value& value);
+    Value defaultOf(SettingSlot slot) const;
+
+    float peaksUD = 0;
+    float peaksLR = 0;
+    float waveLenUD = 0;
+    float waveLenLR = 0;
+    float fishMag = 0;
+    float marbleScale = 0;
+    std::int32_t marbleTurb = 0;
 
 private:
-    std::array<std::int32_t, 407> m_val{};
-    std::array<std::int32_t, 407> m_def{};
+    std::map<int, std::int32_t> m_val;
+    std::map<int, std::int32_t> m_def;
+    // By Remembered, for the real-valued ones.
+    std::array<Value, static_cast<std::size_t>(Remembered::MarbleTurb) + 1> m_namedDefaults{};
 };
 
 } // namespace cpx

@@ -4,17 +4,12 @@
 #include "editor/texture_dialog.h"
 #include "image/bitmap.h"
 #include "image/color.h"
+#include "image/geometry.h"
 
 #include <optional>
 #include <string>
 
 namespace cpx {
-
-struct Size {
-    int width = 0;
-    int height = 0;
-    friend bool operator==(const Size&, const Size&) = default;
-};
 
 enum class SaveAnswer { Yes, No, Cancel };
 
@@ -38,53 +33,55 @@ struct TextDesign {
 
 // The editor's one road to the outside world: dialogs, messages and the cursor. The desktop
 // editor answers with real dialogs, the command line with its arguments, tests with a script.
+// Unless a host says otherwise, every dialog is cancelled or answered No, messages go nowhere,
+// there is no clipboard picture and text has no size.
 class Host {
 public:
     virtual ~Host() = default;
 
     // The hourglass while an effect runs.
-    virtual void setBusy(bool busy) = 0;
+    virtual void setBusy(bool) {}
 
     // "SAVE?" with Yes, No and Cancel.
-    virtual SaveAnswer askToSave() = 0;
+    virtual SaveAnswer askToSave() { return SaveAnswer::Cancel; }
     // File dialogs; nothing when cancelled.
-    virtual std::optional<std::string> chooseFileToOpen() = 0;
-    virtual std::optional<std::string> chooseFileToSave() = 0;
+    virtual std::optional<std::string> chooseFileToOpen() { return std::nullopt; }
+    virtual std::optional<std::string> chooseFileToSave() { return std::nullopt; }
     // The colour dialog, opened on `initial`; nothing when cancelled.
-    virtual std::optional<Rgb> chooseColor(Rgb initial) = 0;
+    virtual std::optional<Rgb> chooseColor(Rgb /*initial*/) { return std::nullopt; }
     // The Set Size dialog for a picture of `current` size; nothing when cancelled.
-    virtual std::optional<Size> askPictureSize(Size current) = 0;
+    virtual std::optional<Size> askPictureSize(Size /*current*/) { return std::nullopt; }
     // Transparent Paste Options on the editor's settings, which it changes in place whether
     // it is confirmed or not; true for OK. Its swatch shows the colour the settings name for
     // this clipboard picture's lower-left colour and the pen colour.
-    virtual bool askTransparentPaste(TransparentPasteOptions& options, Rgb cornerColor, Rgb penColor) = 0;
+    virtual bool askTransparentPaste(TransparentPasteOptions& /*options*/, Rgb /*cornerColor*/, Rgb /*penColor*/) { return false; }
     // The Map Texture dialog; its buttons change the texture at once. True for OK.
-    virtual bool askMapTexture(TextureDialog& dialog) = 0;
+    virtual bool askMapTexture(TextureDialog&) { return false; }
     // A warning with OK and Cancel; true for OK.
-    virtual bool confirm(const std::string& text) = 0;
+    virtual bool confirm(const std::string& /*text*/) { return false; }
     // A plain message box.
-    virtual void showMessage(const std::string& text) = 0;
+    virtual void showMessage(const std::string& /*text*/) {}
     // The standard error box; the host adds the full stop.
-    virtual void showError(const std::string& message) = 0;
+    virtual void showError(const std::string& /*message*/) {}
 
     // The system clipboard's picture.
-    virtual bool clipboardHasPicture() = 0;
+    virtual bool clipboardHasPicture() { return false; }
     // Nothing when the clipboard holds no picture; raises an error for one that is too large.
-    virtual std::optional<Bitmap> clipboardPicture() = 0;
-    virtual void setClipboardPicture(const Bitmap& picture) = 0;
+    virtual std::optional<Bitmap> clipboardPicture() { return std::nullopt; }
+    virtual void setClipboardPicture(const Bitmap&) {}
 
     // The Gradient Designer on the editor's gradient, which already has the picture's size;
     // the designer changes it in place. True when closed with OK.
-    virtual bool designGradient(GradientRenderer& gradient, Size pictureSize) = 0;
+    virtual bool designGradient(GradientRenderer&, Size /*pictureSize*/) { return false; }
 
     // The Selection Action dialog.
-    virtual SelectionAction askSelectionAction() = 0;
+    virtual SelectionAction askSelectionAction() { return SelectionAction::Cancel; }
     // The Text Designer; nothing when cancelled.
-    virtual std::optional<TextDesign> designText() = 0;
+    virtual std::optional<TextDesign> designText() { return std::nullopt; }
     // Text through the desktop's fonts: the size of the line, and the line drawn without a
     // background with its top-left corner at (x, y); whatever falls outside `target` is dropped.
-    virtual Size textExtent(const TextStyle& style, const std::string& text) = 0;
-    virtual void drawText(Bitmap& target, int x, int y, const TextStyle& style, const std::string& text) = 0;
+    virtual Size textExtent(const TextStyle&, const std::string& /*text*/) { return {}; }
+    virtual void drawText(Bitmap& /*target*/, int /*x*/, int /*y*/, const TextStyle&, const std::string& /*text*/) {}
 };
 
 } // namespace cpx

@@ -1,85 +1,58 @@
 #pragma once
 
-#include "image/color.h"
+#include "editor/effect_context.h"
+#include "effects/scroll.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace cpx {
 
-class Editor;
-
-// The effect routines: each runs one effect on the editor's picture inside the effect frame,
-// with its parameters passed explicitly as the menu command and Execute pass them.
+// The effect routines that do more than change WorkBmp inside the effect frame: they ask
+// something, guard against values the effect refuses, or move the picture between the
+// document's bitmaps in their own way. Each runs on the context's picture with its
+// parameters passed explicitly. The catalogue's rows call them; the simpler effects are run
+// by the rows themselves.
 namespace routines {
 
-// Convolution filters and the Gaussian blur (100-113).
-void softenMore(Editor&);
-void softenLess(Editor&);
-void edgeEnhanceMore(Editor&);
-void edgeEnhanceLess(Editor&);
-void edgeEmbossMore(Editor&);
-void edgeEmbossLess(Editor&);
-void classicEmboss(Editor&, int lightness);
-void hiPass(Editor&);
-void sharpen(Editor&);
-void laplace(Editor&);
-void blur(Editor&);
-void findEdges(Editor&);
-void gaussianSoft(Editor&);
-void gaussianBlur(Editor&, int size);
+// Colour (routines/color.cpp).
+void negative(EffectContext&);
+void eraseToBlack(EffectContext&);
 
-// Distortions (200-211).
-void sineWaveUpDown(Editor&, int amplitude, float wave);
-void sineWaveLeftRight(Editor&, int amplitude, float wave);
-void sineWaveBoth(Editor&, int amplitudeUD, int amplitudeLR, float peaksUD, float peaksLR);
-void twist(Editor&, int looseness);
-void fishEye(Editor&, float magnification);
-void circular(Editor&);
-void astroid(Editor&, int exponent);
-void concentricRects(Editor&, int step);
-void mosaic(Editor&, int cell);
-void circleMosaic(Editor&, int cell);
-void colorNoise(Editor&, int amount);
-void spray(Editor&, int reach);
+// Sine waves (routines/sine_wave.cpp). The amplitude is limited by the picture on screen;
+// the outcome reports a limited amplitude as the value of field `amplitudeField`.
+enum class WaveAxis { UpDown, LeftRight };
+void sineWave(EffectContext&, WaveAxis axis, int amplitude, float wave, std::optional<std::size_t> amplitudeField);
 
-// Seamless tiling (212 and the Image > Seamless commands).
-void swizzle(Editor&, int amplitude);
-void edgeMerge(Editor&, int fraction);
-void fourWayFlip(Editor&);
+// Polar warps (routines/polar.cpp).
+void circular(EffectContext&);
 
-// Texture, plasma and marble (213, 214, 506).
-void mapTexture(Editor&, float factor);
-void marble(Editor&, int graininess, int turbulence, float scale);
-void plasma(Editor&, int graininess);
+// Seamless tiling (routines/seamless.cpp).
+void fourWayFlip(EffectContext&);
+void swizzle(EffectContext&, int amplitude);
 
-// Colour (300-307).
-void colorRotate(Editor&);
-void negative(Editor&);
-void brighten(Editor&);
-void lighten(Editor&);
-void tint(Editor&);
-void grayScale(Editor&);
-void eraseToBlack(Editor&);
-void exchangeColor(Editor&, Rgb penColor, Rgb brushColor, std::uint16_t tolerance);
+// Size and aspect (routines/size.cpp). Resizing refuses a size the editor cannot make before
+// anything changes.
+void reSizeFast(EffectContext&, Size size);
+void reSizeSmooth(EffectContext&, Size size);
+void rotate90(EffectContext&);
+enum class Mirror { LeftRight, UpDown };
+void mirror(EffectContext&, Mirror mirror);
+void rotateAngle(EffectContext&, int angle);
+void rotateSeamless(EffectContext&);
+// One press of a scroll arrow (routines/scroll.cpp).
+void scroll(EffectContext&, int amount, ScrollDirection direction);
 
-// Size and aspect (400-406) and the scroll arrows of 407.
-void reSizeFast(Editor&);
-void reSizeSmooth(Editor&);
-void rotate90(Editor&);
-void mirrorLeftRight(Editor&);
-void mirrorUpDown(Editor&);
-void rotateAngle(Editor&, int angle);
-void rotateSeamless(Editor&);
-enum class ScrollDirection { Up, Down, Left, Right };
-void scrollPress(Editor&, ScrollDirection direction);
+// Texture, gradient and Buffer (routines/texture.cpp, routines/merge.cpp).
+void mapTexture(EffectContext&, float factor);
+void mergeBuffer(EffectContext&, int percent);
+void mergeGradient(EffectContext&, int percent);
+void drawGradient(EffectContext&);
 
-// Drawing (500-505).
-void cycloidMosaic(Editor&, int half);
-void gradientBars(Editor&, int bars);
-void drawGradient(Editor&);
-void mergeGradient(Editor&, int percent);
-void mergeBuffer(Editor&, int percent);
-void buttonize(Editor&, int edge);
+// Gradient > Design...: the designer on the gradient at the picture's size; true for OK.
+bool designGradient(Document& doc, Host& host, GradientState& gradient);
+// Gradient > Paste to Image.
+void pasteGradientToImage(Document& doc, const GradientState& gradient);
 
 } // namespace routines
 

@@ -1,14 +1,15 @@
 #include "editor/texture_dialog.h"
 
 #include "codecs/picture_file.h"
-#include "editor/editor.h"
+#include "editor/compose_state.h"
+#include "editor/document.h"
 #include "effects/color.h"
 
 namespace cpx {
 
 const Bitmap& TextureDialog::texture() const
 {
-    return m_editor.textureState().texture;
+    return m_state.texture;
 }
 
 void TextureDialog::loadTextureFile(const std::string& path)
@@ -18,21 +19,20 @@ void TextureDialog::loadTextureFile(const std::string& path)
 
 void TextureDialog::loadTexture(const Bitmap& picture)
 {
-    Bitmap& scratch = m_editor.doc().texture;
+    Bitmap& scratch = m_doc.texture;
     copyTo24Bit(scratch, picture);
-    Bitmap& texture = m_editor.textureState().texture;
-    copyTo24Bit(texture, scratch);
-    effects::grayScale(texture);
+    copyTo24Bit(m_state.texture, scratch);
+    effects::grayScale(m_state.texture);
 }
 
 void TextureDialog::useBuffer()
 {
-    if (!m_editor.bufferFilled())
+    if (!m_bufferFilled)
         return;
-    Bitmap& scratch = m_editor.doc().texture;
-    copyTo24Bit(scratch, m_editor.doc().buffer);
+    Bitmap& scratch = m_doc.texture;
+    copyTo24Bit(scratch, m_doc.buffer);
     effects::grayScale(scratch);
-    copyTo24Bit(m_editor.textureState().texture, scratch);
+    copyTo24Bit(m_state.texture, scratch);
 }
 
 } // namespace cpx

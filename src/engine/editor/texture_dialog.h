@@ -6,13 +6,14 @@
 
 namespace cpx {
 
-class Editor;
+struct Document;
+struct TextureState;
 
 // The Map Texture dialog without its widgets: the texture it shows and its two buttons, which
 // change the texture at once, whether the dialog is then confirmed or not.
 class TextureDialog {
 public:
-    explicit TextureDialog(Editor& editor) : m_editor(editor) {}
+    TextureDialog(Document& doc, TextureState& state, bool bufferFilled) : m_doc(doc), m_state(state), m_bufferFilled(bufferFilled) {}
 
     // The texture at its own size, grey; empty until one is chosen.
     const Bitmap& texture() const;
@@ -25,7 +26,9 @@ public:
     void useBuffer();
 
 private:
-    Editor& m_editor;
+    Document& m_doc;
+    TextureState& m_state;
+    bool m_bufferFilled;
 };
 
 } // namespace cpx

@@ -1,6 +1,6 @@
 #include "editor/tools.h"
 
-#include "codecs/limits.h"
+#include "image/picture_limits.h"
 #include "editor/conversions.h"
 #include "editor/editor.h"
 #include "error.h"

@@ -326,7 +326,7 @@ void blurLine(std::uint8_t* line, int count, const GaussKernel& kernel, std::uin
     std::memcpy(line, scratch, 3 * static_cast<std::size_t>(count));
 }
 
-void gBlur(Bitmap& picture, double radius)
+void gaussianBlur(Bitmap& picture, double radius)
 {
     // Every Bitmap is 24-bit, so there is no other pixel format to refuse here.
     const GaussKernel kernel = buildGaussKernel(radius, 255, 1);

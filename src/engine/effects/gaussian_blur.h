@@ -36,6 +36,6 @@ void blurLine(std::uint8_t* line, int count, const GaussKernel& kernel, std::uin
 // Blurs the picture in place: a pass along every row, then along every column of the result,
 // both with the kernel of buildGaussKernel(radius, 255, 1). Edges are repeated, not wrapped.
 // A radius of 0 raises "Floating point division by zero" before any pixel changes.
-void gBlur(Bitmap& picture, double radius);
+void gaussianBlur(Bitmap& picture, double radius);
 
 } // namespace cpx::effects

@@ -2,7 +2,7 @@
 
 #include "effects/resample.h"
 
-#include "codecs/limits.h"
+#include "image/picture_limits.h"
 #include "error.h"
 #include "image/canvas.h"
 #include "image/rows.h"

@@ -2,6 +2,13 @@
 
 namespace cpx {
 
+// A picture's width and height.
+struct Size {
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+
 // A pixel position; the origin is the top-left pixel, y grows downwards.
 struct Point {
     int x = 0;

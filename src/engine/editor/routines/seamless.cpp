@@ -1,44 +1,30 @@
-#include "editor/editor.h"
 #include "editor/routines.h"
 #include "effects/seamless.h"
 #include "image/canvas.h"
 
 namespace cpx::routines {
 
-namespace {
-
-
-} // namespace
-
-void edgeMerge(Editor& editor, int fraction)
+void fourWayFlip(EffectContext& context)
 {
-    EffectFrame frame(editor);
-    effects::edgeMerge(editor.doc().work, editor.doc().texture, fraction);
-    frame.finish();
-}
-
-void fourWayFlip(Editor& editor)
-{
-    EffectFrame frame(editor);
-    Document& doc = editor.doc();
-    effects::fourWayFlip(doc.work, doc.texture);
-    frame.finish();
+    Document& doc = context.doc;
+    framed(context, effects::fourWayFlip);
     doc.fitPanelToShown();
     doc.labelSizeOf(doc.shown);
 }
 
-void swizzle(Editor& editor, int amplitude)
+void swizzle(EffectContext& context, int amplitude)
 {
-    BusyCursor busy(editor.host());
-    Document& doc = editor.doc();
+    BusyCursor busy(context.host);
+    Document& doc = context.doc;
     const Size size = doc.shownSize;
     Bitmap before;
     copyTo24Bit(before, doc.onScreen());
 
     // Each step runs in its own frame, so Undo would only go back one step; the snapshot is
-    // put right at the end.
-    sineWaveUpDown(editor, amplitude, static_cast<float>(size.width));
-    fourWayFlip(editor);
+    // put right at the end. The wave runs with the sine wave's own "Use Peaks" and "Wrap", and
+    // the height it may limit is no value of this effect's.
+    sineWave(context, WaveAxis::UpDown, amplitude, static_cast<float>(size.width), std::nullopt);
+    fourWayFlip(context);
     doc.texture.reset(size.width, size.height);
     Canvas(doc.texture).stretchDraw({0, 0, size.width, size.height}, doc.onScreen());
     copyTo24Bit(doc.work, doc.texture);
