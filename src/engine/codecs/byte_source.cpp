@@ -22,7 +22,7 @@ namespace {
 
 [[noreturn]] void failFile(const char* what, const std::string& path, const std::string& reason)
 {
-    throw Error(std::string(what) + " " + path + ": " + reason);
+    throw FileError(std::string(what) + " " + path + ": " + reason);
 }
 
 // Why a file that is not a regular file is refused, in the words of the system where it has some.
