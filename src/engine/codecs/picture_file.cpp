@@ -59,6 +59,22 @@ mode_t currentUmask()
     return mask;
 }
 
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
 // Fills the pieces from the file at `offset` on, across short reads. Returns 0, an errno, or
 // -1 when the file ends first.
 int readPieces(int fd, std::vector<iovec>& pieces, off_t offset)
