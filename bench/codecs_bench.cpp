@@ -107,7 +107,20 @@ BENCHMARK(BmpDecode32Bitfields)->Apply(pictureArgs);
 BENCHMARK(JpegEncode)->Apply(pictureArgs);
 BENCHMARK(JpegDecode)->Apply(pictureArgs);
 
-// ---- Hostile files: a few bytes that claim the largest picture the limit allows.
+// ---- Hostile files: a few bytes that claim the largest picture the limit allows. Their data is
+// far too little for such a picture, so they are refused before it is allocated.
+
+template <typename Decode>
+void decodeOrRefuse(benchmark::State& state, Decode decode)
+{
+    for (auto _ : state) {
+        try {
+            Bitmap picture = decode();
+            benchmark::DoNotOptimize(picture.bits());
+        } catch (const Error&) {
+        }
+    }
+}
 
 constexpr int hostileSide = 16384;   // 2^28 pixels
 constexpr int multiScanSide = 8192;  // 2^26 pixels
@@ -125,10 +138,7 @@ void HostileBmpRleAtTheLimit(benchmark::State& state)
         layout.pixels = testing::rle::endOfBitmap();
         return layout;
     }());
-    for (auto _ : state) {
-        Bitmap picture = decodeBmp(file);
-        benchmark::DoNotOptimize(picture.bits());
-    }
+    decodeOrRefuse(state, [&] { return decodeBmp(file); });
 }
 
 // A small JPEG whose frame header is made to claim side x side; its data ends long before.
@@ -146,10 +156,7 @@ Bytes claimingJpeg(Bytes file, int side)
 void HostileJpegBaselineAtTheLimit(benchmark::State& state)
 {
     const Bytes file = claimingJpeg(encodeJpeg(bench::texturedPicture(16, 16)), hostileSide);
-    for (auto _ : state) {
-        Bitmap picture = decodeJpeg(file);
-        benchmark::DoNotOptimize(picture.bits());
-    }
+    decodeOrRefuse(state, [&] { return decodeJpeg(file); });
 }
 
 void HostileJpegProgressive100ScansAtTheLimit(benchmark::State& state)
@@ -157,10 +164,7 @@ void HostileJpegProgressive100ScansAtTheLimit(benchmark::State& state)
     testing::JpegLayout layout;
     layout.scans = jpegMaxScans;
     const Bytes file = claimingJpeg(testing::writeJpeg(layout), multiScanSide);
-    for (auto _ : state) {
-        Bitmap picture = decodeJpeg(file);
-        benchmark::DoNotOptimize(picture.bits());
-    }
+    decodeOrRefuse(state, [&] { return decodeJpeg(file); });
 }
 
 void HostileJpegTooManyScans(benchmark::State& state)
@@ -168,12 +172,7 @@ void HostileJpegTooManyScans(benchmark::State& state)
     testing::JpegLayout layout;
     layout.scans = 190;
     const Bytes file = claimingJpeg(testing::writeJpeg(layout), multiScanSide);
-    for (auto _ : state) {
-        try {
-            decodeJpeg(file);
-        } catch (const Error&) {
-        }
-    }
+    decodeOrRefuse(state, [&] { return decodeJpeg(file); });
 }
 
 BENCHMARK(HostileBmpRleAtTheLimit)->Unit(benchmark::kMillisecond);

@@ -391,6 +391,53 @@ TEST(BmpRead, HugeClaimsAreRefusedBeforeAllocating)
     EXPECT_EQ(filledWithIndex0.pixel(1999, 1999), rgbOf(four[0]));
 }
 
+TEST(BmpRead, RunLengthDataMustBeAShareOfTheClaim)
+{
+    // Above 2^22 pixels the stream must hold a byte for every 256 pixels (RLE8) or 512 (RLE4);
+    // bytes after the end-of-bitmap code count, as the file holds them.
+    struct Claim {
+        int bits;
+        int width, height;
+        std::size_t streamBytes;
+        bool taken;
+    };
+    const Claim claims[] = {
+        {8, 4096, 1025, 4096 * 1025 / 256, true},
+        {8, 4096, 1025, 4096 * 1025 / 256 - 1, false},
+        {4, 4096, 1025, 4096 * 1025 / 512, true},
+        {4, 4096, 1025, 4096 * 1025 / 512 - 1, false},
+        {8, 2048, 2048, 2, true}, // small enough to take whatever its data
+        {4, 65535, 4096, 64, false},
+        {8, 16384, 16384, 1000, false},
+    };
+    for (const Claim& c : claims) {
+        SCOPED_TRACE(std::to_string(c.bits) + " bits " + std::to_string(c.width) + " x " + std::to_string(c.height) + ", " +
+                     std::to_string(c.streamBytes) + " bytes");
+        Bytes stream = rle::endOfBitmap();
+        stream.resize(c.streamBytes);
+        const Bytes file = assembleBmp(rleLayout(c.bits, stream, four, c.width, c.height));
+        if (c.taken) {
+            const Bitmap picture = decodeBmp(file);
+            EXPECT_EQ(picture.pixel(c.width - 1, c.height - 1), rgbOf(four[0]));
+        } else {
+            EXPECT_THROW(decodeBmp(file), Error);
+        }
+    }
+    // A picture of long runs, the tightest real run-length data, is taken.
+    Bytes rows;
+    for (int y = 0; y < 1025; ++y) {
+        for (int x = 0; x < 4096; x += 255) {
+            const Bytes run = rle::run(std::min(255, 4096 - x), static_cast<std::uint8_t>(1 + y % 2));
+            rows.insert(rows.end(), run.begin(), run.end());
+        }
+        rows.push_back(0); // end of line
+        rows.push_back(0);
+    }
+    const Bitmap striped = decodeBmp(assembleBmp(rleLayout(8, rows, four, 4096, 1025)));
+    EXPECT_EQ(striped.pixel(4095, 1024), rgbOf(four[1]));
+    EXPECT_EQ(striped.pixel(0, 1023), rgbOf(four[2]));
+}
+
 TEST(BmpWrite, HeaderFieldsAndRowsAreAValid24BitFile)
 {
     Bitmap picture(3, 2);

@@ -83,6 +83,13 @@ std::optional<Segment> find(const std::vector<Segment>& segments, std::uint8_t m
     return std::nullopt;
 }
 
+// Where the first scan's data starts.
+std::size_t headerEnd(const Bytes& file)
+{
+    const std::optional<Segment> sos = find(headerSegments(file), 0xDA);
+    return sos ? sos->at + sos->length : file.size();
+}
+
 // Annex K tables in natural order and the zig-zag order DQT stores them in.
 constexpr int luminance[64] = {16, 11, 10, 16, 24, 40, 51, 61, 12, 12, 14, 19, 26, 58, 60, 55,
                                14, 13, 16, 24, 40, 57, 69, 56, 14, 17, 22, 29, 51, 87, 80, 62,
@@ -348,11 +355,37 @@ TEST(JpegRead, MultiScanFilesHaveTheLowerPixelLimit)
         EXPECT_EQ(decodeError(claiming(file, 8192, 8193)), jpegError(JERR_IMAGE_TOO_BIG));
         EXPECT_EQ(decodeError(claiming(file, 16384, 16384)), jpegError(JERR_IMAGE_TOO_BIG));
     }
-    // A single-scan file of that size is within the limit: what its data lacks is grey.
-    Bitmap big = decodeJpeg(claiming(encodeJpeg(texture(16, 16)), 8192, 8193));
-    EXPECT_EQ(big.width(), 8192);
-    EXPECT_EQ(big.height(), 8193);
-    EXPECT_EQ(big.pixel(8191, 8192), makeRgb(128, 128, 128));
+    // A single-scan file of that size is within the limit, but must bring data for it.
+    EXPECT_EQ(decodeError(claiming(encodeJpeg(texture(16, 16)), 8192, 8193)), jpegError(JERR_INPUT_EOF));
+}
+
+TEST(JpegRead, AFileMustBringDataForTheSizeItClaims)
+{
+    // The bytes after the header must be at least one for every 1024 pixels claimed; pictures
+    // up to 2^22 pixels are taken whatever their data, what it lacks being grey.
+    const Bytes small = encodeJpeg(texture(16, 16));
+    const std::size_t header = headerEnd(small);
+    const std::size_t data = small.size() - header;
+    Bitmap taken = decodeJpeg(claiming(small, 2048, 2048));
+    EXPECT_EQ(taken.width(), 2048);
+    EXPECT_EQ(taken.pixel(2047, 2047), makeRgb(128, 128, 128));
+    EXPECT_EQ(decodeError(claiming(small, 2048, 2049)), jpegError(JERR_INPUT_EOF));
+    // Just enough data, as padding after the end, for the claim.
+    const std::size_t padding = 8000 + (4 - (data + 8000) % 4) % 4;
+    const int width = static_cast<int>((data + padding) / 4);
+    Bytes padded = claiming(small, width, 4096);
+    padded.insert(padded.end(), padding, 0);
+    EXPECT_EQ(decodeError(padded), "");
+    padded.pop_back();
+    EXPECT_EQ(decodeError(padded), jpegError(JERR_INPUT_EOF));
+    // A truncated file that still holds most of its picture opens as before.
+    Bitmap big(4096, 2048);
+    big.fill(makeRgb(30, 90, 160));
+    Bytes file = encodeJpeg(big);
+    file.resize(header + (file.size() - header) / 2);
+    Bitmap halfThere = decodeJpeg(file);
+    EXPECT_NEAR(redOf(halfThere.pixel(0, 0)), 30, 2);
+    EXPECT_EQ(halfThere.pixel(4095, 2047), makeRgb(128, 128, 128));
 }
 
 TEST(JpegRead, An8KWallpaperOpens)

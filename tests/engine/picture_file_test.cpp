@@ -1,9 +1,14 @@
 #include "codecs/bmp.h"
 #include "codecs/jpeg.h"
 #include "codecs/picture_file.h"
+#include "editor/buffer_commands.h"
 #include "editor/editor.h"
+#include "editor/texture_dialog.h"
 #include "error.h"
 #include "test_host.h"
+
+#include "../support/bmp_builder.h"
+#include "../support/pipe_watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +147,95 @@ TEST_F(PictureFiles, ReadingStopsAtTheLimit)
     EXPECT_EQ(readWholeFile(path("data"), 1000), bytes);
     // A device has no size to go by.
     EXPECT_EQ(readWholeFile("/dev/zero", 100000), Bytes(100000, 0));
+}
+
+namespace {
+
+// What this process has read through read() and its kin so far.
+std::uint64_t bytesReadSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return 0;
+}
+
+} // namespace
+
+TEST_F(PictureFiles, OnlyRegularFilesAreRead)
+{
+    ASSERT_EQ(::mkfifo(path("pipe.bmp").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(path("pipe.jpg").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", path("zero.bmp"));
+    fs::create_symlink("/dev/null", path("null.jpeg"));
+    fs::create_directory(path("folder.bmp"));
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"pipe.bmp", "Not a regular file (a named pipe)"},
+        {"pipe.jpg", "Not a regular file (a named pipe)"},
+        {"zero.bmp", "Not a regular file (a device)"},
+        {"null.jpeg", "Not a regular file (a device)"},
+        {"folder.bmp", "Is a directory"},
+    };
+    for (const auto& [name, reason] : cases) {
+        SCOPED_TRACE(name);
+        test::PipeWatchdog watchdog(path(name));
+        EXPECT_EQ(errorOf([&] { readPictureFile(path(name)); }), "Cannot read file " + path(name) + ": " + reason);
+    }
+
+    // The editor's Open, Buffer > Load Buffer from File and the Map Texture file all refuse it.
+    test::ScriptedHost host;
+    Editor editor(host);
+    const Bitmap before = editor.doc().work;
+    const std::string pipe = path("pipe.bmp");
+    const std::string expected = "Cannot read file " + pipe + ": Not a regular file (a named pipe)";
+    test::PipeWatchdog watchdog(pipe);
+    host.openFiles.push_back(pipe);
+    EXPECT_EQ(errorOf([&] { editor.open(); }), expected);
+    host.openFiles.push_back(pipe);
+    EXPECT_EQ(errorOf([&] { commands::loadBufferFromFile(editor); }), expected);
+    EXPECT_FALSE(editor.bufferFilled());
+    TextureDialog texture(editor);
+    EXPECT_EQ(errorOf([&] { texture.loadTextureFile(pipe); }), expected);
+    EXPECT_TRUE(editor.doc().work == before);
+}
+
+TEST_F(PictureFiles, OnlyTheBytesThePictureNeedsAreRead)
+{
+    // Each file is followed by 64 MiB of nothing, which a reader that reads whole files would
+    // read (the file system keeps no blocks for it).
+    Bitmap picture = sample(40, 30);
+    cpx::testing::BmpLayout runs;
+    runs.width = 40;
+    runs.height = 30;
+    runs.bitCount = 8;
+    runs.compression = 1;
+    runs.palette = {{0, 0, 0}, {255, 255, 255}};
+    runs.colorsUsed = 2;
+    runs.pixels = cpx::testing::rle::endOfBitmap();
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"plain.bmp", encodeBmp(picture)},
+        {"runs.bmp", cpx::testing::assembleBmp(runs)},
+        {"photo.jpg", encodeJpeg(picture)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(c.name, c.file);
+        fs::resize_file(path(c.name), c.file.size() + (std::uint64_t{64} << 20));
+        const std::uint64_t before = bytesReadSoFar();
+        const Bitmap read = readPictureFile(path(c.name));
+        EXPECT_LT(bytesReadSoFar() - before, std::uint64_t{4} << 20);
+        EXPECT_EQ(read.width(), 40);
+        EXPECT_EQ(read.height(), 30);
+    }
+    EXPECT_TRUE(readPictureFile(path("plain.bmp")) == picture);
+    EXPECT_EQ(readPictureFile(path("runs.bmp")).pixel(39, 29), makeRgb(0, 0, 0));
 }
 
 TEST(SaveTarget, NamingRules)

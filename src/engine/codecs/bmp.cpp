@@ -165,9 +165,40 @@ void decodeDirectRows(Bitmap& picture, const std::uint8_t* data, std::size_t row
     });
 }
 
+// Hands out a stream's bytes from a source a piece at a time, so that only as much is read as
+// the stream turns out to need.
+class StreamReader {
+public:
+    StreamReader(ByteSource& source, std::uint64_t start, std::uint64_t end) : m_source(source), m_offset(start), m_end(end) {}
+
+    // The next `count` bytes in one piece; nothing when the stream ends first.
+    const std::uint8_t* take(std::size_t count)
+    {
+        if (m_piece.size() - m_used < count) {
+            m_offset += m_used;
+            m_used = 0;
+            const std::uint64_t left = m_end - std::min(m_end, m_offset);
+            m_piece = m_source.fetch(m_offset, static_cast<std::size_t>(std::min<std::uint64_t>(left, std::max(piece, count))));
+            if (m_piece.size() < count)
+                return nullptr;
+        }
+        const std::uint8_t* bytes = m_piece.data() + m_used;
+        m_used += count;
+        return bytes;
+    }
+
+private:
+    static constexpr std::size_t piece = std::size_t{1} << 20;
+    ByteSource& m_source;
+    std::uint64_t m_offset;
+    std::uint64_t m_end;
+    std::span<const std::uint8_t> m_piece;
+    std::size_t m_used = 0;
+};
+
 // Run-length data is decoded a row at a time into palette indices, starting from index 0; rows
 // only ever move upwards (the stream is bottom-up), so every picture row is written once.
-void decodeRle(Bitmap& picture, std::span<const std::uint8_t> data, bool rle4, const Palette& palette)
+void decodeRle(Bitmap& picture, StreamReader& stream, bool rle4, const Palette& palette)
 {
     const int width = picture.width();
     const int height = picture.height();
@@ -183,15 +214,17 @@ void decodeRle(Bitmap& picture, std::span<const std::uint8_t> data, bool rle4, c
         std::fill(indices.begin(), indices.end(), std::uint8_t{0});
         ++y;
     };
-
-    const std::uint8_t* p = data.data();
-    const std::uint8_t* end = p + data.size();
-    while (y < height) {
-        if (end - p < 2)
+    auto next = [&](std::size_t count) {
+        const std::uint8_t* bytes = stream.take(count);
+        if (!bytes)
             invalid();
-        unsigned count = p[0];
-        unsigned value = p[1];
-        p += 2;
+        return bytes;
+    };
+
+    while (y < height) {
+        const std::uint8_t* command = next(2);
+        unsigned count = command[0];
+        unsigned value = command[1];
         if (count > 0) {
             std::size_t n = std::min<std::size_t>(count, columns - x);
             if (rle4) {
@@ -213,19 +246,16 @@ void decodeRle(Bitmap& picture, std::span<const std::uint8_t> data, bool rle4, c
                 finishRow();
             return;
         case 2: { // delta
-            if (end - p < 2)
-                invalid();
-            x = std::min<std::size_t>(x + p[0], columns);
-            unsigned down = p[1];
-            p += 2;
+            const std::uint8_t* move = next(2);
+            x = std::min<std::size_t>(x + move[0], columns);
+            unsigned down = move[1];
             for (unsigned k = 0; k < down && y < height; ++k)
                 finishRow();
             break;
         }
         default: { // absolute run, padded to a 16-bit boundary
             std::size_t bytes = rle4 ? (value + 1) / 2 : value;
-            if (static_cast<std::size_t>(end - p) < bytes)
-                invalid();
+            const std::uint8_t* p = next(bytes);
             std::size_t n = std::min<std::size_t>(value, columns - x);
             if (rle4) {
                 for (std::size_t k = 0; k < n; ++k)
@@ -234,7 +264,8 @@ void decodeRle(Bitmap& picture, std::span<const std::uint8_t> data, bool rle4, c
                 std::memcpy(indices.data() + x, p, n);
             }
             x += n;
-            p += std::min<std::size_t>(bytes + (bytes & 1), static_cast<std::size_t>(end - p));
+            if (bytes & 1)
+                stream.take(1); // the padding, which the last run of a stream may lack
             break;
         }
         }
@@ -260,6 +291,8 @@ struct Layout {
 
 Layout readLayout(std::span<const std::uint8_t> head, std::uint64_t size, std::uint64_t pixelLimit)
 {
+    if (head.size() < std::min(size, bmpHeadBytes))
+        invalid(); // the file shrank while it was read
     const std::uint8_t* d = head.data();
     if (size < fileHeaderSize + coreHeaderSize || d[0] != 'B' || d[1] != 'M')
         invalid();
@@ -379,18 +412,29 @@ std::uint64_t pixelBytesNeeded(const Layout& layout)
 
 } // namespace
 
-Bitmap decodeBmp(std::span<const std::uint8_t> file, std::uint64_t pixelLimit)
+Bitmap decodeBmp(ByteSource& source, std::uint64_t pixelLimit)
 {
-    const Layout layout = readLayout(file, file.size(), pixelLimit);
-    std::span<const std::uint8_t> pixels = file.subspan(layout.pixelStart);
+    const std::uint64_t size = source.size();
+    const Layout layout = readLayout(source.fetch(0, bmpHeadBytes), size, pixelLimit);
+    const std::uint64_t data = size - layout.pixelStart;
     if (layout.compression == biRle8 || layout.compression == biRle4) {
+        // A run of 255 pixels takes two bytes; only end-of-bitmap and delta codes pack tighter,
+        // and a picture that is mostly left out that way has no reason to be this big.
+        const std::uint64_t pixels = static_cast<std::uint64_t>(layout.width) * static_cast<std::uint64_t>(layout.height);
+        if (!dataBacksClaim(data, pixels, layout.compression == biRle4 ? 512 : 256))
+            invalid();
+        StreamReader stream(source, layout.pixelStart, layout.pixelStart + std::min(data, maxPictureFileBytes));
         Bitmap picture(layout.width, layout.height);
-        decodeRle(picture, pixels, layout.compression == biRle4, layout.palette);
+        decodeRle(picture, stream, layout.compression == biRle4, layout.palette);
         return picture;
     }
 
-    if (pixels.size() < pixelBytesNeeded(layout))
+    const std::uint64_t needed = pixelBytesNeeded(layout);
+    if (data < needed)
         invalid();
+    std::span<const std::uint8_t> pixels = source.fetch(layout.pixelStart, static_cast<std::size_t>(needed));
+    if (pixels.size() < needed)
+        invalid(); // the file shrank while it was read
     const std::uint64_t rowBytes = rowBytesOf(layout);
     Bitmap picture = Bitmap::forOverwrite(layout.width, layout.height);
     if (layout.bitCount <= 8)
@@ -398,6 +442,12 @@ Bitmap decodeBmp(std::span<const std::uint8_t> file, std::uint64_t pixelLimit)
     else
         decodeDirectRows(picture, pixels.data(), rowBytes, layout.topDown, layout.bitCount, layout.masks);
     return picture;
+}
+
+Bitmap decodeBmp(std::span<const std::uint8_t> file, std::uint64_t pixelLimit)
+{
+    MemorySource source(file);
+    return decodeBmp(source, pixelLimit);
 }
 
 std::optional<BmpRowLayout> plain24BitRows(std::span<const std::uint8_t> head, std::uint64_t fileSize, std::uint64_t pixelLimit)

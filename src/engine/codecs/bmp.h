@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codecs/byte_source.h"
 #include "codecs/limits.h"
 #include "image/bitmap.h"
 
@@ -26,11 +27,19 @@ namespace cpx {
 //   before the last row is invalid;
 // - bit-field masks must be contiguous and fit the pixel; channels narrower than 8 bits are
 //   scaled to the full range (31 -> 255), wider ones keep their top 8 bits.
+//
+// Only the headers and the bytes the pixels need are read from the source. Run-length data
+// must bring at least a byte for every 256 pixels (RLE8) or 512 pixels (RLE4) of a picture
+// above alwaysDecodedPixels, or nothing is allocated.
+Bitmap decodeBmp(ByteSource& source, std::uint64_t pixelLimit = maxPicturePixels);
 Bitmap decodeBmp(std::span<const std::uint8_t> file, std::uint64_t pixelLimit = maxPicturePixels);
+
+// The headers and the colour table lie within a file's first bytes.
+inline constexpr std::uint64_t bmpHeadBytes = 64 * 1024;
 
 // Where the rows of an uncompressed 24-bit file lie, so that a reader can put them straight
 // into a picture's rows; nothing for any other kind of file. `head` is the start of the file:
-// all of it, or at least its first 64 KiB. A damaged file raises the decoder's error.
+// all of it, or at least its first bmpHeadBytes. A damaged file raises the decoder's error.
 struct BmpRowLayout {
     int width;
     int height;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include <jerror.h>
@@ -51,10 +52,71 @@ void installErrorManager(j_common_ptr info, ErrorManager& error)
 
 // ---- Decoding
 
+// libjpeg reads the file through this source a piece at a time, so a file is read only as far
+// as its picture needs.
+struct Source {
+    jpeg_source_mgr pub;
+    ByteSource* bytes;
+    std::uint64_t next; // where the next piece starts
+    std::exception_ptr readError;
+};
+
+// Big enough that a memory source hands libjpeg most files in one piece.
+constexpr std::size_t sourcePiece = std::size_t{1} << 20;
+
+void startSource(j_decompress_ptr) {}
+void endSource(j_decompress_ptr) {}
+
+boolean fillSource(j_decompress_ptr info)
+{
+    auto& source = *reinterpret_cast<Source*>(info->src);
+    std::span<const std::uint8_t> piece;
+    try {
+        piece = source.bytes->fetch(source.next, sourcePiece);
+    } catch (...) {
+        source.readError = std::current_exception();
+    }
+    if (source.readError)
+        fail(reinterpret_cast<j_common_ptr>(info), JERR_FILE_READ);
+    if (piece.empty() && source.next == 0)
+        fail(reinterpret_cast<j_common_ptr>(info), JERR_INPUT_EMPTY);
+    if (piece.empty()) {
+        // As libjpeg's own sources do: a warning, and an end marker that ends the picture.
+        static const JOCTET end[2] = {0xFF, JPEG_EOI};
+        WARNMS(info, JWRN_JPEG_EOF);
+        source.pub.next_input_byte = end;
+        source.pub.bytes_in_buffer = 2;
+        return TRUE;
+    }
+    source.next += piece.size();
+    source.pub.next_input_byte = piece.data();
+    source.pub.bytes_in_buffer = piece.size();
+    return TRUE;
+}
+
+void skipSource(j_decompress_ptr info, long count)
+{
+    if (count <= 0)
+        return;
+    auto& source = *reinterpret_cast<Source*>(info->src);
+    const auto skip = static_cast<std::uint64_t>(count);
+    if (skip <= source.pub.bytes_in_buffer) {
+        source.pub.next_input_byte += skip;
+        source.pub.bytes_in_buffer -= skip;
+        return;
+    }
+    source.next += skip - source.pub.bytes_in_buffer;
+    source.pub.bytes_in_buffer = 0;
+}
+
+// Where libjpeg has read up to.
+std::uint64_t sourceOffset(const Source& source) { return source.next - source.pub.bytes_in_buffer; }
+
 struct Decoder {
     jpeg_decompress_struct info;
     ErrorManager error;
     jpeg_progress_mgr progress;
+    Source source;
     int code;
 };
 
@@ -66,7 +128,11 @@ void limitScans(j_common_ptr common)
         fail(common, JERR_BAD_PROGRESSION);
 }
 
-bool startDecoding(Decoder& decoder, const std::uint8_t* data, std::size_t size, std::uint64_t pixelLimit)
+// A block of 8 x 8 pixels takes at least a bit in the first scan that codes it, two in a
+// baseline file; a thousand pixels a byte leaves room to spare.
+constexpr std::uint64_t jpegPixelsPerByte = 1024;
+
+bool startDecoding(Decoder& decoder, ByteSource& bytes, std::uint64_t pixelLimit)
 {
     j_decompress_ptr info = &decoder.info;
     if (setjmp(decoder.error.jump)) {
@@ -76,13 +142,25 @@ bool startDecoding(Decoder& decoder, const std::uint8_t* data, std::size_t size,
     jpeg_create_decompress(info);
     decoder.progress.progress_monitor = limitScans;
     info->progress = &decoder.progress;
-    jpeg_mem_src(info, data, static_cast<unsigned long>(size));
+    Source& source = decoder.source;
+    source.bytes = &bytes;
+    source.pub.init_source = startSource;
+    source.pub.fill_input_buffer = fillSource;
+    source.pub.skip_input_data = skipSource;
+    source.pub.resync_to_restart = jpeg_resync_to_restart;
+    source.pub.term_source = endSource;
+    info->src = &source.pub;
     jpeg_read_header(info, TRUE);
     // The header is read up to the first scan, which tells whether more scans must follow.
     bool multiScan = info->progressive_mode || info->comps_in_scan < info->num_components;
     std::uint64_t limit = multiScan ? std::min(pixelLimit, maxMultiScanJpegPixels) : pixelLimit;
     if (!pictureSizeAllowed(info->image_width, info->image_height, limit))
         fail(reinterpret_cast<j_common_ptr>(info), JERR_IMAGE_TOO_BIG);
+    // What follows the header is the compressed picture; a file that ends long before its
+    // picture could is refused before the picture is allocated.
+    const std::uint64_t sizeAfterHeader = bytes.size() - std::min(bytes.size(), sourceOffset(source));
+    if (!dataBacksClaim(sizeAfterHeader, std::uint64_t{info->image_width} * info->image_height, jpegPixelsPerByte))
+        fail(reinterpret_cast<j_common_ptr>(info), JERR_INPUT_EOF);
     bool inks = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
     // The picture's own byte order: the same conversion as JCS_RGB, without a reordering pass.
     info->out_color_space = inks ? JCS_CMYK : JCS_EXT_BGR;
@@ -134,6 +212,14 @@ bool readInkRows(Decoder& decoder, std::uint8_t* inks, std::uint8_t* bits, std::
         }
     }
     return true;
+}
+
+// A file that could not be read raises its file error rather than libjpeg's code.
+[[noreturn]] void failDecoding(const Decoder& decoder)
+{
+    if (decoder.source.readError)
+        std::rethrow_exception(decoder.source.readError);
+    throwJpegError(decoder.code);
 }
 
 class DecoderGuard {
@@ -240,13 +326,13 @@ private:
 
 } // namespace
 
-Bitmap decodeJpeg(std::span<const std::uint8_t> file, std::uint64_t pixelLimit)
+Bitmap decodeJpeg(ByteSource& bytes, std::uint64_t pixelLimit)
 {
     Decoder decoder{};
     installErrorManager(reinterpret_cast<j_common_ptr>(&decoder.info), decoder.error);
     DecoderGuard guard(decoder);
-    if (!startDecoding(decoder, file.data(), file.size(), pixelLimit))
-        throwJpegError(decoder.code);
+    if (!startDecoding(decoder, bytes, pixelLimit))
+        failDecoding(decoder);
 
     const jpeg_decompress_struct& info = decoder.info;
     Bitmap picture(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
@@ -263,9 +349,15 @@ Bitmap decodeJpeg(std::span<const std::uint8_t> file, std::uint64_t pixelLimit)
         done = readRows(decoder, rows.data());
     }
     if (!done)
-        throwJpegError(decoder.code);
+        failDecoding(decoder);
     // The rest of the file (trailing markers, a missing end) is not needed.
     return picture;
+}
+
+Bitmap decodeJpeg(std::span<const std::uint8_t> file, std::uint64_t pixelLimit)
+{
+    MemorySource source(file);
+    return decodeJpeg(source, pixelLimit);
 }
 
 std::vector<std::uint8_t> encodeJpeg(const Bitmap& picture, int quality)

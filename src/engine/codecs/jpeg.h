@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codecs/byte_source.h"
 #include "codecs/limits.h"
 #include "image/bitmap.h"
 
@@ -19,7 +20,11 @@ inline constexpr int jpegSaveQuality = 90;
 // gives what was decoded and libjpeg's grey for the rest. Fatal libjpeg errors raise
 // "JPEG error #n" with libjpeg's message code. A picture above `pixelLimit` (for progressive
 // and other multi-scan files also above maxMultiScanJpegPixels) is JERR_IMAGE_TOO_BIG, found
-// right after the header; more than jpegMaxScans scans is JERR_BAD_PROGRESSION.
+// right after the header; more than jpegMaxScans scans is JERR_BAD_PROGRESSION. A picture
+// above alwaysDecodedPixels whose file ends with less than a byte for every 1024 pixels after
+// the header is JERR_INPUT_EOF, raised before the picture is allocated. The source is read
+// only as far as the picture needs.
+Bitmap decodeJpeg(ByteSource& source, std::uint64_t pixelLimit = maxPicturePixels);
 Bitmap decodeJpeg(std::span<const std::uint8_t> file, std::uint64_t pixelLimit = maxPicturePixels);
 
 // A baseline JFIF file at the given quality (1 to 100; the editor saves at 90): one sequential

@@ -15,4 +15,16 @@ inline constexpr std::uint64_t maxMultiScanJpegPixels = std::uint64_t{1} << 26;
 // largest, 4 bytes a pixel, plus room for headers and gaps); reading stops here.
 inline constexpr std::uint64_t maxPictureFileBytes = maxPicturePixels * 4 + (std::uint64_t{16} << 20);
 
+// Compressed data can claim a picture far larger than it holds: 120 bytes of run-length code, or
+// a JPEG header alone, claiming 65535 x 4096. Such a claim is taken only when the file brings
+// data for a reasonable share of it, at least one byte for every `pixelsPerByte` pixels, well
+// above what real files of the kind need. Pictures up to alwaysDecodedPixels (12 MiB) cost
+// little to make and are taken whatever their data.
+inline constexpr std::uint64_t alwaysDecodedPixels = std::uint64_t{1} << 22;
+
+inline bool dataBacksClaim(std::uint64_t dataBytes, std::uint64_t pixels, std::uint64_t pixelsPerByte)
+{
+    return pixels <= alwaysDecodedPixels || dataBytes >= pixels / pixelsPerByte;
+}
+
 } // namespace cpx

@@ -1,6 +1,7 @@
 #include "codecs/picture_file.h"
 
 #include "codecs/bmp.h"
+#include "codecs/byte_source.h"
 #include "codecs/jpeg.h"
 #include "codecs/limits.h"
 #include "error.h"
@@ -125,25 +126,12 @@ int writePieces(int fd, std::vector<iovec>& pieces)
 }
 
 // An uncompressed 24-bit BMP is read straight into the picture's rows, a band of rows per
-// thread; every other file is read whole and decoded.
-Bitmap readBmpFile(const std::string& path)
+// thread; every other file is decoded from the bytes its headers say it needs.
+Bitmap readBmpFile(FileSource& file)
 {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0)
-        failFile("Cannot open file", path, errno);
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
-        return decodeBmp(readWholeFile(path, maxPictureFileBytes));
-    const std::uint64_t size = std::min<std::uint64_t>(static_cast<std::uint64_t>(status.st_size), maxPictureFileBytes);
-    std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::uint64_t>(size, 64 * 1024)));
-    std::vector<iovec> headPiece{{head.data(), head.size()}};
-    if (int error = readPieces(file.get(), headPiece, 0); error > 0)
-        failFile("Cannot read file", path, error);
-    else if (error < 0)
-        throw Error(messages::invalidBitmap); // the file shrank while it was read
-    const std::optional<BmpRowLayout> layout = plain24BitRows(head, size);
+    const std::optional<BmpRowLayout> layout = plain24BitRows(file.fetch(0, bmpHeadBytes), file.size());
     if (!layout)
-        return decodeBmp(readWholeFile(path, maxPictureFileBytes));
+        return decodeBmp(file);
 
     Bitmap picture = Bitmap::forOverwrite(layout->width, layout->height);
     const std::size_t pixelBytes = 3 * static_cast<std::size_t>(layout->width);
@@ -163,10 +151,10 @@ Bitmap readBmpFile(const std::string& path)
                 pieces.push_back({sink, padding});
         }
         const auto offset = static_cast<off_t>(layout->pixelStart + static_cast<std::uint64_t>(begin) * layout->rowBytes);
-        if (int error = readPieces(file.get(), pieces, offset); error > 0)
-            failFile("Cannot read file", path, error);
+        if (int error = readPieces(file.descriptor(), pieces, offset); error > 0)
+            file.failRead(error);
         else if (error < 0)
-            throw Error(messages::invalidBitmap);
+            throw Error(messages::invalidBitmap); // the file shrank while it was read
     });
     return picture;
 }
@@ -238,11 +226,14 @@ Bitmap readPictureFile(const std::string& path)
 {
     std::string extension = pictureExtensionOf(path);
     std::string kind = lower(extension);
-    // A longer file holds nothing a picture within the pixel limit needs, so reading stops there.
-    if (kind == "bmp")
-        return readBmpFile(path);
-    if (kind == "jpg" || kind == "jpeg")
-        return decodeJpeg(readWholeFile(path, maxPictureFileBytes));
+    if (kind == "bmp") {
+        FileSource file(path);
+        return readBmpFile(file);
+    }
+    if (kind == "jpg" || kind == "jpeg") {
+        FileSource file(path);
+        return decodeJpeg(file);
+    }
     throw Error("Unknown picture file extension (." + extension + ")");
 }
 
