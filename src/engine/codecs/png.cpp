@@ -1,6 +1,7 @@
 #include "codecs/png.h"
 
 #include "error.h"
+#include "image/over_white.h"
 #include "parallel/parallel.h"
 
 #include <algorithm>
@@ -178,45 +179,12 @@ void swapRedAndBlue(std::uint8_t* p, std::uint32_t width)
         std::swap(p[0], p[2]);
 }
 
-// c·a + 255·(255 − a) over 255, rounded: the colour over white. 255 is odd, so no halves.
-inline std::uint8_t overWhite8(unsigned c, unsigned a) { return static_cast<std::uint8_t>((c * a + 255 * (255 - a) + 127) / 255); }
-
-// The same at 16 bits, then to 8 bits: v / (65535 · 65535) · 255 = v / (65535 · 257), rounded
-// (the divisor is odd, so no halves).
-inline std::uint8_t overWhite16(std::uint64_t c, std::uint64_t a)
+// The pixels of a pass in a decoded row, composited over white into the picture's row.
+template <typename Sample, typename Composite>
+void compositePass(const Sample* rgba, std::uint8_t* target, const Pass& pass, std::uint32_t width, Composite composite)
 {
-    constexpr std::uint64_t divisor = 65535ull * 257;
-    return static_cast<std::uint8_t>((c * a + 65535 * (65535 - a) + divisor / 2) / divisor);
-}
-
-void compositeRow(const std::uint8_t* rgba, std::uint8_t* target, const Pass& pass, std::uint32_t width)
-{
-    for (std::uint32_t x = pass.x0; x < width; x += pass.dx) {
-        const std::uint8_t* s = rgba + 4 * static_cast<std::size_t>(x);
-        std::uint8_t* t = target + 3 * static_cast<std::size_t>(x);
-        const unsigned a = s[3];
-        if (a == 255) {
-            t[0] = s[2];
-            t[1] = s[1];
-            t[2] = s[0];
-        } else {
-            t[0] = overWhite8(s[2], a);
-            t[1] = overWhite8(s[1], a);
-            t[2] = overWhite8(s[0], a);
-        }
-    }
-}
-
-void compositeDeepRow(const std::uint16_t* rgba, std::uint8_t* target, const Pass& pass, std::uint32_t width)
-{
-    for (std::uint32_t x = pass.x0; x < width; x += pass.dx) {
-        const std::uint16_t* s = rgba + 4 * static_cast<std::size_t>(x);
-        std::uint8_t* t = target + 3 * static_cast<std::size_t>(x);
-        const std::uint64_t a = s[3];
-        t[0] = overWhite16(s[2], a);
-        t[1] = overWhite16(s[1], a);
-        t[2] = overWhite16(s[0], a);
-    }
+    if (pass.x0 < width)
+        composite(rgba + 4 * static_cast<std::size_t>(pass.x0), target + 3 * static_cast<std::size_t>(pass.x0), (width - pass.x0 + pass.dx - 1) / pass.dx, pass.dx);
 }
 
 // ---- Encoding
@@ -344,7 +312,8 @@ Bitmap decodePng(std::span<const std::uint8_t> file, std::uint64_t pixelLimit)
     const bool interlaced = header.interlace_method != SPNG_INTERLACE_NONE;
     Bitmap picture = Bitmap::forOverwrite(static_cast<int>(width), static_cast<int>(header.height));
     const std::size_t rowBytes = static_cast<std::size_t>(width) * (conversion == Conversion::Direct ? 3 : conversion == Conversion::Alpha8 ? 4 : 8);
-    std::vector<std::uint8_t> scratch(conversion == Conversion::Direct ? 0 : rowBytes);
+    // Rows to composite; 16-bit samples are read as such, bytes may be read from any storage.
+    std::vector<std::uint16_t> scratch(conversion == Conversion::Direct ? 0 : rowBytes / 2);
     int status = 0;
     do {
         spng_row_info row{};
@@ -352,7 +321,7 @@ Bitmap decodePng(std::span<const std::uint8_t> file, std::uint64_t pixelLimit)
         if (status != 0)
             break;
         std::uint8_t* target = picture.row(static_cast<int>(row.row_num));
-        std::uint8_t* into = conversion == Conversion::Direct ? target : scratch.data();
+        void* into = conversion == Conversion::Direct ? static_cast<void*>(target) : scratch.data();
         status = spng_decode_row(context, into, rowBytes);
         if (status != 0 && status != SPNG_EOI)
             break;
@@ -361,9 +330,9 @@ Bitmap decodePng(std::span<const std::uint8_t> file, std::uint64_t pixelLimit)
             if (!interlaced)
                 swapRedAndBlue(target, width);
         } else if (conversion == Conversion::Alpha8) {
-            compositeRow(scratch.data(), target, pass, width);
+            compositePass(reinterpret_cast<const std::uint8_t*>(scratch.data()), target, pass, width, rgba8OverWhite);
         } else {
-            compositeDeepRow(reinterpret_cast<const std::uint16_t*>(scratch.data()), target, pass, width);
+            compositePass(scratch.data(), target, pass, width, rgba16OverWhite);
         }
     } while (status == 0);
     if (status != SPNG_EOI)
