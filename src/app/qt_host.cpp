@@ -1,16 +1,14 @@
 #include "app/qt_host.h"
 
+#include "widgets/clipboard_picture.h"
 #include "widgets/error_box.h"
 #include "widgets/picture_file_dialog.h"
 #include "widgets/qt_bitmap.h"
 #include "widgets/text_render.h"
 
-#include "codecs/limits.h"
 #include "error.h"
 
 #include <QApplication>
-#include <QBuffer>
-#include <QImageReader>
 #include <QClipboard>
 #include <QMimeData>
 #include <QColorDialog>
@@ -109,32 +107,9 @@ bool QtHost::clipboardHasPicture()
 std::optional<Bitmap> QtHost::clipboardPicture()
 {
     const QMimeData* data = QApplication::clipboard()->mimeData();
-    if (!data || !data->hasImage())
+    if (!data)
         return std::nullopt;
-    // Another program's picture is outside input: its size is read from the encoded data and
-    // checked against the limit for files before anything of that size is allocated.
-    for (const QString& format : data->formats()) {
-        if (!format.startsWith("image/"))
-            continue;
-        QByteArray bytes = data->data(format);
-        QBuffer buffer(&bytes);
-        QImageReader reader(&buffer);
-        if (!reader.canRead())
-            continue;
-        QSize size = reader.size();
-        if (size.isValid() && !pictureSizeAllowed(size.width(), size.height()))
-            throw Error("The clipboard picture is too large (" + std::to_string(size.width()) + " x " + std::to_string(size.height()) + " pixels)");
-        QImage image = reader.read();
-        if (!image.isNull())
-            return bitmapFromImage(image);
-    }
-    // A picture offered only in the application's own form (same process).
-    QImage image = qvariant_cast<QImage>(data->imageData());
-    if (image.isNull())
-        return std::nullopt;
-    if (!pictureSizeAllowed(image.width(), image.height()))
-        throw Error("The clipboard picture is too large");
-    return bitmapFromImage(image);
+    return pictureFromMimeData(*data);
 }
 
 void QtHost::setClipboardPicture(const Bitmap& picture)

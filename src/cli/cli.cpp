@@ -31,9 +31,9 @@ const char* const usageText =
     "usage: chromaplex-cli [OPTIONS] INPUT OUTPUT [STEP ...]\n"
     "       chromaplex-cli --list | --help | --version\n"
     "\n"
-    "INPUT   a BMP or JPEG file, black:WxH, or - to read the picture from standard input\n"
-    "OUTPUT  .bmp writes a 24-bit BMP, .jpg or .jpeg a JPEG; - writes to standard output\n"
-    "        in the --format given\n"
+    "INPUT   a BMP, JPEG or PNG file, black:WxH, or - to read the picture from standard input\n"
+    "OUTPUT  .bmp writes a 24-bit BMP, .jpg or .jpeg a JPEG, .png a 24-bit PNG; - writes to\n"
+    "        standard output in the --format given\n"
     "STEP    NAME or NAME=ARG,ARG,... (NAME is an effect name or ID; see --list)\n"
     "\n"
     "options (--name VALUE or --name=VALUE; -- ends the options):\n"
@@ -47,7 +47,7 @@ const char* const usageText =
     "  --buffer FILE       fill the Buffer from a picture file\n"
     "  --texture FILE      the texture of map-texture\n"
     "  --quality N         JPEG quality from 1 to 100 (default 90, as the editor saves)\n"
-    "  --format bmp|jpeg   the format of OUTPUT; needed when OUTPUT is -\n"
+    "  --format F          bmp, jpeg or png: the format of OUTPUT; needed when OUTPUT is -\n"
     "  --list              list every effect with its group, ARGs, start values and ranges\n"
     "  --help, -h          show this text\n"
     "  --version           show the version\n"
@@ -160,24 +160,26 @@ std::optional<PictureFormat> formatByName(const std::string& path)
         return PictureFormat::Bmp;
     if (endsWith(".jpg") || endsWith(".jpeg"))
         return PictureFormat::Jpeg;
+    if (endsWith(".png"))
+        return PictureFormat::Png;
     return std::nullopt;
 }
 
 const char* formatName(PictureFormat format)
 {
-    return format == PictureFormat::Bmp ? "bmp" : "jpeg";
+    return format == PictureFormat::Bmp ? "bmp" : format == PictureFormat::Jpeg ? "jpeg" : "png";
 }
 
 PictureFormat outputFormatFor(const std::string& path, std::optional<PictureFormat> chosen)
 {
     if (path == standardStream) {
         if (!chosen)
-            throw UsageError{"OUTPUT - (standard output) needs --format bmp|jpeg"};
+            throw UsageError{"OUTPUT - (standard output) needs --format bmp|jpeg|png"};
         return *chosen;
     }
     std::optional<PictureFormat> named = formatByName(path);
     if (!named)
-        throw UsageError{"OUTPUT must end in .bmp, .jpg or .jpeg: " + path};
+        throw UsageError{"OUTPUT must end in .bmp, .jpg, .jpeg or .png: " + path};
     if (chosen && *chosen != *named)
         throw UsageError{std::string("--format ") + formatName(*chosen) + " does not match the OUTPUT name " + path};
     return *named;
@@ -281,8 +283,10 @@ void setOption(Options& options, const std::string& name, const std::string& tex
             options.format = PictureFormat::Bmp;
         else if (text == "jpeg")
             options.format = PictureFormat::Jpeg;
+        else if (text == "png")
+            options.format = PictureFormat::Png;
         else
-            throw UsageError{"--format takes bmp or jpeg, not '" + text + "'"};
+            throw UsageError{"--format takes bmp, jpeg or png, not '" + text + "'"};
     }
 }
 

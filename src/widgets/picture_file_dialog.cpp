@@ -14,9 +14,12 @@ namespace cpx {
 
 namespace {
 
-const char* const openFilter = "BMP,JPG(*.bmp,*.jpg) (*.jpg *.bmp);;JPEG Image File (*.jpg) (*.jpg);;Bitmaps (*.bmp) (*.bmp)";
-const char* const textureFilter = "BMP,JPG (*.bmp;*.jpg) (*.bmp *.jpg)";
-const char* const saveFilter = "JPG,BMP(*.jpg,*.bmp) (*.jpg *.bmp);;JPEG Image File (*.jpg) (*.jpg);;Bitmaps (*.bmp) (*.bmp)";
+// PNG comes last, after the filters every dialog had before it.
+const char* const openFilter =
+    "BMP,JPG(*.bmp,*.jpg) (*.jpg *.bmp);;JPEG Image File (*.jpg) (*.jpg);;Bitmaps (*.bmp) (*.bmp);;PNG Image File (*.png) (*.png)";
+const char* const textureFilter = "BMP,JPG (*.bmp;*.jpg) (*.bmp *.jpg);;PNG Image File (*.png) (*.png)";
+const char* const saveFilter =
+    "JPG,BMP(*.jpg,*.bmp) (*.jpg *.bmp);;JPEG Image File (*.jpg) (*.jpg);;Bitmaps (*.bmp) (*.bmp);;PNG Image File (*.png) (*.png)";
 
 // Files larger than this are not previewed: reading them would stall the dialog.
 constexpr qint64 largestPreviewedFile = 256LL << 20;

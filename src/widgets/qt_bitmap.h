@@ -15,7 +15,8 @@ inline QImage imageView(const Bitmap& picture)
     return QImage(picture.bits(), picture.width(), picture.height(), picture.stride(), QImage::Format_BGR888);
 }
 
-// A 24-bit copy of any QImage.
+// A 24-bit copy of any QImage, transparent pixels composited over white; an empty bitmap when
+// the image is null or cannot be converted.
 Bitmap bitmapFromImage(const QImage& image);
 
 inline QColor toQColor(Rgb color) { return QColor(redOf(color), greenOf(color), blueOf(color)); }

@@ -50,6 +50,21 @@ TEST(Cli, StepsRunInOrderByNameOrId)
     EXPECT_TRUE(readPictureFile(folder.path("OUT.BMP")) == expected);
 }
 
+TEST(Cli, PngInAndOut)
+{
+    test::TempFolder folder;
+    const std::string input = folder.path("in.png");
+    writePictureFile(input, samplePicture(), PictureFormat::Png);
+    auto result = runCli({"--buffer", input, "--texture", input, input, folder.path("out.PNG"), "negative"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    Bitmap expected = samplePicture();
+    effects::negative(expected);
+    const std::vector<std::uint8_t> written = readWholeFile(folder.path("out.PNG"));
+    ASSERT_GT(written.size(), 8u);
+    EXPECT_EQ(std::string(written.begin() + 1, written.begin() + 4), "PNG");
+    EXPECT_EQ(readPictureFile(folder.path("out.PNG")), expected);
+}
+
 TEST(Cli, OptionsAndArgumentsReachTheEffects)
 {
     test::TempFolder folder;
@@ -72,7 +87,7 @@ TEST(Cli, UsageErrorsExitTwoAndWriteNothing)
         {"black:8x8", folder.path("o.bmp"), "tint"},
         {"black:8x8", folder.path("o.bmp"), "scroll=5"},
         {"black:8x8", folder.path("o.bmp"), "edge-merge=3"},
-        {"black:8x8", folder.path("o.png")},
+        {"black:8x8", folder.path("o.gif")},
         {"black:8x8"},
         {"--pen", "blue", "black:8x8", folder.path("o.bmp")},
         {"--frobnicate", "black:8x8", folder.path("o.bmp")},

@@ -1,6 +1,7 @@
 #include "cli_runner.h"
 #include "codecs/bmp.h"
 #include "codecs/jpeg.h"
+#include "codecs/png.h"
 #include "codecs/picture_file.h"
 
 #include <gtest/gtest.h>
@@ -57,8 +58,8 @@ TEST(CliConventions, ErrorsAreOneLineNamingWhatFailed)
         {{"--list=all"}, 2, "chromaplex-cli: option '--list' takes no value\n" + tryHelp},
         {{"--quality", "0", "black:8x8", out}, 2, "chromaplex-cli: --quality needs a whole number from 1 to 100, not '0'\n" + tryHelp},
         {{"--quality=101", "black:8x8", out}, 2, "chromaplex-cli: --quality needs a whole number from 1 to 100, not '101'\n" + tryHelp},
-        {{"--format=gif", "black:8x8", "-"}, 2, "chromaplex-cli: --format takes bmp or jpeg, not 'gif'\n" + tryHelp},
-        {{"black:8x8", "-"}, 2, "chromaplex-cli: OUTPUT - (standard output) needs --format bmp|jpeg\n" + tryHelp},
+        {{"--format=gif", "black:8x8", "-"}, 2, "chromaplex-cli: --format takes bmp, jpeg or png, not 'gif'\n" + tryHelp},
+        {{"black:8x8", "-"}, 2, "chromaplex-cli: OUTPUT - (standard output) needs --format bmp|jpeg|png\n" + tryHelp},
         {{"--format", "jpeg", "black:8x8", out}, 2, "chromaplex-cli: --format jpeg does not match the OUTPUT name " + out + "\n" + tryHelp},
         {{"--buffer", "-", "black:8x8", out}, 2, "chromaplex-cli: only INPUT can be - (standard input), not --buffer\n" + tryHelp},
         {{"black:8x8"}, 2, "chromaplex-cli: INPUT and OUTPUT are required\n" + tryHelp},
@@ -71,7 +72,7 @@ TEST(CliConventions, ErrorsAreOneLineNamingWhatFailed)
         {{missing, out}, 1, "chromaplex-cli: Cannot open file " + missing + ": No such file or directory\n"},
         {{damaged, out}, 1, "chromaplex-cli: " + damaged + ": Bitmap image is not valid\n"},
         {{"--texture", damaged, "black:8x8", out, "map-texture"}, 1, "chromaplex-cli: " + damaged + ": Bitmap image is not valid\n"},
-        {{"-", out}, 1, "chromaplex-cli: standard input: Not a BMP or JPEG picture\n", "GIF89a"},
+        {{"-", out}, 1, "chromaplex-cli: standard input: Not a BMP, JPEG or PNG picture\n", "GIF89a"},
         {{"-", out}, 1, "chromaplex-cli: standard input: Bitmap image is not valid\n", "BM not really"},
         {{"--format", "bmp", "black:8x8", "-", "gradient-bars=0"}, 1,
          "chromaplex-cli: step 1 (gradient-bars=0): Floating point division by zero\n"},
@@ -143,6 +144,7 @@ TEST(CliConventions, StandardOutputAndJpegQuality)
         {{"--format", "bmp", "black:8x6", "-", "negative"}, encodeBmp(white)},
         {{"--format=jpeg", "black:8x6", "-", "negative"}, encodeJpeg(white, 90)},
         {{"--format=jpeg", "--quality=35", "black:8x6", "-", "negative"}, encodeJpeg(white, 35)},
+        {{"--format=png", "black:8x6", "-", "negative"}, encodePng(white)},
     };
     for (const Case& c : cases) {
         auto result = runCli(c.args);
@@ -162,6 +164,10 @@ TEST(CliConventions, StandardOutputAndJpegQuality)
     auto piped = runCli({"-", "--format", "bmp", "-"}, runCli({"--format", "jpeg", "black:8x6", "-", "negative"}).out);
     ASSERT_EQ(piped.status, 0) << piped.err;
     EXPECT_EQ(piped.out, text(encodeBmp(decodeJpeg(encodeJpeg(white)))));
+    // And a PNG, exactly.
+    piped = runCli({"-", "--format", "bmp", "-"}, runCli({"--format", "png", "black:8x6", "-", "negative"}).out);
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out, text(encodeBmp(white)));
 }
 
 TEST(CliConventions, WarningsNameTheStepAndTheRunGoesOn)

@@ -67,12 +67,12 @@ TEST_F(BufferTest, CancelledOrFailedLoadsAndAnEmptyClipboardChangeNothing)
     commands::loadBufferFromFile(editor);
     EXPECT_EQ(editor.doc().buffer, buffer);
 
-    host.openFiles.push_back(writeBmp("picture.png", test::pattern(3, 3)));
+    host.openFiles.push_back(writeBmp("picture.gif", test::pattern(3, 3)));
     try {
         commands::loadBufferFromFile(editor);
         ADD_FAILURE() << "no error for an unknown extension";
     } catch (const Error& error) {
-        EXPECT_STREQ(error.what(), "Unknown picture file extension (.png)");
+        EXPECT_STREQ(error.what(), "Unknown picture file extension (.gif)");
     }
     EXPECT_EQ(editor.doc().buffer, buffer);
     EXPECT_EQ(editor.thumbnails().buffer, buffer);
@@ -110,6 +110,13 @@ TEST_F(BufferTest, PasteBufferToImageThenUndoAndReset)
     editor.reset();
     EXPECT_EQ(editor.doc().work, test::filled(256, 256, colors::black));
     EXPECT_EQ(editor.doc().sizeLabels, (Size{256, 256}));
+
+    // A PNG file fills it with its exact pixels.
+    const std::string png = (folder / "tile.png").string();
+    writePictureFile(png, test::pattern(7, 9), PictureFormat::Png);
+    host.openFiles.push_back(png);
+    commands::loadBufferFromFile(editor);
+    EXPECT_EQ(editor.doc().buffer, test::pattern(7, 9));
 }
 
 TEST_F(BufferTest, PasteBufferToImageBeforeAnyFillingDoesNothing)

@@ -195,6 +195,21 @@ TEST_F(EditorTest, SaveAsWritesTheShownPictureAndChangesNothing)
     EXPECT_EQ(editor.doc().work.pixel(0, 0), colors::red);
 }
 
+TEST_F(EditorTest, SaveAsUnderAPngNameWritesPng)
+{
+    paintWork(colors::red);
+    Bitmap drawn = editor.doc().shown;
+    drawn.setPixel(2, 1, colors::lime);
+    editor.doc().show(drawn);
+    const std::string path = (folder / "tile.PNG").string();
+    host.saveFiles.push_back(path);
+    editor.saveAs();
+    const std::vector<std::uint8_t> file = readWholeFile(path);
+    ASSERT_GT(file.size(), 8u);
+    EXPECT_EQ(std::string(file.begin() + 1, file.begin() + 4), "PNG");
+    EXPECT_EQ(readPictureFile(path), drawn);
+}
+
 TEST_F(EditorTest, SaveWhileBlankWritesTheWorkingPicture)
 {
     host.saveAnswers.push_back(SaveAnswer::No);

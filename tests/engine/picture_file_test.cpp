@@ -1,6 +1,7 @@
 #include "codecs/bmp.h"
 #include "codecs/jpeg.h"
 #include "codecs/picture_file.h"
+#include "codecs/png.h"
 #include "editor/buffer_commands.h"
 #include "editor/editor.h"
 #include "editor/texture_dialog.h"
@@ -94,6 +95,7 @@ TEST_F(PictureFiles, KindIsChosenByTheExtensionInAnyCase)
     const Bitmap picture = sample(7, 5);
     const Bytes bmp = encodeBmp(picture);
     const Bytes jpeg = encodeJpeg(picture);
+    const Bytes png = encodePng(picture);
     for (const char* name : {"a.bmp", "b.BMP", "c.Bmp", ".bmp", "dir.jpg/d.bmp"}) {
         SCOPED_TRACE(name);
         put(name, bmp);
@@ -106,17 +108,25 @@ TEST_F(PictureFiles, KindIsChosenByTheExtensionInAnyCase)
         EXPECT_EQ(decoded.width(), 7);
         EXPECT_EQ(decoded.height(), 5);
     }
+    for (const char* name : {"i.png", "j.PNG", "k.Png"}) {
+        SCOPED_TRACE(name);
+        put(name, png);
+        EXPECT_TRUE(readPictureFile(path(name)) == picture);
+    }
     // The content does not choose: BMP data named .jpg is a damaged JPEG, and the other way.
     put("bmp-data.jpg", bmp);
     EXPECT_EQ(errorOf([&] { readPictureFile(path("bmp-data.jpg")); }), "JPEG error #" + std::to_string(JERR_NO_SOI));
     put("jpeg-data.bmp", jpeg);
     EXPECT_EQ(errorOf([&] { readPictureFile(path("jpeg-data.bmp")); }), "Bitmap image is not valid");
+    put("jpeg-data.png", jpeg);
+    EXPECT_EQ(errorOf([&] { readPictureFile(path("jpeg-data.png")); }), "PNG error: invalid signature");
 }
 
 TEST_F(PictureFiles, UnknownExtensionsAreNamedAsWritten)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"picture.Png", "Unknown picture file extension (.Png)"},
+        {"picture.Gif", "Unknown picture file extension (.Gif)"},
+        {"picture.png.tif", "Unknown picture file extension (.tif)"},
         {"picture.gif", "Unknown picture file extension (.gif)"},
         {"picture", "Unknown picture file extension (.)"},
         {"folder.bmp/picture", "Unknown picture file extension (.)"},
@@ -250,8 +260,15 @@ TEST(SaveTarget, NamingRules)
         {"/home/ann/picture", "/home/ann/picture.jpg", PictureFormat::Jpeg},
         {"picture", "picture.jpg", PictureFormat::Jpeg},
         // Any other extension: JPEG data under the name as it is.
-        {"/home/ann/picture.png", "/home/ann/picture.png", PictureFormat::Jpeg},
         {"/home/ann/picture.jpeg", "/home/ann/picture.jpeg", PictureFormat::Jpeg},
+        {"/home/ann/picture.gif", "/home/ann/picture.gif", PictureFormat::Jpeg},
+        {"/home/ann/picture.png.gif", "/home/ann/picture.png.gif", PictureFormat::Jpeg},
+        // A .png file name in any case gets PNG data, even where the rules below would choose BMP.
+        {"/home/ann/picture.png", "/home/ann/picture.png", PictureFormat::Png},
+        {"/home/ann/picture.PnG", "/home/ann/picture.PnG", PictureFormat::Png},
+        {"/home/ann/old.bmp.png", "/home/ann/old.bmp.png", PictureFormat::Png},
+        {"/home/ann/Shots.BMP/picture.png", "/home/ann/Shots.BMP/picture.png", PictureFormat::Png},
+        {"/home/ann/png/picture", "/home/ann/png/picture.jpg", PictureFormat::Jpeg},
         // .BMP in any case anywhere, the folders included: BMP.
         {"/home/ann/picture.bmp", "/home/ann/picture.bmp", PictureFormat::Bmp},
         {"/home/ann/picture.Bmp", "/home/ann/picture.Bmp", PictureFormat::Bmp},
@@ -275,19 +292,22 @@ TEST(SaveTarget, NamingRules)
 TEST_F(PictureFiles, WrittenFilesHoldTheChosenFormat)
 {
     const Bitmap picture = sample(9, 4);
-    for (const auto& [name, format] : {std::pair{"out.png", PictureFormat::Jpeg}, std::pair{"out.jpg", PictureFormat::Jpeg},
-                                       std::pair{"out.bmp", PictureFormat::Bmp}, std::pair{"noext", PictureFormat::Bmp}}) {
+    for (const auto& [name, format] : {std::pair{"out.gif", PictureFormat::Jpeg}, std::pair{"out.jpg", PictureFormat::Jpeg},
+                                       std::pair{"out.bmp", PictureFormat::Bmp}, std::pair{"noext", PictureFormat::Bmp},
+                                       std::pair{"out.png", PictureFormat::Png}}) {
         SCOPED_TRACE(name);
         writePictureFile(path(name), picture, format);
         Bytes written = get(name);
         if (format == PictureFormat::Bmp) {
             EXPECT_EQ(written, encodeBmp(picture));
+        } else if (format == PictureFormat::Png) {
+            EXPECT_EQ(written, encodePng(picture));
         } else {
             EXPECT_TRUE(isJpeg(written));
             EXPECT_EQ(decodeJpeg(written).width(), 9);
         }
     }
-    EXPECT_EQ(names(), (std::vector<std::string>{"noext", "out.bmp", "out.jpg", "out.png"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"noext", "out.bmp", "out.gif", "out.jpg", "out.png"}));
 }
 
 TEST_F(PictureFiles, NewFilesFollowTheUmaskAndReplacedOnesKeepTheirMode)
@@ -401,10 +421,15 @@ TEST(PictureContent, KindIsTheContentsWhateverTheName)
     EXPECT_EQ(pictureFormatOf(jpeg), PictureFormat::Jpeg);
     EXPECT_TRUE(decodePicture(bmp) == picture);
     EXPECT_TRUE(decodePicture(jpeg) == decodeJpeg(jpeg));
+    const Bytes png = encodePicture(picture, PictureFormat::Png);
+    EXPECT_EQ(png, encodePng(picture));
+    EXPECT_EQ(pictureFormatOf(png), PictureFormat::Png);
+    EXPECT_TRUE(decodePicture(png) == picture);
 
-    for (const Bytes& other : {Bytes{}, Bytes{'B'}, Bytes{0xFF, 0xD8}, Bytes{'G', 'I', 'F', '8', '9', 'a'}, Bytes{'b', 'm', 0, 0}}) {
+    for (const Bytes& other : {Bytes{}, Bytes{'B'}, Bytes{0xFF, 0xD8}, Bytes{'G', 'I', 'F', '8', '9', 'a'}, Bytes{'b', 'm', 0, 0},
+                               Bytes{137, 'P', 'N', 'G', 13, 10, 26}}) {
         EXPECT_EQ(pictureFormatOf(other), std::nullopt) << other.size();
-        EXPECT_EQ(errorOf([&] { decodePicture(other); }), "Not a BMP or JPEG picture");
+        EXPECT_EQ(errorOf([&] { decodePicture(other); }), "Not a BMP, JPEG or PNG picture");
     }
     // A file that starts right and goes wrong gives its decoder's error.
     EXPECT_EQ(errorOf([&] { decodePicture(Bytes{'B', 'M', 1, 2, 3}); }), "Bitmap image is not valid");

@@ -5,6 +5,9 @@
 #include "ui_helpers.h"
 
 #include <QAction>
+#include <QBuffer>
+#include <QClipboard>
+#include <QMimeData>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -159,6 +162,39 @@ private slots:
         action("Reset1")->trigger();
         QCOMPARE(text("lWidth"), QString("256"));
         QCOMPARE(doc().work.pixel(99, 49), colors::black);
+    }
+
+    void transparentClipboardPicturesAreCompositedOverWhite()
+    {
+        // Half-transparent, transparent and opaque, in 8 and 16 bits a sample.
+        QImage straight(3, 1, QImage::Format_ARGB32);
+        straight.setPixel(0, 0, qRgba(200, 100, 0, 128));
+        straight.setPixel(1, 0, qRgba(10, 20, 30, 0));
+        straight.setPixel(2, 0, qRgba(10, 20, 30, 255));
+        QImage deep = straight.convertToFormat(QImage::Format_RGBA64);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(deep.save(&buffer, "PNG"));
+        Bitmap expected(3, 1);
+        expected.setPixel(0, 0, makeRgb(227, 177, 127)); // 200·128/255 + 255·127/255 = 227.4, ...
+        expected.setPixel(1, 0, colors::white);
+        expected.setPixel(2, 0, makeRgb(10, 20, 30));
+
+        // Another program's encoded picture comes first; the image beside it marks the data as
+        // a picture, as the system clipboard does.
+        auto offer = [&](int way) {
+            auto* data = new QMimeData;
+            data->setImageData(way == 0 ? QImage(1, 1, QImage::Format_RGB32) : way == 1 ? straight : deep);
+            if (way == 0)
+                data->setData("image/png", png);
+            return data;
+        };
+        for (int way : {0, 1, 2}) {
+            QApplication::clipboard()->setMimeData(offer(way));
+            action("PasteClipboardtoBuffer1")->trigger();
+            QVERIFY2(doc().buffer == expected, std::to_string(way).c_str());
+        }
     }
 
     void loadBufferFromAnUnreadableFileShowsTheError()

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 #include "codecs/picture_file.h"
+#include "codecs/png.h"
 #include "ui_helpers.h"
 
 #include <QFileDialog>
@@ -68,6 +69,42 @@ private slots:
         QCOMPARE(window.editor().doc().work.width(), 64);
         QCOMPARE(window.findChild<QLabel*>("lWidth")->text(), QString("64"));
         QCOMPARE(window.findChild<QLabel*>("lHeight")->text(), QString("40"));
+    }
+
+    void openAndSaveListPngAfterTheirOwnFilters()
+    {
+        QTemporaryDir folder;
+        Bitmap picture(5, 3);
+        picture.setPixel(4, 2, colors::lime);
+        const QString path = folder.filePath("tile.png");
+        writePictureFile(path.toStdString(), picture, PictureFormat::Png);
+
+        MainWindow window;
+        window.show();
+        QStringList openFilters;
+        test::whenDialogShows([&](QWidget* dialog) {
+            auto* files = qobject_cast<QFileDialog*>(dialog);
+            openFilters = files->nameFilters();
+            files->selectFile(path);
+            QMetaObject::invokeMethod(files, "accept");
+        });
+        window.editor().open();
+        QCOMPARE(openFilters, (QStringList{"BMP,JPG(*.bmp,*.jpg) (*.jpg *.bmp)", "JPEG Image File (*.jpg) (*.jpg)", "Bitmaps (*.bmp) (*.bmp)",
+                                           "PNG Image File (*.png) (*.png)"}));
+        QCOMPARE(window.editor().doc().work, picture);
+
+        QStringList saveFilters;
+        const QString saved = folder.filePath("copy.png");
+        test::whenDialogShows([&](QWidget* dialog) {
+            auto* files = qobject_cast<QFileDialog*>(dialog);
+            saveFilters = files->nameFilters();
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(saved);
+            QMetaObject::invokeMethod(files, "accept");
+        });
+        window.editor().saveAs();
+        QCOMPARE(saveFilters, (QStringList{"JPG,BMP(*.jpg,*.bmp) (*.jpg *.bmp)", "JPEG Image File (*.jpg) (*.jpg)", "Bitmaps (*.bmp) (*.bmp)",
+                                           "PNG Image File (*.png) (*.png)"}));
+        QCOMPARE(readWholeFile(saved.toStdString()), encodePng(picture));
     }
 
     void saveDialogHasItsTitleAndAppendsNoExtension()

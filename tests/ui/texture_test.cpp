@@ -106,8 +106,8 @@ private slots:
         window->refresh();
 
         QTemporaryDir folder;
-        const QString path = folder.filePath("blue.bmp");
-        writePictureFile(path.toStdString(), filled(2, 1, makeRgb(0, 0, 255)), PictureFormat::Bmp);
+        const QString path = folder.filePath("blue.png");
+        writePictureFile(path.toStdString(), filled(2, 1, makeRgb(0, 0, 255)), PictureFormat::Png);
 
         Bitmap first, afterLoad, afterUseBuffer;
         test::whenDialogShows("fTexture", [&](QWidget* dialog) {
@@ -122,7 +122,7 @@ private slots:
             });
             QTest::mouseClick(child<QPushButton>(dialog, "bLoadTexur"), Qt::LeftButton);
             afterLoad = child<PictureView>(dialog, "imTexture")->picture();
-            QCOMPARE(filter, QString("BMP,JPG (*.bmp;*.jpg) (*.bmp *.jpg)"));
+            QCOMPARE(filter, QString("BMP,JPG (*.bmp;*.jpg) (*.bmp *.jpg)|PNG Image File (*.png) (*.png)"));
             QTest::mouseClick(child<QPushButton>(dialog, "BitBtn1"), Qt::LeftButton);
         });
         child<QAction>(window.get(), "MapTexture1")->trigger();

@@ -4,6 +4,7 @@
 #include "codecs/byte_source.h"
 #include "codecs/jpeg.h"
 #include "codecs/limits.h"
+#include "codecs/png.h"
 #include "error.h"
 #include "parallel/parallel.h"
 
@@ -234,6 +235,11 @@ Bitmap readPictureFile(const std::string& path)
         FileSource file(path);
         return decodeJpeg(file);
     }
+    if (kind == "png") {
+        // A longer file holds nothing a picture within the pixel limit needs.
+        FileSource file(path);
+        return decodePng(file.fetch(0, static_cast<std::size_t>(std::min(file.size(), maxPictureFileBytes))));
+    }
     throw Error("Unknown picture file extension (." + extension + ")");
 }
 
@@ -301,6 +307,8 @@ std::optional<PictureFormat> pictureFormatOf(std::span<const std::uint8_t> head)
         return PictureFormat::Bmp;
     if (startsWith({0xFF, 0xD8, 0xFF}))
         return PictureFormat::Jpeg;
+    if (startsWith({137, 'P', 'N', 'G', 13, 10, 26, 10}))
+        return PictureFormat::Png;
     return std::nullopt;
 }
 
@@ -308,19 +316,48 @@ Bitmap decodePicture(std::span<const std::uint8_t> file)
 {
     std::optional<PictureFormat> format = pictureFormatOf(file);
     if (!format)
-        throw Error("Not a BMP or JPEG picture");
-    return *format == PictureFormat::Bmp ? decodeBmp(file) : decodeJpeg(file);
+        throw Error("Not a BMP, JPEG or PNG picture");
+    switch (*format) {
+    case PictureFormat::Bmp:
+        return decodeBmp(file);
+    case PictureFormat::Jpeg:
+        return decodeJpeg(file);
+    case PictureFormat::Png:
+        break;
+    }
+    return decodePng(file);
 }
 
 std::vector<std::uint8_t> encodePicture(const Bitmap& picture, PictureFormat format, int jpegQuality)
 {
-    return format == PictureFormat::Bmp ? encodeBmp(picture) : encodeJpeg(picture, jpegQuality);
+    switch (format) {
+    case PictureFormat::Bmp:
+        return encodeBmp(picture);
+    case PictureFormat::Jpeg:
+        return encodeJpeg(picture, jpegQuality);
+    case PictureFormat::Png:
+        break;
+    }
+    return encodePng(picture);
 }
 
 void writePictureFile(const std::string& path, const Bitmap& picture, PictureFormat format, Durability durability, int jpegQuality)
 {
     if (format == PictureFormat::Jpeg) {
         writeFileAtomically(path, encodeJpeg(picture, jpegQuality), durability);
+        return;
+    }
+    if (format == PictureFormat::Png) {
+        std::vector<std::vector<std::uint8_t>> file = encodePngPieces(picture);
+        writeFileAtomically(
+            path,
+            [&](int fd) {
+                std::vector<iovec> pieces;
+                for (std::vector<std::uint8_t>& piece : file)
+                    pieces.push_back({piece.data(), piece.size()});
+                return writePieces(fd, pieces);
+            },
+            durability);
         return;
     }
     // The rows go to the file as they lie in memory, bottom row first, with no file image.
@@ -342,6 +379,9 @@ void writePictureFile(const std::string& path, const Bitmap& picture, PictureFor
 SaveTarget saveTargetFor(const std::string& chosenName)
 {
     bool dotAfterFirst = chosenName.size() > 1 && chosenName.find('.', 1) != std::string::npos;
+    // A PNG name gets PNG data, not the JPEG or BMP data the other rules would put under it.
+    if (lower(pictureExtensionOf(chosenName)) == "png")
+        return {chosenName, PictureFormat::Png};
     if (upper(chosenName).find(".BMP") != std::string::npos)
         return {dotAfterFirst ? chosenName : chosenName + ".bmp", PictureFormat::Bmp};
     return {dotAfterFirst ? chosenName : chosenName + ".jpg", PictureFormat::Jpeg};

@@ -12,9 +12,9 @@
 
 namespace cpx {
 
-enum class PictureFormat { Bmp, Jpeg };
+enum class PictureFormat { Bmp, Jpeg, Png };
 
-// Reads a BMP or JPEG file, chosen by the file's extension in any letter case (bmp; jpg, jpeg),
+// Reads a BMP, JPEG or PNG file, chosen by the file's extension in any letter case (bmp; jpg, jpeg; png),
 // as a 24-bit picture. Raises "Unknown picture file extension (.ext)", the decoders' errors, or
 // the file error when it cannot be read.
 Bitmap readPictureFile(const std::string& path);
@@ -55,8 +55,9 @@ std::vector<std::uint8_t> encodePicture(const Bitmap& picture, PictureFormat for
 // The text after the last '.' of the file name (not of a folder), as written; empty if none.
 std::string pictureExtensionOf(const std::string& path);
 
-// Save As naming: ".BMP" anywhere in the upper-cased name writes BMP, otherwise JPEG; the
-// extension is appended only when no '.' follows the first character.
+// Save As naming: a file name whose extension is png in any letter case writes PNG; otherwise
+// ".BMP" anywhere in the upper-cased name writes BMP, and anything else JPEG. The extension is
+// appended only when no '.' follows the first character.
 struct SaveTarget {
     std::string path;
     PictureFormat format;
