@@ -50,20 +50,24 @@ DisplayFormat LinuxDesktop::displayFormat()
     return {screen ? screen->depth() : 24, 0};
 }
 
-bool LinuxDesktop::storeWallpaperSetting(const std::string& path, const Bitmap& picture)
+SettingResult LinuxDesktop::storeWallpaperSetting(const std::string& path, const Bitmap& picture)
 {
     if (m_desktop != DesktopKind::Other)
         return storeDesktopWallpaper(m_desktop, path);
     // A plain window manager keeps no wallpaper setting: the root window's background is it.
-    return m_x11 && x11::setRootBackground(m_displayName, picture);
+    if (!m_x11)
+        return SettingResult::failure("No wallpaper setting is known for this desktop, and without an X server there is no "
+                                      "root window to take the picture");
+    return x11::setRootBackground(m_displayName, picture);
 }
 
-void LinuxDesktop::showWallpaper(const std::string&, const Bitmap& picture)
+void LinuxDesktop::showWallpaper(const std::string&, const Bitmap&)
 {
-    // Below a desktop that draws its own background the root window is seldom seen, but
-    // compositors and pseudo-transparent terminals read it.
+    // A desktop with a setting draws its own background, and one that also sets the root
+    // pixmap (xfdesktop) would cover ours and keep it alive for nothing; ours from an earlier
+    // run on a plain window manager goes once it is covered.
     if (m_x11 && m_desktop != DesktopKind::Other)
-        x11::setRootBackground(m_displayName, picture);
+        x11::releaseCoveredRootPixmap(m_displayName);
 }
 
 std::vector<TopLevelWindow> LinuxDesktop::topLevelWindows()

@@ -16,7 +16,7 @@ class Connection;
 
 // Test Wallpaper's outside world on a Linux desktop. The setting is the running desktop's
 // own (GSettings, Plasma, xfconf); on a plain X11 window manager, which has none, it is the
-// root window's background. On X11 every program's windows are listed and minimised through
+// root window's background, which is left to the desktops that draw their own. On X11 every program's windows are listed and minimised through
 // the window manager; elsewhere (Wayland) only the program's own window, the one thing a
 // program may minimise there.
 class LinuxDesktop : public Desktop {
@@ -27,7 +27,7 @@ public:
 
     std::string dataFolder() override;
     DisplayFormat displayFormat() override;
-    bool storeWallpaperSetting(const std::string& path, const Bitmap& picture) override;
+    SettingResult storeWallpaperSetting(const std::string& path, const Bitmap& picture) override;
     void showWallpaper(const std::string& path, const Bitmap& picture) override;
     std::vector<TopLevelWindow> topLevelWindows() override;
     void minimise(const TopLevelWindow& window) override;

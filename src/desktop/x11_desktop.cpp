@@ -148,6 +148,31 @@ void setPixmapProperty(Display* display, Window root, Atom property, Pixmap pixm
     XChangeProperty(display, root, property, XA_PIXMAP, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&value), 1);
 }
 
+// The pixmaps the root window's properties name, 0 where one is missing: the one shown, the
+// one the last esetroot-style setter kept, and the last of ours.
+struct RootPixmaps {
+    Atom shownProperty;
+    Atom esetrootProperty;
+    Atom oursProperty;
+    unsigned long shown;
+    unsigned long esetroot;
+    unsigned long ours;
+};
+
+RootPixmaps rootPixmaps(Display* display, Window root)
+{
+    auto single = [&](Atom property) {
+        std::vector<unsigned long> items = listProperty(display, root, property, XA_PIXMAP);
+        return items.size() == 1 ? items[0] : 0UL;
+    };
+    RootPixmaps named{XInternAtom(display, "_XROOTPMAP_ID", False), XInternAtom(display, "ESETROOT_PMAP_ID", False),
+                      XInternAtom(display, "_CHROMAPLEX_PMAP_ID", False), 0, 0, 0};
+    named.shown = single(named.shownProperty);
+    named.esetroot = single(named.esetrootProperty);
+    named.ours = single(named.oursProperty);
+    return named;
+}
+
 } // namespace
 
 std::string displayNameOf(_XDisplay* display)
@@ -226,20 +251,20 @@ void Connection::iconify(std::uint64_t window) const
     XIconifyWindow(m_display, static_cast<Window>(window), DefaultScreen(m_display));
 }
 
-bool setRootBackground(const std::string& displayName, const Bitmap& picture)
+SettingResult setRootBackground(const std::string& displayName, const Bitmap& picture)
 {
     if (picture.isEmpty())
-        return false;
+        return SettingResult::failure("There is no picture for the root window");
     // A connection of its own: its pixmap must outlive it, and the next setter frees it by
     // killing this connection's retained resources.
     Display* display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
     if (!display)
-        return false;
+        return SettingResult::failure("The X server " + displayName + " cannot be reached");
     const int screen = DefaultScreen(display);
     Visual* visual = DefaultVisual(display, screen);
     if (visual->c_class != TrueColor && visual->c_class != DirectColor) {
         XCloseDisplay(display);
-        return false;
+        return SettingResult::failure("The X server's screen has no true colour visual for the root window's picture");
     }
     const Window root = RootWindow(display, screen);
     const int depth = DefaultDepth(display, screen);
@@ -252,7 +277,7 @@ bool setRootBackground(const std::string& displayName, const Bitmap& picture)
     XImage* image = imageOf(display, visual, depth, picture, tileWidth, tileHeight);
     if (!image) {
         XCloseDisplay(display);
-        return false;
+        return SettingResult::failure("Out of memory for the root window's picture");
     }
     Pixmap tile = XCreatePixmap(display, root, static_cast<unsigned>(tileWidth), static_cast<unsigned>(tileHeight), static_cast<unsigned>(depth));
     GC gc = XCreateGC(display, tile, 0, nullptr);
@@ -271,25 +296,43 @@ bool setRootBackground(const std::string& displayName, const Bitmap& picture)
     XFreeGC(display, gc);
     XFreePixmap(display, tile);
 
-    const Atom rootPixmapId = XInternAtom(display, "_XROOTPMAP_ID", False);
-    const Atom esetrootPixmapId = XInternAtom(display, "ESETROOT_PMAP_ID", False);
+    const RootPixmaps named = rootPixmaps(display, root);
     {
         IgnoredErrors ignore(display);
         // The previous setter's pixmap is freed only where both properties name it, so a
-        // pixmap some other program still uses is left alone.
-        std::vector<unsigned long> current = listProperty(display, root, rootPixmapId, XA_PIXMAP);
-        std::vector<unsigned long> esetroot = listProperty(display, root, esetrootPixmapId, XA_PIXMAP);
-        if (current.size() == 1 && esetroot.size() == 1 && current[0] == esetroot[0] && current[0] != 0)
-            XKillClient(display, current[0]);
+        // pixmap some other program still uses is left alone; ours also where a desktop has
+        // covered it since.
+        if (named.esetroot != 0 && (named.esetroot == named.shown || named.esetroot == named.ours))
+            XKillClient(display, named.esetroot);
     }
-    setPixmapProperty(display, root, rootPixmapId, pixmap);
-    setPixmapProperty(display, root, esetrootPixmapId, pixmap);
+    setPixmapProperty(display, root, named.shownProperty, pixmap);
+    setPixmapProperty(display, root, named.esetrootProperty, pixmap);
+    setPixmapProperty(display, root, named.oursProperty, pixmap);
     XSetWindowBackgroundPixmap(display, root, pixmap);
     XClearWindow(display, root);
     XSetCloseDownMode(display, RetainPermanent);
     XSync(display, False);
     XCloseDisplay(display);
-    return true;
+    return SettingResult::success();
+}
+
+void releaseCoveredRootPixmap(const std::string& displayName)
+{
+    Display* display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
+    if (!display)
+        return;
+    const Window root = DefaultRootWindow(display);
+    const RootPixmaps named = rootPixmaps(display, root);
+    if (named.ours != 0 && named.shown != named.ours) {
+        IgnoredErrors ignore(display);
+        if (named.esetroot == named.ours) {
+            XKillClient(display, named.ours);
+            XDeleteProperty(display, root, named.esetrootProperty);
+        }
+        // Where another setter has taken ESETROOT_PMAP_ID over, freeing ours was its part.
+        XDeleteProperty(display, root, named.oursProperty);
+    }
+    XCloseDisplay(display);
 }
 
 } // namespace cpx::x11

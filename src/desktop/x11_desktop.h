@@ -45,8 +45,14 @@ private:
 // Makes the picture the root window's background, tiled over the screen, by the esetroot
 // convention that compositors, panels and pseudo-transparent terminals read: a screen-sized
 // pixmap kept after our connection closes (RetainPermanent), named by _XROOTPMAP_ID and
-// ESETROOT_PMAP_ID, and the pixmap of the previous setter freed. False when the server
-// cannot be reached or its visual is not true colour.
-bool setRootBackground(const std::string& displayName, const Bitmap& picture);
+// ESETROOT_PMAP_ID, and the pixmap of the previous setter freed. Ours is also named by a
+// property of its own, so that a later run can free it once a desktop has covered it by
+// setting _XROOTPMAP_ID alone. Fails when the server cannot be reached or its visual is not
+// true colour.
+SettingResult setRootBackground(const std::string& displayName, const Bitmap& picture);
+
+// Frees a root pixmap of ours that no longer shows: a desktop that draws its own background
+// has set _XROOTPMAP_ID to its own and left ESETROOT_PMAP_ID naming ours.
+void releaseCoveredRootPixmap(const std::string& displayName);
 
 } // namespace cpx::x11

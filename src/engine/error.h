@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace cpx {
 
@@ -10,6 +11,14 @@ namespace cpx {
 class Error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    // With the reason behind the message (which program failed, what it said), which the
+    // error box offers as its details.
+    Error(const std::string& message, std::string details) : std::runtime_error(message), m_details(std::move(details)) {}
+
+    const std::string& details() const { return m_details; }
+
+private:
+    std::string m_details;
 };
 
 // A panel text that is not a number. The command line tells it apart as a usage error.

@@ -9,7 +9,8 @@ namespace cpx {
 inline constexpr const char* applicationTitle = "Chromaplex";
 
 // The standard error box: the application title, an error icon, OK, and the message with a
-// full stop added by the usual rule.
-void showErrorBox(QWidget* parent, const QString& message);
+// full stop added by the usual rule. Details, where given, are offered behind the box's
+// "Show Details..." button.
+void showErrorBox(QWidget* parent, const QString& message, const QString& details = {});
 
 } // namespace cpx

@@ -20,7 +20,7 @@ class FakeDesktop : public Desktop {
 public:
     std::string folder;
     DisplayFormat display;
-    bool settingStored = true;
+    SettingResult setting = SettingResult::success();
     std::vector<TopLevelWindow> windows;
 
     std::vector<std::string> calls;
@@ -38,12 +38,12 @@ public:
         calls.push_back("displayFormat");
         return display;
     }
-    bool storeWallpaperSetting(const std::string& path, const Bitmap& picture) override
+    SettingResult storeWallpaperSetting(const std::string& path, const Bitmap& picture) override
     {
         calls.push_back("store " + path);
         fileAtSetting = readWholeFile(path);
         settingPicture = picture;
-        return settingStored;
+        return setting;
     }
     void showWallpaper(const std::string& path, const Bitmap&) override { calls.push_back("show " + path); }
     std::vector<TopLevelWindow> topLevelWindows() override
@@ -264,13 +264,15 @@ TEST_F(WallpaperTest, FileErrorStopsBeforeTheSetting)
 
 TEST_F(WallpaperTest, SettingThatCannotBeStoredStopsBeforeAnyWindowIsMinimised)
 {
-    desktop.settingStored = false;
+    desktop.setting = SettingResult::failure("gsettings set ... ended with status 1: The key is not writable");
     desktop.windows = {{10, "Editor", false, true, WindowRole::Normal}};
     try {
         testWallpaper(doc, desktop);
         FAIL() << "no error";
     } catch (const Error& error) {
+        // The message stays as it is; the reason comes as its details.
         EXPECT_STREQ(error.what(), "Failed to set data for 'Wallpaper'");
+        EXPECT_EQ(error.details(), "gsettings set ... ended with status 1: The key is not writable");
     }
     EXPECT_EQ(readPictureFile(expectedPath()), doc.work); // the file has been written
     EXPECT_EQ(desktop.calls, (std::vector<std::string>{"dataFolder", "displayFormat", "store " + expectedPath()}));
@@ -337,6 +339,40 @@ TEST(WallpaperSetting, GVariantStringQuotesAndEscapes)
 {
     EXPECT_EQ(gvariantString("/home/ann/a.bmp"), "'/home/ann/a.bmp'");
     EXPECT_EQ(gvariantString("o'neil\\x\n\xC3\xA4"), "'o\\'neil\\\\x\\u000a\xC3\xA4'");
+}
+
+TEST(WallpaperSetting, GVariantStringsAsGSettingsPrintsThem)
+{
+    struct Case {
+        const char* printed;
+        std::optional<std::string> value;
+    };
+    const Case cases[] = {
+        {"'file:///home/ann/a.bmp'", "file:///home/ann/a.bmp"},
+        {"''", ""},
+        // A string holding a single quote is printed in double quotes.
+        {"\"/home/o'neil/a \\\"b\\\".bmp\"", "/home/o'neil/a \"b\".bmp"},
+        {"'a\\\\b\\'c'", "a\\b'c"},
+        {"'\\a\\b\\f\\n\\r\\t\\v'", "\a\b\f\n\r\t\v"},
+        {"'\\u001b\\u00e4\\U0001f600'", "\x1b\xC3\xA4\xF0\x9F\x98\x80"},
+        {"'\xC3\xA4'", "\xC3\xA4"}, // printable characters stand as they are
+        // What is no string.
+        {"", std::nullopt},
+        {"'", std::nullopt},
+        {"@ms nothing", std::nullopt},
+        {"'a'b'", std::nullopt},
+        {"'a\"", std::nullopt},
+        {"'a\\'", std::nullopt},
+        {"'\\u12'", std::nullopt},
+        {"'\\u12g4'", std::nullopt},
+        {"'\\ud800'", std::nullopt},
+        {"'\\U00110000'", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parseGVariantString(c.printed), c.value) << c.printed;
+    // What this program writes reads back as it was.
+    for (const std::string& text : {std::string("/home/o'neil\\x\n\xC3\xA4"), std::string("a\0b\x7f", 4)})
+        EXPECT_EQ(parseGVariantString(gvariantString(text)), text);
 }
 
 TEST(WallpaperSetting, PlasmaScriptSetsTheImageOfEveryDesktop)

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -18,6 +19,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
 
 #include <chrono>
 #include <csignal>
@@ -299,6 +301,60 @@ private:
 
     QString wallpaperPath() { return home.path() + "/data/Chromaplex/Chromaplex.bmp"; }
 
+    bool pixmapExists(Pixmap pixmap)
+    {
+        XSync(x, False);
+        Window root;
+        int px, py;
+        unsigned int w, h, border, depth;
+        return XGetGeometry(x, pixmap, &root, &px, &py, &w, &h, &border, &depth);
+    }
+
+    // The server's clients, those whose resources outlive their connection among them.
+    int clientCount()
+    {
+        int count = 0;
+        XResClient* clients = nullptr;
+        if (!XResQueryClients(x, &count, &clients))
+            return -1;
+        XFree(clients);
+        return count;
+    }
+
+    // Once the connections a command closed are gone.
+    int settledClientCount()
+    {
+        int count = clientCount();
+        for (int tries = 0; tries < 40; ++tries) {
+            QTest::qWait(50);
+            const int now = clientCount();
+            if (now == count)
+                break;
+            count = now;
+        }
+        return count;
+    }
+
+    // A desktop that draws its own background, as xfdesktop does: a pixmap of its own named by
+    // _XROOTPMAP_ID alone, ESETROOT_PMAP_ID left as it is.
+    void coverRootPixmap()
+    {
+        Pixmap own = XCreatePixmap(x, DefaultRootWindow(x), screenWidth, screenHeight, DefaultDepth(x, DefaultScreen(x)));
+        const unsigned long value = own;
+        XChangeProperty(x, DefaultRootWindow(x), atom("_XROOTPMAP_ID"), XA_PIXMAP, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&value), 1);
+        XSync(x, False);
+    }
+
+    void runTestWallpaper(MainWindow& window, int seed)
+    {
+        window.editor().doc().work = testPicture(seed);
+        window.editor().doc().showWork();
+        errorBoxes.clear();
+        window.findChild<QAction*>("TestWallpaper1")->trigger();
+        QVERIFY2(errorBoxes.isEmpty(), qPrintable(errorBoxes.join("; ")));
+    }
+
     // Closes any error box the command shows, keeping its text.
     void catchErrorBoxes()
     {
@@ -445,6 +501,65 @@ private slots:
         QCOMPARE(w, static_cast<unsigned>(screenWidth));
         QCOMPARE(h, static_cast<unsigned>(screenHeight));
         QVERIFY2(waitFor([&] { return (mismatch = rootMismatch(second)).isEmpty(); }), qPrintable(mismatch));
+    }
+
+    void aDesktopWithItsOwnSettingKeepsNoRootPixmapOfOurs()
+    {
+        if (!QFile::exists("/usr/share/glib-2.0/schemas/org.gnome.desktop.background.gschema.xml") ||
+            QStandardPaths::findExecutable("gsettings").isEmpty())
+            QSKIP("gsettings or GNOME's background schema is missing (Debian packages libglib2.0-bin, gsettings-desktop-schemas)");
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        // First a run on the plain window manager: the root pixmap is ours. Then a desktop comes
+        // up that draws its own background and covers it.
+        runTestWallpaper(window, 1);
+        const Pixmap ours = rootPixmap("ESETROOT_PMAP_ID");
+        QVERIFY(ours != 0 && rootPixmap("_XROOTPMAP_ID") == ours);
+        const int clientsWithOurs = settledClientCount();
+        coverRootPixmap();
+
+        // Three runs with the desktop's own setting (GNOME's, in a private store), after each of
+        // which the desktop draws the new picture: ours is freed and none is made.
+        qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+        qputenv("GSETTINGS_BACKEND", "keyfile");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
+        std::vector<Pixmap> named;
+        for (int run = 0; run < 3; ++run) {
+            runTestWallpaper(window, 10 + run);
+            if (const Pixmap esetroot = rootPixmap("ESETROOT_PMAP_ID"); esetroot != 0 && esetroot != ours)
+                named.push_back(esetroot);
+            coverRootPixmap();
+        }
+        qunsetenv("XDG_CURRENT_DESKTOP");
+        QVERIFY(!pixmapExists(ours));
+        for (Pixmap pixmap : named)
+            QVERIFY(!pixmapExists(pixmap));
+        QVERIFY(waitFor([&] { return clientCount() == clientsWithOurs - 1; }));
+        QCOMPARE(rootPixmap("ESETROOT_PMAP_ID"), Pixmap(0));
+        QCOMPARE(rootPixmap("_CHROMAPLEX_PMAP_ID"), Pixmap(0));
+    }
+
+    void aRootPixmapOfOursCoveredSinceIsFreedByTheNextRun()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        runTestWallpaper(window, 20);
+        const Pixmap first = rootPixmap("ESETROOT_PMAP_ID");
+        QVERIFY(first != 0);
+        const int clients = settledClientCount();
+        coverRootPixmap();
+
+        // The next run on the plain window manager frees it though _XROOTPMAP_ID no longer names it.
+        runTestWallpaper(window, 21);
+        const Pixmap next = rootPixmap("_XROOTPMAP_ID");
+        QVERIFY(next != 0 && next != first);
+        QCOMPARE(rootPixmap("ESETROOT_PMAP_ID"), next);
+        QVERIFY(!pixmapExists(first));
+        QVERIFY(pixmapExists(next));
+        QVERIFY(waitFor([&] { return clientCount() == clients; }));
     }
 };
 

@@ -70,8 +70,8 @@ std::string testWallpaper(Document& doc, Desktop& desktop)
         writeFileAtomically(path, encodeBmp(doc.work));
     }
 
-    if (!desktop.storeWallpaperSetting(path, *written))
-        throw Error(wallpaperSettingFailed);
+    if (SettingResult setting = desktop.storeWallpaperSetting(path, *written); !setting)
+        throw Error(wallpaperSettingFailed, setting.reason);
     desktop.showWallpaper(path, *written);
 
     // Every window is noted before the first is minimised, so the list is the one the

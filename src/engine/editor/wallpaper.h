@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cpx {
@@ -40,6 +41,17 @@ struct TopLevelWindow {
 bool shouldMinimise(const TopLevelWindow& window);
 std::vector<TopLevelWindow> windowsToMinimise(const std::vector<TopLevelWindow>& windows);
 
+// What storing the wallpaper setting came to; when nothing was stored, why not: which program
+// or service failed, and what it said.
+struct SettingResult {
+    bool stored = false;
+    std::string reason;
+
+    static SettingResult success() { return {true, {}}; }
+    static SettingResult failure(std::string reason) { return {false, std::move(reason)}; }
+    explicit operator bool() const { return stored; }
+};
+
 // The outside world of Test Wallpaper. The Linux desktop implements it with the desktop's
 // settings and the window system; tests with fakes.
 class Desktop {
@@ -49,8 +61,8 @@ public:
     // The program's folder in the user's data directory; it may not exist yet.
     virtual std::string dataFolder() = 0;
     virtual DisplayFormat displayFormat() = 0;
-    // Makes the file the user's lasting wallpaper setting; false when nothing could be stored.
-    virtual bool storeWallpaperSetting(const std::string& path, const Bitmap& picture) = 0;
+    // Makes the file the user's lasting wallpaper setting. When it fails, nothing is changed.
+    virtual SettingResult storeWallpaperSetting(const std::string& path, const Bitmap& picture) = 0;
     // Shows the wallpaper now where the stored setting does not; whether the system takes it
     // is not checked.
     virtual void showWallpaper(const std::string& path, const Bitmap& picture) = 0;
@@ -66,7 +78,8 @@ std::string wallpaperFilePath(const std::string& folder);
 // bits; on a display of 15 or 16 bits the shown picture through ScratchBmp in the display's
 // layout), stores it as the user's wallpaper, shows it and minimises the windows. A file error
 // stops before the setting; a setting that cannot be stored stops with
-// "Failed to set data for 'Wallpaper'" before any window is minimised. Returns the file's path.
+// "Failed to set data for 'Wallpaper'" (the reason as the error's details) before any window
+// is minimised. Returns the file's path.
 std::string testWallpaper(Document& doc, Desktop& desktop);
 
 } // namespace cpx

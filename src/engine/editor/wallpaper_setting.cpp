@@ -47,6 +47,25 @@ bool endsWith(const std::string& text, const std::string& tail)
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+void appendUtf8(std::string& text, char32_t code)
+{
+    if (code < 0x80) {
+        text += static_cast<char>(code);
+    } else if (code < 0x800) {
+        text += static_cast<char>(0xC0 | code >> 6);
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        text += static_cast<char>(0xE0 | code >> 12);
+        text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | code >> 18);
+        text += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+        text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
 } // namespace
 
 DesktopKind desktopKindOf(const std::string& currentDesktop, const std::string& sessionDesktop, const std::string& desktopSession)
@@ -107,6 +126,58 @@ std::string gvariantString(const std::string& text)
         }
     }
     return quoted + "'";
+}
+
+std::optional<std::string> parseGVariantString(const std::string& text)
+{
+    if (text.size() < 2)
+        return std::nullopt;
+    const char quote = text.front();
+    if ((quote != '\'' && quote != '"') || text.back() != quote)
+        return std::nullopt;
+    const std::size_t end = text.size() - 1;
+    std::string value;
+    for (std::size_t i = 1; i < end; ++i) {
+        const char c = text[i];
+        if (c == quote)
+            return std::nullopt;
+        if (c != '\\') {
+            value += c;
+            continue;
+        }
+        if (++i == end)
+            return std::nullopt; // the closing quote is escaped
+        switch (const char escaped = text[i]) {
+        case 'a': value += '\a'; break;
+        case 'b': value += '\b'; break;
+        case 'f': value += '\f'; break;
+        case 'n': value += '\n'; break;
+        case 'r': value += '\r'; break;
+        case 't': value += '\t'; break;
+        case 'v': value += '\v'; break;
+        case 'u':
+        case 'U': {
+            const std::size_t digits = escaped == 'u' ? 4 : 8;
+            if (end - i - 1 < digits)
+                return std::nullopt;
+            char32_t code = 0;
+            for (std::size_t d = 1; d <= digits; ++d) {
+                const char h = text[i + d];
+                if (!std::isxdigit(static_cast<unsigned char>(h)))
+                    return std::nullopt;
+                code = code * 16 + static_cast<char32_t>(std::isdigit(static_cast<unsigned char>(h)) ? h - '0' : std::tolower(h) - 'a' + 10);
+            }
+            if (code > 0x10FFFF || (code >= 0xD800 && code < 0xE000))
+                return std::nullopt;
+            appendUtf8(value, code);
+            i += digits;
+            break;
+        }
+        default: // a quote or a backslash stands for itself
+            value += escaped;
+        }
+    }
+    return value;
 }
 
 std::string plasmaWallpaperScript(const std::string& uri)

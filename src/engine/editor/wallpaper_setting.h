@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ std::string fileUri(const std::string& path);
 
 // A string in the GVariant text format that `gsettings set` reads.
 std::string gvariantString(const std::string& text);
+// The string a GVariant text holds as `gsettings get` prints it (in single quotes, or in
+// double quotes when it holds a single quote; backslash escapes); nothing when it is no string.
+std::optional<std::string> parseGVariantString(const std::string& text);
 
 // The Plasma shell script that makes the picture every desktop's wallpaper. The layout
 // (FillMode) stays as the user has it.
