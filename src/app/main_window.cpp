@@ -3,6 +3,7 @@
 #include "about/about_window.h"
 #include "app/effect_panel.h"
 #include "app/effect_tree.h"
+#include "app/menu_shortcuts.h"
 #include "app/set_size_dialog.h"
 #include "compose/gradient_designer_dialog.h"
 #include "compose/map_texture_dialog.h"
@@ -19,6 +20,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -113,6 +115,7 @@ MainWindow::MainWindow() : m_host(this), m_editor(m_host)
         m_pictureArea->setGeometry(161, 32, std::max(0, client->width() - 161), std::max(0, client->height() - 32));
     };
     buildMenus();
+    new MenuShortcuts(menuBar());
     createDialogs();
 
     resize(653, 474);
@@ -300,7 +303,7 @@ void MainWindow::buildPictureArea(QWidget* client)
     m_imSine->setObjectName("imSine");
     m_imSine->move(0, 0);
 
-    m_pPaste = new PasteOverlay(m_editor, client, m_pnlSine);
+    m_pPaste = new PasteOverlay(m_editor, m_pictureArea->viewport(), m_pnlSine);
     connect(m_pPaste, &PasteOverlay::committed, this, &MainWindow::refresh);
 }
 
@@ -314,6 +317,7 @@ void MainWindow::refresh()
     m_lHeight->setText(QString::number(doc.sizeLabels.height));
 
     m_pnlInput->refresh();
+    m_tree->highlightEffect(m_editor.curEffect());
     m_lblEfct->setText(QString::fromStdString(m_editor.panel().lblEfct));
     m_lblEfct->adjustSize();
 
@@ -355,6 +359,16 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         refresh();
     }
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    m_tools->cancelText();
+    m_pPaste->cancel();
 }
 
 void MainWindow::treeNodePressed(QTreeWidgetItem* item)
