@@ -54,6 +54,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A picture file dropped on the picture is opened as File > Open opens it; one dropped on
+    // the Buffer thumbnail fills the Buffer as Buffer > Load Buffer from File does.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildToolBar(QWidget* client);
@@ -70,6 +75,9 @@ private:
     void buildPenMenu();
     void buildHelpMenu();
     QAction* addItem(QMenu* menu, const char* name, const QString& caption, const std::function<void()>& handler);
+
+    enum class DropPlace { None, Picture, Buffer };
+    DropPlace dropPlaceAt(QPoint point) const;
 
     void treeNodePressed(QTreeWidgetItem* item);
     void expandClicked();

@@ -347,11 +347,14 @@ void Editor::newPicture()
 
 void Editor::open()
 {
-    std::optional<std::string> path = m_host.chooseFileToOpen();
-    if (!path)
-        return;
+    if (std::optional<std::string> path = m_host.chooseFileToOpen())
+        openFile(*path);
+}
+
+void Editor::openFile(const std::string& path)
+{
     m_doc.snapshot();
-    Bitmap loaded = readPictureFile(*path);
+    Bitmap loaded = readPictureFile(path);
     copyTo24Bit(m_doc.orig, loaded);
     m_doc.show(m_doc.orig);
     m_doc.fitPanelToShown();
