@@ -1,8 +1,10 @@
+#include "app/command_line.h"
 #include "app/main_window.h"
 #include "widgets/error_box.h"
 #include "widgets/fonts.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,10 +25,27 @@ bool displayAvailable(int argc, char** argv)
     return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
+cpx::EditorCommandLine commandLine(int argc, char** argv)
+{
+    return cpx::parseEditorCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    using Action = cpx::EditorCommandLine::Action;
+    // Answered before anything needs a display.
+    switch (commandLine(argc, argv).action) {
+    case Action::Help:
+        std::fputs(cpx::editorUsage, stdout);
+        return 0;
+    case Action::Version:
+        std::printf("chromaplex %s\n", CHROMAPLEX_VERSION);
+        return 0;
+    default:
+        break;
+    }
     if (!displayAvailable(argc, argv)) {
         std::fprintf(stderr, "chromaplex: no display found (DISPLAY and WAYLAND_DISPLAY are not set); "
                              "run it on a desktop, or under a virtual one with: xvfb-run -a chromaplex "
@@ -34,6 +53,12 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication app(argc, argv);
+    // What is left once Qt has taken its own options.
+    const cpx::EditorCommandLine command = commandLine(argc, argv);
+    if (command.action == Action::UsageError) {
+        std::fprintf(stderr, "chromaplex: %s\nTry 'chromaplex --help' for more information.\n", command.error.c_str());
+        return 2;
+    }
     cpx::installFontSubstitutes();
     QApplication::setApplicationName(cpx::applicationTitle);
     QApplication::setApplicationDisplayName(cpx::applicationTitle);
@@ -41,5 +66,7 @@ int main(int argc, char** argv)
     QApplication::setDesktopFileName("io.github.chromaplex.Chromaplex");
     cpx::MainWindow window;
     window.show();
+    if (!command.file.empty())
+        QTimer::singleShot(0, &window, [&window, &command] { window.runCommand([&] { window.editor().openFile(command.file); }); });
     return QApplication::exec();
 }

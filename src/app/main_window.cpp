@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "about/about_window.h"
+#include "app/app_icon.h"
 #include "app/effect_panel.h"
 #include "app/effect_tree.h"
 #include "app/menu_shortcuts.h"
@@ -95,6 +96,8 @@ MainWindow::MainWindow() : m_host(this), m_editor(m_host)
 {
     setObjectName("Form1");
     setWindowTitle(applicationTitle);
+    setWindowIcon(applicationIcon());
+    setAcceptDrops(true);
     QFont windowFont("MS Sans Serif");
     windowFont.setStyleHint(QFont::SansSerif);
     windowFont.setPointSize(8);

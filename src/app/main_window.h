@@ -55,6 +55,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // Escape drops a floating paste or a placed text.
     void keyPressEvent(QKeyEvent* event) override;
+    // A picture file dropped on the picture is opened as File > Open opens it; one dropped on
+    // the Buffer thumbnail fills the Buffer as Buffer > Load Buffer from File does.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildToolBar(QWidget* client);
@@ -71,6 +76,9 @@ private:
     void buildPenMenu();
     void buildHelpMenu();
     QAction* addItem(QMenu* menu, const char* name, const QString& caption, const std::function<void()>& handler);
+
+    enum class DropPlace { None, Picture, Buffer };
+    DropPlace dropPlaceAt(QPoint point) const;
 
     void treeNodePressed(QTreeWidgetItem* item);
     void expandClicked();

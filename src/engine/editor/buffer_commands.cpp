@@ -17,10 +17,13 @@ void copyImageToBuffer(Editor& editor)
 
 void loadBufferFromFile(Editor& editor)
 {
-    std::optional<std::string> path = editor.host().chooseFileToOpen();
-    if (!path)
-        return;
-    editor.fillBuffer(readPictureFile(*path));
+    if (std::optional<std::string> path = editor.host().chooseFileToOpen())
+        loadBufferFromFile(editor, *path);
+}
+
+void loadBufferFromFile(Editor& editor, const std::string& path)
+{
+    editor.fillBuffer(readPictureFile(path));
 }
 
 void pasteClipboardToBuffer(Editor& editor)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace cpx {
 
 class Editor;
@@ -10,6 +12,7 @@ namespace commands {
 
 void copyImageToBuffer(Editor&);      // Buffer > Copy Image to Buffer
 void loadBufferFromFile(Editor&);     // Buffer > Load Buffer from File..
+void loadBufferFromFile(Editor&, const std::string& path); // the same once the file is chosen
 void pasteClipboardToBuffer(Editor&); // Buffer > Paste Clipboard to Buffer
 void pasteBufferToImage(Editor&);     // Buffer > Paste Buffer to Image
 void copyBufferToClipboard(Editor&);  // Buffer > Copy Buffer to Clipboard

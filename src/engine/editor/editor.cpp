@@ -346,11 +346,14 @@ void Editor::newPicture()
 
 void Editor::open()
 {
-    std::optional<std::string> path = m_host.chooseFileToOpen();
-    if (!path)
-        return;
+    if (std::optional<std::string> path = m_host.chooseFileToOpen())
+        openFile(*path);
+}
+
+void Editor::openFile(const std::string& path)
+{
     m_doc.snapshot();
-    loadPicture(readPictureFile(*path));
+    loadPicture(readPictureFile(path));
 }
 
 void Editor::saveAs()

@@ -113,6 +113,9 @@ public:
     void reset();
     void newPicture();
     void open();
+    // File > Open once a file is chosen; also a file given on the command line or dropped on
+    // the picture.
+    void openFile(const std::string& path);
     void saveAs();
     // The window's close query: true when the window may close.
     bool closeQuery();

@@ -1,0 +1,235 @@
+#include "app/command_line.h"
+#include "codecs/picture_file.h"
+#include "compose_helpers.h"
+#include "widgets/picture_view.h"
+
+#include "ui_helpers.h"
+
+#include <QAction>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+using namespace cpx;
+using test::testPattern;
+
+namespace {
+
+using Action = EditorCommandLine::Action;
+
+// Sends a whole drag to the window: enter, a move to `point`, and the drop when the move was
+// accepted. Returns whether the window took the drop.
+bool dragAndDrop(QWidget* window, QPoint point, const QList<QUrl>& urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &move);
+    if (!enter.isAccepted() || !move.isAccepted())
+        return false;
+    QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &drop);
+    // The drop's command runs once the drop has ended.
+    QTest::qWait(20);
+    return drop.isAccepted();
+}
+
+QPoint centreOf(QWidget* window, const QWidget* widget)
+{
+    return widget->mapTo(window, widget->rect().center());
+}
+
+// Answers the next error box, keeping its message.
+void answerErrorBox(std::shared_ptr<QString> message)
+{
+    test::whenDialogShows("ErrorBox", [message](QWidget* box) {
+        *message = qobject_cast<QMessageBox*>(box)->text();
+        test::clickMessageBoxButton(box, QMessageBox::Ok);
+    });
+}
+
+} // namespace
+
+class OpenFromOutsideTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<MainWindow> window;
+    QTemporaryDir folder;
+
+    template <typename T>
+    T* child(const char* name)
+    {
+        return test::childNamed<T>(window.get(), name);
+    }
+    const Document& doc() { return window->editor().doc(); }
+    QString label(const char* name) { return child<QLabel>(name)->text(); }
+    QString file(const char* name, const Bitmap& picture)
+    {
+        QString path = folder.filePath(name);
+        writePictureFile(path.toStdString(), picture, PictureFormat::Bmp);
+        return path;
+    }
+    QString damagedFile()
+    {
+        QString path = folder.filePath("damaged.bmp");
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        out.write("BM but no bitmap");
+        return path;
+    }
+
+private slots:
+    void init()
+    {
+        window = std::make_unique<MainWindow>();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void cleanup() { window.reset(); }
+
+    void commandLineTakesOneFileHelpAndVersion()
+    {
+        struct Case {
+            std::vector<std::string> args;
+            Action action;
+            std::string file;
+            std::string error;
+        };
+        const Case cases[] = {
+            {{}, Action::Run, "", ""},
+            {{"tile.bmp"}, Action::Run, "tile.bmp", ""},
+            {{"--", "-odd name.jpg"}, Action::Run, "-odd name.jpg", ""},
+            {{"-"}, Action::Run, "-", ""},
+            {{"--help"}, Action::Help, "", ""},
+            {{"tile.bmp", "-h"}, Action::Help, "", ""},
+            {{"--bogus", "--version"}, Action::Version, "", ""},
+            {{"--", "--help"}, Action::Run, "--help", ""},
+            {{"--bogus", "tile.bmp"}, Action::UsageError, "", "unknown option '--bogus'"},
+            {{"-style"}, Action::UsageError, "", "unknown option '-style'"},
+            {{"a.bmp", "b.bmp"}, Action::UsageError, "", "one FILE at most, not 2"},
+        };
+        for (const Case& c : cases) {
+            EditorCommandLine parsed = parseEditorCommandLine(c.args);
+            QCOMPARE(parsed.action, c.action);
+            QCOMPARE(parsed.file, c.file);
+            QCOMPARE(parsed.error, c.error);
+        }
+    }
+
+    void theWindowHasItsIconAtEverySize()
+    {
+        const QIcon icon = window->windowIcon();
+        QVERIFY(!icon.isNull());
+        for (int size : {16, 32, 48, 64, 128, 256})
+            QVERIFY2(icon.availableSizes().contains(QSize(size, size)), qPrintable(QString::number(size)));
+        // The drawn icon, not a blank: its purple-to-cyan tile shows in the middle.
+        const QImage image = icon.pixmap(QSize(32, 32)).toImage();
+        QCOMPARE(image.size(), QSize(32, 32));
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(image.pixel(16, 16)), 255);
+    }
+
+    void aFileGivenAtStartOpensAsFileOpenDoes()
+    {
+        const QString path = file("start.bmp", testPattern(30, 20));
+        window->runCommand([&] { window->editor().openFile(path.toStdString()); });
+        QCOMPARE(child<PictureView>("imSine")->picture(), testPattern(30, 20));
+        QCOMPARE(label("lWidth"), QString("30"));
+        QCOMPARE(label("lHeight"), QString("20"));
+        // The undo snapshot holds the start picture and Reset the opened one.
+        child<QAction>("Undo1")->trigger();
+        QCOMPARE(label("lWidth"), QString("256"));
+        child<QAction>("Reset1")->trigger();
+        QCOMPARE(doc().work, testPattern(30, 20));
+    }
+
+    void aFileThatCannotBeOpenedShowsTheErrorBox()
+    {
+        auto message = std::make_shared<QString>();
+        answerErrorBox(message);
+        const std::string missing = folder.filePath("missing.bmp").toStdString();
+        window->runCommand([&] { window->editor().openFile(missing); });
+        QCOMPARE(*message, QString::fromStdString("Cannot open file " + missing + ": No such file or directory."));
+        QCOMPARE(label("lWidth"), QString("256"));
+        QCOMPARE(doc().work.pixel(0, 0), colors::black);
+    }
+
+    void aFileDroppedOnThePictureIsOpened()
+    {
+        const QString first = file("first.bmp", testPattern(40, 10, 1));
+        const QString second = file("second.bmp", testPattern(12, 34, 2));
+        QWidget* picture = child<QScrollArea>("sbPicture");
+        QVERIFY(dragAndDrop(window.get(), centreOf(window.get(), picture), {QUrl::fromLocalFile(first)}));
+        QCOMPARE(child<PictureView>("imSine")->picture(), testPattern(40, 10, 1));
+        QCOMPARE(label("lWidth"), QString("40"));
+        // Anywhere in the picture area, also beside a small picture.
+        const QPoint corner = picture->mapTo(window.get(), QPoint(picture->width() - 5, picture->height() - 5));
+        QVERIFY(dragAndDrop(window.get(), corner, {QUrl::fromLocalFile(second)}));
+        QCOMPARE(doc().orig, testPattern(12, 34, 2));
+        QCOMPARE(label("lHeight"), QString("34"));
+        // As with File > Open, Undo goes back to the picture before the last opening.
+        child<QAction>("Undo1")->trigger();
+        QCOMPARE(doc().work, testPattern(40, 10, 1));
+        QVERIFY(doc().buffer.isEmpty());
+    }
+
+    void aDamagedFileDroppedOnThePictureShowsTheErrorAfterTheSnapshot()
+    {
+        const QString good = file("good.bmp", testPattern(8, 8, 3));
+        QWidget* picture = child<QScrollArea>("sbPicture");
+        QVERIFY(dragAndDrop(window.get(), centreOf(window.get(), picture), {QUrl::fromLocalFile(good)}));
+        auto message = std::make_shared<QString>();
+        answerErrorBox(message);
+        QVERIFY(dragAndDrop(window.get(), centreOf(window.get(), picture), {QUrl::fromLocalFile(damagedFile())}));
+        QTRY_COMPARE(*message, QString("Bitmap image is not valid."));
+        // The picture stays; the undo snapshot was taken before the file was read, as Open does.
+        QCOMPARE(doc().work, testPattern(8, 8, 3));
+        QCOMPARE(doc().undo, testPattern(8, 8, 3));
+    }
+
+    void aFileDroppedOnTheBufferThumbnailFillsTheBuffer()
+    {
+        const QString path = file("buffer.bmp", testPattern(9, 7, 4));
+        QVERIFY(!child<QAction>("PasteBuffertoImage1")->isEnabled());
+        QVERIFY(dragAndDrop(window.get(), centreOf(window.get(), child<PictureView>("imBuffer")), {QUrl::fromLocalFile(path)}));
+        QCOMPARE(doc().buffer, testPattern(9, 7, 4));
+        QCOMPARE(child<PictureView>("imBuffer")->picture(), testPattern(9, 7, 4));
+        QVERIFY(child<QAction>("PasteBuffertoImage1")->isEnabled());
+        // The picture and its undo snapshot are not touched.
+        QCOMPARE(label("lWidth"), QString("256"));
+        QCOMPARE(doc().undo.width(), 256);
+        QCOMPARE(doc().work.pixel(0, 0), colors::black);
+
+        auto message = std::make_shared<QString>();
+        answerErrorBox(message);
+        QVERIFY(dragAndDrop(window.get(), centreOf(window.get(), child<PictureView>("imBuffer")), {QUrl::fromLocalFile(damagedFile())}));
+        QTRY_COMPARE(*message, QString("Bitmap image is not valid."));
+        QCOMPARE(doc().buffer, testPattern(9, 7, 4));
+    }
+
+    void otherDragsAndPlacesAreRefused()
+    {
+        const QString path = file("refused.bmp", testPattern(5, 5));
+        const QPoint overPicture = centreOf(window.get(), child<QScrollArea>("sbPicture"));
+        QVERIFY(!dragAndDrop(window.get(), overPicture, {QUrl::fromLocalFile(path), QUrl::fromLocalFile(path)}));
+        QVERIFY(!dragAndDrop(window.get(), overPicture, {QUrl("https://example.org/picture.bmp")}));
+        QVERIFY(!dragAndDrop(window.get(), overPicture, {}));
+        // The effect tree and the Gradient thumbnail are no places to drop a file.
+        QVERIFY(!dragAndDrop(window.get(), centreOf(window.get(), child<QWidget>("TreeView1")), {QUrl::fromLocalFile(path)}));
+        QVERIFY(!dragAndDrop(window.get(), centreOf(window.get(), child<QWidget>("frGrad")), {QUrl::fromLocalFile(path)}));
+        QCOMPARE(label("lWidth"), QString("256"));
+        QVERIFY(doc().buffer.isEmpty());
+    }
+};
+
+QTEST_MAIN(OpenFromOutsideTest)
+#include "open_from_outside_test.moc"
