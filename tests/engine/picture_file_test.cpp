@@ -207,7 +207,7 @@ TEST_F(PictureFiles, OnlyRegularFilesAreRead)
     host.openFiles.push_back(pipe);
     EXPECT_EQ(errorOf([&] { commands::loadBufferFromFile(editor); }), expected);
     EXPECT_FALSE(editor.bufferFilled());
-    TextureDialog texture(editor);
+    TextureDialog texture(editor.doc(), editor.textureState(), editor.bufferFilled());
     EXPECT_EQ(errorOf([&] { texture.loadTextureFile(pipe); }), expected);
     EXPECT_TRUE(editor.doc().work == before);
 }

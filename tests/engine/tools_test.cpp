@@ -714,7 +714,7 @@ TEST_F(ToolsTest, CancellingTheDesignerPlacesNothingButKeepsTheSnapshot)
 TEST_F(ToolsTest, CancellingAPlacedTextLeavesThePictureAndTheNextPressPlacesAgain)
 {
     start(filled(10, 6, colors::blue));
-    choose(ToolButton::Text);
+    choose(DrawTool::Text);
     host.textDesigns.push_back(design("A", colors::red, 2));
     press(3, 3);
     ASSERT_TRUE(state().textPlaced);

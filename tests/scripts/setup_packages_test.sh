@@ -58,7 +58,7 @@ check "nothing was run" test ! -e "$CALLS"
 status=0
 output=$(PATH=$nosudo "$source_dir/scripts/setup-packages" 2>&1) || status=$?
 check "all: status 1" test "$status" = 1
-check "all: the test packages too" contains "$output" "libgtest-dev libgmock-dev libbenchmark-dev xvfb"
+check "all: the test packages too" contains "$output" "libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libxres-dev xvfb"
 
 # scripts/start stops at the same point, before building, asking for the build packages only.
 status=0
@@ -74,11 +74,11 @@ check "test: the test packages" contains "$output" "libgtest-dev"
 # With sudo, through sudo; as root, straight.
 PATH=$bin "$source_dir/scripts/setup-packages" build >/dev/null
 check "sudo: apt-get through sudo" contains "$(cat "$CALLS")" "^sudo apt-get"
-check "sudo: the missing build packages" contains "$(cat "$CALLS")" "^apt-get install -y -qq --no-install-recommends build-essential pkg-config qt6-base-dev libgl-dev libjpeg62-turbo-dev libx11-dev fonts-liberation2 fonts-comic-neue$"
+check "sudo: the missing build packages" contains "$(cat "$CALLS")" "^apt-get install -y -qq --no-install-recommends build-essential pkg-config qt6-base-dev libgl-dev libjpeg62-turbo-dev libspng-dev zlib1g-dev libx11-dev fonts-liberation2 fonts-comic-neue$"
 rm "$CALLS"
 ROOT=1 PATH=$bin "$source_dir/scripts/setup-packages" all >/dev/null
 check "root: no sudo" lacks "$(cat "$CALLS")" "sudo"
-check "root: every missing package" contains "$(cat "$CALLS")" "^apt-get install .* fonts-comic-neue libgtest-dev .* appstream$"
+check "root: every missing package" contains "$(cat "$CALLS")" "^apt-get install .* fonts-comic-neue libgtest-dev .* xfconf$"
 
 status=0
 PATH=$bin "$source_dir/scripts/setup-packages" everything >/dev/null 2>&1 || status=$?
