@@ -11,8 +11,11 @@ namespace {
 
 void showText(QLineEdit* widget, const PanelEdit& edit)
 {
-    if (widget->text() != QString::fromStdString(edit.text))
+    if (widget->text() != QString::fromStdString(edit.text)) {
         widget->setText(QString::fromStdString(edit.text));
+        // A long number shows its start, as typed numbers are read.
+        widget->setCursorPosition(0);
+    }
     widget->setVisible(edit.visible);
 }
 

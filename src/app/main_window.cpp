@@ -3,6 +3,7 @@
 #include "about/about_window.h"
 #include "app/effect_panel.h"
 #include "app/effect_tree.h"
+#include "app/menu_shortcuts.h"
 #include "app/set_size_dialog.h"
 #include "compose/gradient_designer_dialog.h"
 #include "compose/map_texture_dialog.h"
@@ -113,6 +114,7 @@ MainWindow::MainWindow() : m_host(this), m_editor(m_host)
         m_pictureArea->setGeometry(161, 32, std::max(0, client->width() - 161), std::max(0, client->height() - 32));
     };
     buildMenus();
+    new MenuShortcuts(menuBar());
     createDialogs();
 
     resize(653, 474);

@@ -8,6 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -228,6 +231,8 @@ private slots:
         execute();
         pressInTree("Fisheye");
         QCOMPARE(child<QLineEdit>("eAmtMain")->text(), QString("0.300000011920929"));
+        // The box is narrower than the number: it must show the start, not "20929".
+        QCOMPARE(child<QLineEdit>("eAmtMain")->cursorPosition(), 0);
     }
 
     void usePeaksAndDefaultButton()
@@ -304,6 +309,66 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(button->text(), QString("E"));
         QVERIFY(!child<EffectTree>("TreeView1")->topLevelItem(3)->isExpanded());
+    }
+
+    // Edit boxes claim Ctrl+Z, Ctrl+A, Ctrl+C, ... for their own text; the menus must win.
+    void menuShortcutsReachTheirItemsFromEditBoxes()
+    {
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        pressInTree("Twist");
+        child<QAction>("Negative1")->trigger();
+        auto* amount = child<QLineEdit>("eAmtMain");
+        amount->setFocus();
+        QTest::keyClick(amount, Qt::Key_End);
+        QTest::keyClicks(amount, "7");
+        QCOMPARE(amount->text(), QString("1007"));
+        QTest::keyClick(amount, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(shownPixel(0, 0), colors::black);
+        QCOMPARE(amount->text(), QString("1007"));
+        QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(window->editor().curEffect(), 206);
+
+        // Every menu key, found by walking the menus, with the focus in the pen size box; a
+        // small picture keeps the effects quick, and any dialog they open is closed.
+        window->editor().doc().work = Bitmap(8, 8);
+        window->editor().doc().showWork();
+        window->refresh();
+        QList<QAction*> keyed;
+        std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+            for (QAction* item : menu->actions())
+                if (item->menu())
+                    walk(item->menu());
+                else if (!item->shortcut().isEmpty())
+                    keyed.append(item);
+        };
+        for (QAction* top : window->menuBar()->actions())
+            walk(top->menu());
+        QVERIFY(keyed.size() >= 50);
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        closer.start(20);
+        auto* penSize = child<QLineEdit>("ePenSize");
+        for (QAction* item : keyed) {
+            // A closed dialog leaves no window active on the offscreen platform.
+            QApplication::setActiveWindow(window.get());
+            penSize->setFocus();
+            penSize->setText("2");
+            QSignalSpy triggered(item, &QAction::triggered);
+            const QKeyCombination key = item->shortcut()[0];
+            QTest::keyClick(penSize, key.key(), key.keyboardModifiers());
+            QVERIFY2(triggered.size() == 1, qPrintable(item->objectName()));
+            QVERIFY2(penSize->text() == "2", qPrintable(item->objectName()));
+        }
+        // Keys no menu item answers to stay with the box.
+        penSize->setFocus();
+        QTest::keyClick(penSize, Qt::Key_End);
+        QTest::keyClick(penSize, Qt::Key_Left, Qt::ControlModifier);
+        QTest::keyClicks(penSize, "1");
+        QCOMPARE(penSize->text(), QString("12"));
     }
 
     void effectsMenuHasEveryEntry()
