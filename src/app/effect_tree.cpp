@@ -3,6 +3,7 @@
 #include "editor/catalogue.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace cpx {
@@ -48,10 +49,21 @@ QTreeWidgetItem* EffectTree::nodeForPress(const QPoint& point) const
     return topLevelItem(0);
 }
 
+void EffectTree::highlightEffect(int id)
+{
+    QTreeWidgetItem* group = topLevelItem(id / 100 - 1);
+    QTreeWidgetItem* node = group ? group->child(id % 100) : nullptr;
+    if (node && node != currentItem())
+        setCurrentItem(node);
+}
+
 void EffectTree::mousePressEvent(QMouseEvent* event)
 {
     QTreeWidgetItem* node = nodeForPress(event->position().toPoint());
     QTreeWidget::mousePressEvent(event);
+    // The view marks the row under the pointer; the selected node may be another one.
+    if (node != currentItem())
+        setCurrentItem(node);
     emit nodePressed(node);
 }
 
@@ -59,6 +71,20 @@ void EffectTree::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QTreeWidget::mouseDoubleClickEvent(event);
     emit doubleClicked();
+}
+
+void EffectTree::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (QTreeWidgetItem* node = currentItem(); node && node->childCount() > 0)
+            node->setExpanded(!node->isExpanded());
+        emit doubleClicked();
+        return;
+    }
+    QTreeWidgetItem* before = currentItem();
+    QTreeWidget::keyPressEvent(event);
+    if (currentItem() != before)
+        emit nodePressed(currentItem());
 }
 
 } // namespace cpx

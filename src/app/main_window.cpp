@@ -331,6 +331,7 @@ void MainWindow::refresh()
     m_lHeight->setText(QString::number(doc.sizeLabels.height));
 
     m_pnlInput->refresh();
+    m_tree->highlightEffect(m_editor.curEffect());
     m_lblEfct->setText(QString::fromStdString(m_editor.panel().lblEfct));
     m_lblEfct->adjustSize();
 

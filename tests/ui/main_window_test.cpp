@@ -195,6 +195,43 @@ private slots:
         QCOMPARE(window->editor().curEffect(), 0);
     }
 
+    // Arrow keys select as a click does, Enter runs as a double click does, and the highlight
+    // always marks the selected effect, however it was chosen.
+    void treeByKeyboardAndHighlight()
+    {
+        auto* tree = child<EffectTree>("TreeView1");
+        pressInTree("Color Rotate");
+        QCOMPARE(tree->currentItem()->text(0), QString("Color Rotate"));
+        QTest::keyClick(tree, Qt::Key_Down);
+        QCOMPARE(window->editor().curEffect(), 301);
+        QCOMPARE(text("lblEfct"), QString("Negative"));
+        QCOMPARE(shownPixel(0, 0), colors::black);
+        QTest::keyClick(tree, Qt::Key_Return);
+        QCOMPARE(shownPixel(0, 0), colors::white);
+        QCOMPARE(window->editor().curEffect(), 301);
+        QTest::keyClick(tree, Qt::Key_Up);
+        QTest::keyClick(tree, Qt::Key_Up);
+        QCOMPARE(tree->currentItem()->text(0), QString("Color"));
+        QCOMPARE(window->editor().curEffect(), 0);
+        QCOMPARE(text("lblHelp"), QString("Choose an effect..."));
+        QTest::keyClick(tree, Qt::Key_Enter);
+        QCOMPARE(shownPixel(0, 0), colors::white);
+
+        child<QAction>("MirrorLeftRight1")->trigger();
+        QCOMPARE(tree->currentItem()->text(0), QString("Mirror L/R"));
+        QVERIFY(tree->currentItem()->isSelected());
+        tree->collapseAll();
+        QTest::keyClick(window.get(), Qt::Key_T, Qt::ControlModifier);
+        QCOMPARE(tree->currentItem()->text(0), QString("Twist"));
+        QVERIFY(tree->currentItem()->parent()->isExpanded());
+
+        // A press right of a label selects the first node, and marks it.
+        const QRect twist = tree->visualItemRect(tree->currentItem());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(tree->viewport()->width() - 3, twist.center().y()));
+        QCOMPARE(window->editor().curEffect(), 0);
+        QCOMPARE(tree->currentItem(), tree->topLevelItem(0));
+    }
+
     void gaussianBlurAboveFiveShowsOne()
     {
         pressInTree("Gaussian Blur");
