@@ -20,6 +20,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -317,7 +318,7 @@ void MainWindow::buildPictureArea(QWidget* client)
     m_imSine->move(0, 0);
     m_imSine->setCursor(toolCursor(CursorId::Brush));
 
-    m_pPaste = new PasteOverlay(m_editor, client, m_pnlSine);
+    m_pPaste = new PasteOverlay(m_editor, m_pictureArea->viewport(), m_pnlSine);
     connect(m_pPaste, &PasteOverlay::committed, this, &MainWindow::refresh);
 }
 
@@ -373,6 +374,16 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         refresh();
     }
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    m_tools->cancelText();
+    m_pPaste->cancel();
 }
 
 void MainWindow::treeNodePressed(QTreeWidgetItem* item)

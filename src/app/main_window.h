@@ -54,6 +54,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Escape drops a floating paste or a placed text.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildToolBar(QWidget* client);

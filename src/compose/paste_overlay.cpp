@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace cpx {
 
 PasteOverlay::PasteOverlay(Editor& editor, QWidget* parent, QWidget* pictureOrigin)
@@ -30,6 +32,7 @@ PasteOverlay::PasteOverlay(Editor& editor, QWidget* parent, QWidget* pictureOrig
     connect(m_imPaste, &PictureView::mouseMoved, this, &PasteOverlay::imPasteMouseMove);
     connect(m_imPaste, &PictureView::mouseReleased, this, &PasteOverlay::imPasteMouseUp);
     connect(m_timer1, &QTimer::timeout, this, &PasteOverlay::timer1Timer);
+    m_pictureOrigin->installEventFilter(this);
 }
 
 void PasteOverlay::start()
@@ -42,15 +45,42 @@ void PasteOverlay::start()
     m_imPaste->setPicture(floating.picture);
     m_imPaste->resize(floating.picture.width(), floating.picture.height());
     resize(m_imPaste->size());
-    move(m_pictureOrigin->mapTo(parentWidget(), QPoint(0, 0)));
+    // The picture's origin may be scrolled out of view; the first picture point in view is not.
+    const QPoint firstInView = m_pictureOrigin->mapFrom(parentWidget(), QPoint(0, 0));
+    placeAt({std::max(0, firstInView.x()), std::max(0, firstInView.y())});
+    commands::moveFloatingPaste(m_editor, {m_offset.x(), m_offset.y()});
     show();
     raise();
     m_timer1->start();
 }
 
-QPoint PasteOverlay::offset() const
+void PasteOverlay::cancel()
 {
-    return mapToGlobal(QPoint(0, 0)) - m_pictureOrigin->mapToGlobal(QPoint(0, 0));
+    if (!m_editor.paste().floating.floating)
+        return;
+    commands::cancelFloatingPaste(m_editor);
+    stopFloating();
+}
+
+void PasteOverlay::stopFloating()
+{
+    m_buttonHeld = false;
+    m_timer1->stop();
+    window()->setWindowTitle(applicationTitle);
+    hide();
+}
+
+void PasteOverlay::placeAt(QPoint offset)
+{
+    m_offset = offset;
+    move(m_pictureOrigin->mapTo(parentWidget(), offset));
+}
+
+bool PasteOverlay::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pictureOrigin && event->type() == QEvent::Move && isVisible())
+        placeAt(m_offset);
+    return false;
 }
 
 void PasteOverlay::imPasteMouseDown(QMouseEvent* event)
@@ -65,16 +95,13 @@ void PasteOverlay::imPasteMouseMove(QMouseEvent* event)
     if (m_buttonHeld) {
         // The grab point stays under the pointer.
         const QPoint pointer = event->globalPosition().toPoint();
-        move(parentWidget()->mapFromGlobal(pointer - m_grabPoint));
+        placeAt(m_pictureOrigin->mapFromGlobal(pointer - m_grabPoint));
         return;
     }
-    const QPoint where = offset();
-    commands::moveFloatingPaste(m_editor, {where.x(), where.y()});
+    commands::moveFloatingPaste(m_editor, {m_offset.x(), m_offset.y()});
     if (!commands::floatingPasteMouseMove(m_editor))
         return;
-    m_timer1->stop();
-    window()->setWindowTitle(applicationTitle);
-    hide();
+    stopFloating();
     emit committed();
 }
 
@@ -85,8 +112,7 @@ void PasteOverlay::imPasteMouseUp(QMouseEvent*)
 
 void PasteOverlay::timer1Timer()
 {
-    const QPoint where = offset();
-    window()->setWindowTitle(QString::fromStdString(commands::floatingPasteCaption({where.x(), where.y()})));
+    window()->setWindowTitle(QString::fromStdString(commands::floatingPasteCaption({m_offset.x(), m_offset.y()})));
 }
 
 } // namespace cpx

@@ -11,18 +11,23 @@ namespace cpx {
 class Editor;
 class PictureView;
 
-// The floating paste of Edit > Paste > As Selection: a borderless panel on the main window
-// holding the clipboard picture. A press grabs it and it follows the pointer until the button
-// is released; the first movement over it after that pastes it onto the picture where it
-// lies. While it floats, a 100 ms timer writes its place in the window's caption.
+// The floating paste of Edit > Paste > As Selection: a borderless panel over the picture area
+// holding the clipboard picture. It starts at the picture's top-left corner, or at the corner
+// of the part in view when the picture is scrolled, and stays on the same picture pixel while
+// the picture scrolls. A press grabs it and it follows the pointer until the button is
+// released; the first movement over it after that pastes it onto the picture where it lies.
+// While it floats, a 100 ms timer writes its place in the window's caption.
 class PasteOverlay : public QFrame {
     Q_OBJECT
 public:
-    // `pictureOrigin` is the widget whose top-left corner is the picture's.
+    // `pictureOrigin` is the widget whose top-left corner is the picture's; `parent` is the
+    // area that shows it.
     PasteOverlay(Editor& editor, QWidget* parent, QWidget* pictureOrigin);
 
     // Edit > Paste > As Selection.
     void start();
+    // Escape: drops a floating paste without pasting it.
+    void cancel();
 
     PictureView* imPaste() const { return m_imPaste; }
     QTimer* timer() const { return m_timer1; }
@@ -31,13 +36,18 @@ signals:
     // The paste has been dropped onto the picture.
     void committed();
 
+protected:
+    // Follows the picture when it scrolls.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void imPasteMouseDown(QMouseEvent* event);
     void imPasteMouseMove(QMouseEvent* event);
     void imPasteMouseUp(QMouseEvent* event);
     void timer1Timer();
-    // The overlay's top-left corner relative to the picture's.
-    QPoint offset() const;
+    // Puts the overlay's top-left corner on the picture point `offset`.
+    void placeAt(QPoint offset);
+    void stopFloating();
 
     Editor& m_editor;
     QWidget* m_pictureOrigin;
@@ -45,6 +55,8 @@ private:
     QTimer* m_timer1;
     bool m_buttonHeld = false;
     QPoint m_grabPoint;
+    // The overlay's top-left corner relative to the picture's.
+    QPoint m_offset;
 };
 
 } // namespace cpx

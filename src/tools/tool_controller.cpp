@@ -134,6 +134,22 @@ void ToolController::overlayPressed()
     showToolState();
 }
 
+void ToolController::cancelText()
+{
+    if (!m_editor.tools().textPlaced)
+        return;
+    tools::cancelText(m_editor);
+    showToolState();
+}
+
+bool ToolController::textInView() const
+{
+    const QWidget* picture = m_widgets.pnlSine;
+    const QWidget* area = picture->parentWidget();
+    const QRect inView = picture->rect() & QRect(picture->mapFrom(area, QPoint(0, 0)), area->size());
+    return m_imText->geometry().intersects(inView);
+}
+
 void ToolController::showToolState()
 {
     const ToolState& state = m_editor.tools();
@@ -179,7 +195,9 @@ bool ToolController::eventFilter(QObject* watched, QEvent* event)
         return true;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        overlayPressed();
+        // Stamped out of view, over the menu bar say, the text would be lost unseen.
+        if (textInView())
+            overlayPressed();
         return true;
     default:
         return false;

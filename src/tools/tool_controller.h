@@ -51,6 +51,8 @@ public:
     // The tools' dialogs, as the editor's host asks for them.
     SelectionAction askSelectionAction();
     std::optional<TextDesign> designText();
+    // Escape: drops a placed text without stamping it.
+    void cancelText();
 
 protected:
     // While a text is placed, it holds the mouse: moves anywhere make it follow the pointer and
@@ -64,6 +66,8 @@ private:
     void released(QMouseEvent* event);
     void overlayMoved(QPoint inPanel);
     void overlayPressed();
+    // Whether some of the placed text lies on the part of the picture in view.
+    bool textInView() const;
     // Shows what the last event changed that the window's refresh does not: the pointer
     // position and the floating text, which holds the mouse while it is placed.
     void showToolState();

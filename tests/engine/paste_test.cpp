@@ -306,6 +306,23 @@ TEST_F(PasteTest, FloatingPasteOnTheBlankAreaLandsOnWhite)
     EXPECT_EQ(editor.doc().work.pixel(5, 5), colors::white);
 }
 
+TEST_F(PasteTest, CancellingAGrabbedPasteTouchesNothing)
+{
+    setPicture(test::filled(10, 10, colors::black));
+    editor.doc().undo = test::filled(1, 1, colors::lime);
+    host.clipboard = test::filled(4, 4, colors::red);
+    commands::startFloatingPaste(editor);
+    commands::grabFloatingPaste(editor);
+    commands::cancelFloatingPaste(editor);
+    EXPECT_FALSE(editor.paste().floating.floating);
+    EXPECT_FALSE(commands::floatingPasteMouseMove(editor));
+    EXPECT_EQ(editor.doc().work, test::filled(10, 10, colors::black));
+    EXPECT_EQ(editor.doc().undo, test::filled(1, 1, colors::lime));
+    // A new paste waits for its own grab.
+    commands::startFloatingPaste(editor);
+    EXPECT_FALSE(commands::floatingPasteMouseMove(editor));
+}
+
 TEST_F(PasteTest, CaptionShowsTheOffsetAndNothingElse)
 {
     EXPECT_EQ(commands::floatingPasteCaption({0, 0}), "Left: 0 Top: 0");

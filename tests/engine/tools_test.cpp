@@ -717,6 +717,28 @@ TEST_F(ToolsTest, CancellingTheDesignerPlacesNothingButKeepsTheSnapshot)
     EXPECT_EQ(doc().work, filled(10, 6, colors::blue));
 }
 
+TEST_F(ToolsTest, CancellingAPlacedTextLeavesThePictureAndTheNextPressPlacesAgain)
+{
+    start(filled(10, 6, colors::blue));
+    choose(ToolButton::Text);
+    host.textDesigns.push_back(design("A", colors::red, 2));
+    press(3, 3);
+    ASSERT_TRUE(state().textPlaced);
+    const Bitmap undo = doc().undo;
+    tools::cancelText(editor);
+    EXPECT_FALSE(state().textPlaced);
+    EXPECT_FALSE(state().textFollows);
+    EXPECT_EQ(doc().shown, filled(10, 6, colors::blue));
+    EXPECT_EQ(doc().work, filled(10, 6, colors::blue));
+    EXPECT_EQ(doc().undo, undo);
+    // The next press on the picture opens the designer again instead of stamping.
+    host.textDesigns.push_back(design("B", colors::red, 2));
+    press(1, 1);
+    EXPECT_TRUE(state().textPlaced);
+    EXPECT_EQ(state().textOverlayAt, (Point{1, 1}));
+    EXPECT_EQ(doc().work, filled(10, 6, colors::blue));
+}
+
 TEST_F(ToolsTest, ATextTooLargeForAPictureIsRefused)
 {
     choose(ToolButton::Text);

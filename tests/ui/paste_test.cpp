@@ -12,7 +12,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -157,6 +160,66 @@ private slots:
                 expected.setPixel(x, y, pasted.pixel(x, y));
         QCOMPARE(doc().work, expected);
         QCOMPARE(window->windowTitle(), QString("Chromaplex"));
+    }
+
+    void floatingPasteOnAScrolledPictureIsPlacedInViewAndScrollsWithThePicture()
+    {
+        test::putPictureOnClipboard(testPattern(1200, 1000));
+        action("ReplaceImage1")->trigger();
+        const Bitmap pasted = testPattern(64, 64, 7);
+        test::putPictureOnClipboard(pasted);
+        auto* area = child<QScrollArea>("sbPicture");
+        QTRY_VERIFY(area->horizontalScrollBar()->maximum() >= 546 && area->verticalScrollBar()->maximum() >= 358);
+        area->horizontalScrollBar()->setValue(546);
+        area->verticalScrollBar()->setValue(358);
+        action("AsSelection1")->trigger();
+
+        // The overlay's corner is the corner of the picture's part in view.
+        auto* overlay = child<QWidget>("pPaste");
+        QCOMPARE(overlay->mapToGlobal(QPoint(0, 0)), area->viewport()->mapToGlobal(QPoint(0, 0)));
+        QCOMPARE(overlay->mapToGlobal(QPoint(0, 0)), pictureOriginOnScreen() + QPoint(546, 358));
+        QVERIFY(!overlay->visibleRegion().isEmpty());
+        QTRY_COMPARE(window->windowTitle(), QString("Left: 546 Top: 358"));
+
+        // Scrolling carries it along with the picture.
+        area->verticalScrollBar()->setValue(300);
+        area->horizontalScrollBar()->setValue(500);
+        QCOMPARE(overlay->mapToGlobal(QPoint(0, 0)), pictureOriginOnScreen() + QPoint(546, 358));
+        QTest::qWait(150);
+        QCOMPARE(window->windowTitle(), QString("Left: 546 Top: 358"));
+
+        // Dropped where it lies after a drag.
+        const QPoint grab = overlay->mapToGlobal(QPoint(30, 30));
+        mouseOnOverlay(QEvent::MouseButtonPress, grab, Qt::LeftButton);
+        mouseOnOverlay(QEvent::MouseMove, grab + QPoint(7, 3), Qt::LeftButton);
+        mouseOnOverlay(QEvent::MouseButtonRelease, grab + QPoint(7, 3), Qt::NoButton);
+        mouseOnOverlay(QEvent::MouseMove, grab + QPoint(8, 3), Qt::NoButton);
+        QVERIFY(!overlay->isVisible());
+        QCOMPARE(doc().work.pixel(553 + 5, 361 + 9), pasted.pixel(5, 9));
+        QCOMPARE(doc().work.pixel(552, 361), testPattern(1200, 1000).pixel(552, 361));
+    }
+
+    void escapeDropsTheFloatingPaste()
+    {
+        test::putPictureOnClipboard(testPattern(16, 16, 3));
+        setPicture(testPattern(40, 40));
+        QApplication::setActiveWindow(window.get());
+        action("AsSelection1")->trigger();
+        auto* overlay = child<QWidget>("pPaste");
+        QVERIFY(overlay->isVisible());
+        // Grabbed, too: the next movement would paste it.
+        const QPoint grab = pictureOriginOnScreen() + QPoint(4, 4);
+        mouseOnOverlay(QEvent::MouseButtonPress, grab, Qt::LeftButton);
+        mouseOnOverlay(QEvent::MouseButtonRelease, grab, Qt::NoButton);
+        auto* penSize = child<QLineEdit>("ePenSize");
+        penSize->setFocus();
+        QTest::keyClick(penSize, Qt::Key_Escape);
+        QVERIFY(!overlay->isVisible());
+        QVERIFY(!child<QTimer>("Timer1", overlay)->isActive());
+        QCOMPARE(window->windowTitle(), QString("Chromaplex"));
+        mouseOnOverlay(QEvent::MouseMove, grab + QPoint(1, 0), Qt::NoButton);
+        QCOMPARE(doc().work, testPattern(40, 40));
+        QCOMPARE(penSize->text(), QString("2"));
     }
 
     void transparentDialogLayoutAndOptions()

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -312,7 +313,7 @@ private slots:
         QCOMPARE(text("lX"), QString::number(100 - image.width() / 2));
         QCOMPARE(colorsOf(work()), std::set<Rgb>{colors::red});
 
-        // The next press anywhere in the window stamps the text.
+        // The next press anywhere in the window stamps the text, while it lies on the picture.
         QTest::mouseClick(child<QLabel>("lWidth"), Qt::LeftButton);
         QVERIFY(!overlay->isVisible());
         const std::set<Rgb> stamped = colorsOf(work());
@@ -325,6 +326,41 @@ private slots:
                     QVERIFY(x >= at.x() && x < at.x() + image.width() && y >= at.y() && y < at.y() + image.height());
 
         child<QAction>("Undo1")->trigger();
+        QCOMPARE(colorsOf(work()), std::set<Rgb>{colors::red});
+    }
+
+    // A press where the text cannot be seen keeps it following; Escape drops it.
+    void aTextOutOfViewIsKeptAndEscapeDropsIt()
+    {
+        fillPicture(Qt::red);
+        placeText({20, 30}, [this](TextDesignerDialog* designer) { largeFont(designer); });
+        auto* overlay = child<TextOverlay>("imText");
+        QVERIFY(overlay->isVisible());
+        QWidget* menuBar = window->menuBar();
+        QTest::mouseMove(menuBar, {20, menuBar->height() / 2});
+        QTest::mouseClick(menuBar, Qt::LeftButton, {}, {20, menuBar->height() / 2});
+        QVERIFY(window->editor().tools().textPlaced);
+        QCOMPARE(colorsOf(work()), std::set<Rgb>{colors::red});
+
+        QTest::mouseMove(imSine(), {60, 70});
+        QCOMPARE(overlay->pos(), QPoint(60 - overlay->width() / 2, 70 - overlay->height() / 2));
+        QApplication::setActiveWindow(window.get());
+        auto* penSize = child<QLineEdit>("ePenSize");
+        penSize->setFocus();
+        QTest::keyClick(penSize, Qt::Key_Escape);
+        QVERIFY(!overlay->isVisible());
+        QVERIFY(!window->editor().tools().textPlaced);
+        QCOMPARE(colorsOf(work()), std::set<Rgb>{colors::red});
+        QCOMPARE(colorsOf(shown()), std::set<Rgb>{colors::red});
+
+        // The mouse is free again: a press on the picture opens the designer anew.
+        bool designed = false;
+        test::whenDialogShows([&designed](QWidget* dialog) {
+            designed = true;
+            qobject_cast<QDialog*>(dialog)->reject();
+        });
+        click({40, 40});
+        QVERIFY(designed);
         QCOMPARE(colorsOf(work()), std::set<Rgb>{colors::red});
     }
 

@@ -104,6 +104,14 @@ bool floatingPasteMouseMove(Editor& editor)
     return true;
 }
 
+void cancelFloatingPaste(Editor& editor)
+{
+    FloatingPaste& floating = editor.paste().floating;
+    floating.floating = false;
+    floating.dragging = false;
+    floating.picture.clear();
+}
+
 std::string floatingPasteCaption(Point offset)
 {
     return "Left: " + std::to_string(offset.x) + " Top: " + std::to_string(offset.y);

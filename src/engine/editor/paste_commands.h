@@ -27,6 +27,8 @@ void moveFloatingPaste(Editor&, Point offset);
 // A mouse movement over the overlay. Once it has been grabbed, the first one pastes it where
 // it lies; returns true when it did.
 bool floatingPasteMouseMove(Editor&);
+// Escape: the floating paste is dropped without touching the picture.
+void cancelFloatingPaste(Editor&);
 // What the window's caption shows while a paste floats.
 std::string floatingPasteCaption(Point offset);
 

@@ -360,6 +360,14 @@ void stampText(Editor& editor)
     editor.doc().takeShownPicture();
 }
 
+void cancelText(Editor& editor)
+{
+    ToolState& state = editor.tools();
+    state.textPlaced = false;
+    state.textFollows = false;
+    state.dragging = false;
+}
+
 } // namespace tools
 
 } // namespace cpx

@@ -74,6 +74,8 @@ void mouseUp(Editor& editor, MouseButton button, Point at);
 // The placed text: the overlay centres itself on the pointer, and a press stamps it.
 void textFollow(Editor& editor, Point pointer);
 void stampText(Editor& editor);
+// Escape: the placed text is dropped without touching the picture.
+void cancelText(Editor& editor);
 
 } // namespace tools
 
