@@ -25,7 +25,7 @@ std::string slurp(const std::string& path)
 
 } // namespace
 
-CliResult runCli(const std::vector<std::string>& args, const std::string& input, const std::string& folder)
+CliResult runCommand(const std::vector<std::string>& command, const std::string& input, const std::string& folder)
 {
     TempFolder scratch;
     std::string inPath = scratch.path("stdin"), outPath = scratch.path("stdout"), errPath = scratch.path("stderr");
@@ -37,15 +37,14 @@ CliResult runCli(const std::vector<std::string>& args, const std::string& input,
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!folder.empty())
         posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    std::vector<std::string> all{CHROMAPLEX_CLI};
-    all.insert(all.end(), args.begin(), args.end());
+    std::vector<std::string> all = command;
     std::vector<char*> argv;
     for (std::string& arg : all)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
     CliResult result;
-    if (posix_spawn(&pid, CHROMAPLEX_CLI, &actions, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
         int status = 0;
         waitpid(pid, &status, 0);
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -54,6 +53,20 @@ CliResult runCli(const std::vector<std::string>& args, const std::string& input,
     result.out = slurp(outPath);
     result.err = slurp(errPath);
     return result;
+}
+
+CliResult runCli(const std::vector<std::string>& args, const std::string& input, const std::string& folder)
+{
+    return runCliBehind({}, args, input, folder);
+}
+
+CliResult runCliBehind(const std::vector<std::string>& wrapper, const std::vector<std::string>& args, const std::string& input,
+                       const std::string& folder)
+{
+    std::vector<std::string> command = wrapper;
+    command.push_back(CHROMAPLEX_CLI);
+    command.insert(command.end(), args.begin(), args.end());
+    return runCommand(command, input, folder);
 }
 
 TempFolder::TempFolder()

@@ -15,6 +15,11 @@ struct CliResult {
 // Runs the built chromaplex-cli with the arguments (no shell), collecting its output. It reads
 // `input` as its standard input and runs in `folder` when one is given.
 CliResult runCli(const std::vector<std::string>& args, const std::string& input = {}, const std::string& folder = {});
+// The same behind a command that runs it (`setpriv ...`, `prlimit ...`), found on the PATH.
+CliResult runCliBehind(const std::vector<std::string>& wrapper, const std::vector<std::string>& args, const std::string& input = {},
+                       const std::string& folder = {});
+// Runs any command, found on the PATH.
+CliResult runCommand(const std::vector<std::string>& command, const std::string& input = {}, const std::string& folder = {});
 
 // A fresh folder for one test, removed with it.
 class TempFolder {

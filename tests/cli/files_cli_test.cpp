@@ -1,13 +1,81 @@
 #include "../support/pipe_watchdog.h"
 #include "cli_runner.h"
+#include "codecs/picture_file.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace cpx;
 using test::runCli;
+
+namespace {
+
+constexpr uid_t nobody = 65534;
+
+// What runs the command line as an ordinary user: nobody when the tests run as root (whom no
+// permission or process limit holds back), the user itself otherwise; nothing when root cannot
+// become nobody here.
+std::optional<std::vector<std::string>> ordinaryUser()
+{
+    if (::geteuid() != 0)
+        return std::vector<std::string>{};
+    const std::vector<std::string> wrapper = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    std::vector<std::string> probe = wrapper;
+    probe.insert(probe.end(), {"test", "-x", CHROMAPLEX_CLI});
+    if (test::runCommand(probe).status != 0)
+        return std::nullopt;
+    return wrapper;
+}
+
+// A folder an ordinary user owns.
+void handOver(const test::TempFolder& folder)
+{
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(folder.path("").c_str(), nobody, nobody), 0);
+    }
+}
+
+Bitmap textured(int width, int height)
+{
+    Bitmap picture(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, makeRgb((x * 7) & 255, (y * 5) & 255, ((x ^ y) * 3) & 255));
+    return picture;
+}
+
+} // namespace
+
+TEST(CliFiles, WhenNoThreadCanStartTheCallingThreadDoesTheWork)
+{
+    const std::optional<std::vector<std::string>> user = ordinaryUser();
+    if (!user)
+        GTEST_SKIP() << "root cannot run the command line as nobody here (setpriv), and root is held by no process limit";
+    test::TempFolder folder;
+    handOver(folder);
+    writePictureFile(folder.path("in.bmp"), textured(700, 500), PictureFormat::Bmp);
+    const std::vector<std::string> steps = {"gaussian-blur=3", "twist", "soften-more", "resize-smooth=900,640"};
+    std::vector<std::string> args = {folder.path("in.bmp"), folder.path("many.bmp")};
+    args.insert(args.end(), steps.begin(), steps.end());
+    const auto many = runCli(args);
+    ASSERT_EQ(many.status, 0) << many.err;
+
+    // One process for the user: no thread can start. The leak check at exit, which needs one,
+    // is left out.
+    std::vector<std::string> wrapper = *user;
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    wrapper.insert(wrapper.end(), {"prlimit", "--nproc=1", "env", "CHROMAPLEX_THREADS=8",
+                                   std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":detect_leaks=0"});
+    args[1] = folder.path("one.bmp");
+    const auto one = test::runCliBehind(wrapper, args);
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(readWholeFile(folder.path("one.bmp")), readWholeFile(folder.path("many.bmp")));
+}
 
 TEST(CliFiles, APipeOrDeviceIsRefusedWithoutWaiting)
 {

@@ -24,6 +24,8 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -203,6 +205,43 @@ TEST(ThreadPool, TheCountFollowsTheSetting)
     EXPECT_EQ(parallel::threadCount(), 5);
     parallel::setThreadCount(0);
     EXPECT_GE(parallel::threadCount(), 1);
+}
+
+namespace {
+
+// Blurs with one thread, then as nobody (when root) allowed no other process, and exits 0 when
+// asking for eight threads gave the same pixels.
+[[noreturn]] void blurWithNoThreadToSpare()
+{
+    const Bitmap picture = textured(301, 700);
+    const auto blur = [](Editor& editor) { routines::gaussianBlur(editor, 3); };
+    const Outcome one = runInEditor(picture, 1, blur);
+    if (::geteuid() == 0 && (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0))
+        ::_exit(2);
+    // Not even one more process (a thread is one) for this user.
+    const rlimit single{1, 1};
+    if (::setrlimit(RLIMIT_NPROC, &single) != 0)
+        ::_exit(3);
+    const Outcome many = runInEditor(picture, 8, blur);
+    ::_exit(many.error.empty() && many.work == one.work ? 0 : 4);
+}
+
+} // namespace
+
+TEST(ThreadPoolDeathTest, WhenNoThreadCanStartTheCallingThreadDoesTheWork)
+{
+    // As root no process limit holds, so the test runs as nobody, in a process of its own.
+    if (::geteuid() == 0) {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(::setresgid(65534, 65534, 65534) == 0 && ::setresuid(65534, 65534, 65534) == 0 ? 0 : 1);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            GTEST_SKIP() << "root cannot become nobody here, and root is held by no process limit";
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(blurWithNoThreadToSpare(), ::testing::ExitedWithCode(0), "");
 }
 
 // ---------------------------------------------------------------------------------------------

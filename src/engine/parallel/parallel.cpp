@@ -11,6 +11,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -70,10 +71,17 @@ void runTakenBands(Job& job, std::mutex& mutex, std::condition_variable& allDone
 
 class Pool {
 public:
+    // A system that lets the process start no more threads (a limit on processes, memory)
+    // leaves the work to those it did start, down to the calling thread alone.
     explicit Pool(int threads)
     {
-        for (int i = 1; i < threads; ++i)
-            m_workers.emplace_back([this] { work(); });
+        for (int i = 1; i < threads; ++i) {
+            try {
+                m_workers.emplace_back([this] { work(); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
     }
 
     ~Pool()

@@ -20,7 +20,8 @@ using BandBody = void (*)(void* context, int begin, int end);
 void runBands(int count, int minBand, BandBody body, void* context);
 
 // Calls body(begin, end) for consecutive bands that cover 0 ... count - 1 exactly once, on the
-// threads of a pool started on first use, and returns when every band is done. Work whose
+// threads of a pool started on first use (as many of threadCount() as the system lets it
+// start, down to none besides the caller), and returns when every band is done. Work whose
 // items are independent (each output row computed from inputs no band writes) gives the same
 // result however it is split. Bands hold at least minBand items (fewer only at the end); a
 // count below two bands runs on the calling thread. The first exception a band throws is
