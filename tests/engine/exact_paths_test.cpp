@@ -5,6 +5,7 @@
 #include "test_pictures.h"
 
 #include "effects/polar.h"
+#include "numeric/cpu_features.h"
 #include "numeric/numeric.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +146,18 @@ void expectSamePixels(const Bitmap& actual, const Bitmap& expected)
     EXPECT_EQ(differences, 0);
 }
 
+// Runs the check with the AVX2 paths where the processor has them, and without.
+template <typename Check>
+void withAndWithoutWideVectors(Check check)
+{
+    for (cpu::WideVectors use : {cpu::WideVectors::Auto, cpu::WideVectors::Off}) {
+        SCOPED_TRACE(use == cpu::WideVectors::Auto ? "wide vectors where the processor has them" : "plain");
+        cpu::setWideVectors(use);
+        check();
+    }
+    cpu::setWideVectors(cpu::WideVectors::Auto);
+}
+
 } // namespace
 
 TEST(ExactPaths, SamplesWithTinyAndOrdinaryWeightsFollowTheExtendedRule)
@@ -155,17 +168,30 @@ TEST(ExactPaths, SamplesWithTinyAndOrdinaryWeightsFollowTheExtendedRule)
     const std::vector<float> bases = {0.0f, 1.0f, 3.0f, 6.0f, 10.0f, -1.0f, -5.0f, 17.0f};
     const std::vector<float> fractions = {0.0f,      0x1p-24f, 0x1p-23f, 0x1p-22f, 0x1p-21f, 0x1.000002p-21f, 0x1p-20f, 0.25f,
                                           0.5f,      0.75f,    0x1.fffffep-1f, 0.999f,  0.1f,     0x1p-10f};
-    int checked = 0;
+    std::vector<float> positions;
     for (float bx : bases)
         for (float fx : fractions)
             for (float by : {0.0f, 2.0f, -1.0f, 8.0f})
                 for (float fy : fractions) {
-                    const float sx = bx + (bx < 0 ? -fx : fx);
-                    const float sy = by + (by < 0 ? -fy : fy);
-                    ASSERT_EQ(effects::sampleWrappedBilinear(source, sx, sy), sampleReference(source, sx, sy)) << sx << "," << sy;
-                    ++checked;
+                    positions.push_back(bx + (bx < 0 ? -fx : fx));
+                    positions.push_back(by + (by < 0 ? -fy : fy));
                 }
-    EXPECT_GT(checked, 3000);
+    const int count = static_cast<int>(positions.size() / 2);
+    for (int i = 0; i < count; ++i) {
+        const float sx = positions[2 * i], sy = positions[2 * i + 1];
+        ASSERT_EQ(effects::sampleWrappedBilinear(source, sx, sy), sampleReference(source, sx, sy)) << sx << "," << sy;
+    }
+    // A row takes groups of positions at once where their weights allow it.
+    withAndWithoutWideVectors([&] {
+        std::vector<std::uint8_t> row(3 * static_cast<std::size_t>(count));
+        effects::sampleWrappedBilinearRow(source, positions.data(), count, row.data());
+        for (int i = 0; i < count; ++i) {
+            const std::uint8_t* p = &row[3 * static_cast<std::size_t>(i)];
+            ASSERT_EQ(makeRgb(p[2], p[1], p[0]), sampleReference(source, positions[2 * i], positions[2 * i + 1]))
+                << positions[2 * i] << "," << positions[2 * i + 1];
+        }
+    });
+    EXPECT_GT(count, 3000);
 }
 
 TEST(ExactPaths, ASampleWhoseDoubleSumWouldRoundTheOtherWay)
@@ -187,14 +213,31 @@ TEST(ExactPaths, ASampleWhoseDoubleSumWouldRoundTheOtherWay)
 
 TEST(ExactPaths, TwistFollowsTheExtendedRule)
 {
-    for (const Bitmap& source : {noise(97, 83, 1), noise(160, 120, 2), noise(1, 9, 3)}) {
-        for (int looseness : {100, 7, -33, 1, 5000}) {
+    withAndWithoutWideVectors([] {
+        for (const Bitmap& source : {noise(97, 83, 1), noise(160, 120, 2), noise(1, 9, 3), noise(2, 2, 4)}) {
+            for (int looseness : {100, 7, -33, 1, 5000}) {
+                SCOPED_TRACE(looseness);
+                Bitmap picture = source, scratch;
+                effects::twist(picture, scratch, looseness);
+                expectSamePixels(picture, twistReference(source, looseness));
+            }
+        }
+    });
+}
+
+TEST(ExactPaths, TwistOfALargerPictureFollowsTheExtendedRule)
+{
+    // Far from the centre the source positions leave the picture on every side and the turns
+    // run to hundreds of radians, where the angles need all their reductions.
+    const Bitmap source = noise(701, 433, 6);
+    withAndWithoutWideVectors([&] {
+        for (int looseness : {1, -3, 250}) {
             SCOPED_TRACE(looseness);
             Bitmap picture = source, scratch;
             effects::twist(picture, scratch, looseness);
             expectSamePixels(picture, twistReference(source, looseness));
         }
-    }
+    });
 }
 
 TEST(ExactPaths, FishEyeFollowsTheExtendedRuleWhereverR0MovesOn)
@@ -203,19 +246,21 @@ TEST(ExactPaths, FishEyeFollowsTheExtendedRuleWhereverR0MovesOn)
     // and half pixel offsets reach at many places (100,0), (60,80), (96,28) ... in every
     // quarter, so R0 moves on at several rows and more than once in some.
     const Bitmap wide = noise(400, 200, 4);
-    for (float magnification : {0.25f, 0.75f, 0.125f, 2.5f, -0.4f, 0.01f}) {
-        SCOPED_TRACE(magnification);
-        Bitmap picture = wide, scratch;
-        effects::fishEye(picture, scratch, magnification);
-        expectSamePixels(picture, fishEyeReference(wide, magnification));
-    }
     // Odd sizes: the centre falls between pixels.
     const Bitmap odd = noise(101, 77, 5);
-    for (float magnification : {0.5f, 0.3f}) {
-        Bitmap picture = odd, scratch;
-        effects::fishEye(picture, scratch, magnification);
-        expectSamePixels(picture, fishEyeReference(odd, magnification));
-    }
+    withAndWithoutWideVectors([&] {
+        for (float magnification : {0.25f, 0.75f, 0.125f, 2.5f, -0.4f, 0.01f, 1e-6f, 3e4f}) {
+            SCOPED_TRACE(magnification);
+            Bitmap picture = wide, scratch;
+            effects::fishEye(picture, scratch, magnification);
+            expectSamePixels(picture, fishEyeReference(wide, magnification));
+        }
+        for (float magnification : {0.5f, 0.3f}) {
+            Bitmap picture = odd, scratch;
+            effects::fishEye(picture, scratch, magnification);
+            expectSamePixels(picture, fishEyeReference(odd, magnification));
+        }
+    });
 }
 
 TEST(ExactPaths, RoundingAgreesWithTheExplicitRuleAtEveryScale)

@@ -13,6 +13,10 @@ namespace cpx::effects {
 // colour sums are single-precision values.
 Rgb sampleWrappedBilinear(const Bitmap& source, float sx, float sy);
 
+// The same at `count` positions (x and y of each in turn), written to out three bytes a pixel
+// in the picture's byte order, as the warps sample their rows.
+void sampleWrappedBilinearRow(const Bitmap& source, const float* positions, int count, std::uint8_t* out);
+
 // Turns the picture about its centre by an angle that shrinks with the distance: a quarter
 // turn counter-clockwise at the centre, none at distance looseness * pi / 2. `scratch` takes
 // a copy of the picture. Looseness 0 fails with "Floating point division by zero".
