@@ -214,7 +214,7 @@ namespace {
 [[noreturn]] void blurWithNoThreadToSpare()
 {
     const Bitmap picture = textured(301, 700);
-    const auto blur = [](Editor& editor) { routines::gaussianBlur(editor, 3); };
+    const auto blur = [](Editor& editor) { runEffect(editor, "gaussian-blur", {3}); };
     const Outcome one = runInEditor(picture, 1, blur);
     if (::geteuid() == 0 && (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0))
         ::_exit(2);
