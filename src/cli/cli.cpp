@@ -7,6 +7,7 @@
 #include "editor/gradient_state.h"
 #include "error.h"
 #include "image/picture_limits.h"
+#include "image/seam_score.h"
 #include "numeric/random.h"
 
 #include <algorithm>
@@ -29,7 +30,7 @@ const char* const programName = "chromaplex-cli";
 
 const char* const usageText =
     "usage: chromaplex-cli [OPTIONS] INPUT OUTPUT [STEP ...]\n"
-    "       chromaplex-cli --list | --help | --version\n"
+    "       chromaplex-cli --info FILE | --list | --help | --version\n"
     "\n"
     "INPUT   a BMP, JPEG or PNG file, black:WxH, or - to read the picture from standard input\n"
     "OUTPUT  .bmp writes a 24-bit BMP, .jpg or .jpeg a JPEG, .png a 24-bit PNG; - writes to\n"
@@ -48,6 +49,13 @@ const char* const usageText =
     "  --texture FILE      the texture of map-texture\n"
     "  --quality N         JPEG quality from 1 to 100 (default 90, as the editor saves)\n"
     "  --format F          bmp, jpeg or png: the format of OUTPUT; needed when OUTPUT is -\n"
+    "  --info FILE         print the picture's size, the bits a pixel takes in the file and\n"
+    "                      its seam score, one 'key: value' a line. The seam score is the\n"
+    "                      mean absolute channel difference across the wrap seams (last\n"
+    "                      column against first, last row against first) over the mean\n"
+    "                      absolute difference between neighbouring columns and rows inside:\n"
+    "                      1 means the seams are as smooth as the inside, near 0 that none\n"
+    "                      can be seen; a flat picture scores 0\n"
     "  --list              list every effect with its group, ARGs, start values and ranges\n"
     "  --help, -h          show this text\n"
     "  --version           show the version\n"
@@ -71,7 +79,7 @@ struct Step {
     std::vector<std::string> args;
 };
 
-enum class Action { Run, Help, Version, List };
+enum class Action { Run, Help, Version, List, Info };
 
 // Stands for standard input as INPUT and standard output as OUTPUT.
 const std::string standardStream = "-";
@@ -102,7 +110,7 @@ struct OptionSpec {
 const OptionSpec optionSpecs[] = {
     {"--seed", true},    {"--pen", true},     {"--brush", true},   {"--peaks", true},  {"--wrap", true},
     {"--gradient", true}, {"--buffer", true}, {"--texture", true}, {"--quality", true}, {"--format", true},
-    {"--list", false},   {"--help", false},   {"--version", false},
+    {"--info", true},    {"--list", false},   {"--help", false},   {"--version", false},
 };
 
 std::string lowerCase(std::string text)
@@ -278,6 +286,9 @@ void setOption(Options& options, const std::string& name, const std::string& tex
         if (!quality || *quality < 1 || *quality > 100)
             throw UsageError{"--quality needs a whole number from 1 to 100, not '" + text + "'"};
         options.quality = *quality;
+    } else if (name == "--info") {
+        options.action = Action::Info;
+        options.input = text;
     } else if (name == "--format") {
         if (text == "bmp")
             options.format = PictureFormat::Bmp;
@@ -323,6 +334,11 @@ Options parseArguments(const std::vector<std::string>& args)
                 throw UsageError{"option '" + name + "' needs a value"};
             setOption(options, name, args[++i]);
         }
+    }
+    if (options.action == Action::Info) {
+        if (!positional.empty())
+            throw UsageError{"--info takes one FILE and nothing else: '" + positional[0] + "'"};
+        return options;
     }
     if (positional.size() < 2)
         throw UsageError{"INPUT and OUTPUT are required"};
@@ -454,6 +470,30 @@ void printList()
         print("-", command);
 }
 
+// --info: the picture's size, the bits a pixel takes in its file (a black:WxH picture is held
+// in 24), and its seam score.
+int printInfo(const std::string& input)
+{
+    Bitmap picture;
+    int depth = 24;
+    if (input == standardStream) {
+        const std::vector<std::uint8_t> file = at("standard input", [] { return readAllFrom(STDIN_FILENO, "standard input", maxPictureFileBytes); });
+        picture = at("standard input", [&] { return decodePicture(file); });
+        depth = storedBitsPerPixel(file);
+    } else {
+        picture = readInput(input);
+        // The headers lie well inside the first MiB of any file.
+        if (input.rfind("black:", 0) != 0)
+            depth = storedBitsPerPixel(at(input, [&] { return readWholeFile(input, std::uint64_t{1} << 20); }));
+    }
+    char score[32];
+    std::snprintf(score, sizeof score, "%.4f", seamScore(picture));
+    std::cout << "size: " << picture.width() << "x" << picture.height() << "\n"
+              << "depth: " << (depth > 0 ? std::to_string(depth) : "unknown") << "\n"
+              << "seam-score: " << score << "\n";
+    return Done;
+}
+
 int runOptions(const Options& options)
 {
     if (options.seed) {
@@ -506,6 +546,8 @@ int run(int argc, char** argv)
         case Action::List:
             printList();
             return Done;
+        case Action::Info:
+            return printInfo(options.input);
         case Action::Run:
             break;
         }

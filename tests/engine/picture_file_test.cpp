@@ -9,6 +9,8 @@
 #include "test_host.h"
 
 #include "../support/bmp_builder.h"
+#include "../support/jpeg_builder.h"
+#include "../support/png_builder.h"
 #include "../support/pipe_watchdog.h"
 
 #include <gtest/gtest.h>
@@ -472,4 +474,65 @@ TEST_F(PictureFiles, DescriptorsAreReadAndWrittenWhole)
     fd = ::open(path("data").c_str(), O_RDONLY);
     EXPECT_EQ(errorOf([&] { writeAllTo(fd, "the name", bytes); }).rfind("Cannot write file the name: ", 0), 0u);
     ::close(fd);
+}
+
+TEST(StoredBitsPerPixel, ReadFromTheHeaderOfEachKind)
+{
+    auto bmp = [](std::uint32_t headerSize, std::uint16_t bitCount) {
+        cpx::testing::BmpLayout layout;
+        layout.headerSize = headerSize;
+        layout.bitCount = bitCount;
+        if (bitCount <= 8)
+            layout.palette = {{0, 0, 0}, {255, 255, 255}};
+        layout.pixels = cpx::testing::packRows({{1}}, bitCount);
+        return cpx::testing::assembleBmp(layout);
+    };
+    auto jpeg = [](int components, J_COLOR_SPACE input, J_COLOR_SPACE stored, int scans) {
+        cpx::testing::JpegLayout layout;
+        layout.components = components;
+        layout.input = input;
+        layout.stored = stored;
+        layout.scans = scans;
+        return cpx::testing::writeJpeg(layout);
+    };
+    auto png = [](std::uint8_t colorType, std::uint8_t bitDepth, int samples) {
+        cpx::testing::PngLayout layout;
+        layout.colorType = colorType;
+        layout.bitDepth = bitDepth;
+        layout.samples.assign(static_cast<std::size_t>(samples), 1);
+        if (colorType == 3)
+            layout.palette = {{0, 0, 0}, {255, 255, 255}};
+        return cpx::testing::assemblePng(layout);
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        int bits;
+    };
+    const Case cases[] = {
+        {"BMP 1 bit", bmp(40, 1), 1},
+        {"BMP 4 bits", bmp(40, 4), 4},
+        {"BMP 8 bits, OS/2 header", bmp(12, 8), 8},
+        {"BMP 16 bits", bmp(40, 16), 16},
+        {"BMP 24 bits, version 5 header", bmp(124, 24), 24},
+        {"BMP 32 bits", bmp(40, 32), 32},
+        {"JPEG grey", jpeg(1, JCS_GRAYSCALE, JCS_GRAYSCALE, 1), 8},
+        {"JPEG colour", jpeg(3, JCS_RGB, JCS_YCbCr, 1), 24},
+        {"JPEG colour, progressive", jpeg(3, JCS_RGB, JCS_YCbCr, 4), 24},
+        {"JPEG CMYK", jpeg(4, JCS_CMYK, JCS_YCCK, 1), 32},
+        {"PNG grey 1 bit", png(0, 1, 1), 1},
+        {"PNG palette 4 bits", png(3, 4, 1), 4},
+        {"PNG colour", png(2, 8, 3), 24},
+        {"PNG grey and alpha 16 bits", png(4, 16, 2), 32},
+        {"PNG colour and alpha 16 bits", png(6, 16, 4), 64},
+        {"neither", {'G', 'I', 'F', '8', '9', 'a'}, 0},
+        {"cut short", {'B', 'M', 0, 0}, 0},
+        {"JPEG without a frame", {0xFF, 0xD8, 0xFF, 0xFE, 0x00, 0x04, 'h', 'i', 0xFF, 0xD9}, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(storedBitsPerPixel(c.file), c.bits) << c.name;
+        if (c.bits != 0) {
+            EXPECT_NO_THROW(decodePicture(c.file)) << c.name << " is a real picture file";
+        }
+    }
 }

@@ -312,6 +312,49 @@ std::optional<PictureFormat> pictureFormatOf(std::span<const std::uint8_t> head)
     return std::nullopt;
 }
 
+int storedBitsPerPixel(std::span<const std::uint8_t> file)
+{
+    auto byteAt = [file](std::size_t at) { return at < file.size() ? file[at] : 0; };
+    auto u16At = [&](std::size_t at, bool bigEndian) {
+        return bigEndian ? (byteAt(at) << 8) | byteAt(at + 1) : byteAt(at) | (byteAt(at + 1) << 8);
+    };
+    const std::optional<PictureFormat> format = pictureFormatOf(file);
+    if (!format)
+        return 0;
+    switch (*format) {
+    case PictureFormat::Bmp: {
+        // The bit count follows the width, height and planes: 16-bit fields in the 12-byte
+        // OS/2 header, a 32-bit width and height in the others.
+        const bool core = (byteAt(14) | (byteAt(15) << 8)) == 12;
+        return u16At(core ? 24 : 28, false);
+    }
+    case PictureFormat::Jpeg: {
+        // Markers from the start of image on, up to the frame header: precision, height,
+        // width, then the number of components.
+        std::size_t at = 2;
+        while (at + 4 <= file.size() && file[at] == 0xFF) {
+            const int marker = file[at + 1];
+            const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+            if (frame)
+                return byteAt(at + 4) * byteAt(at + 9);
+            if (marker == 0xFF) {
+                ++at; // fill byte
+                continue;
+            }
+            at += 2 + static_cast<std::size_t>(u16At(at + 2, true));
+        }
+        return 0;
+    }
+    case PictureFormat::Png: {
+        // The header chunk comes first: width, height, bit depth, colour type.
+        static constexpr int samplesOf[] = {1, 0, 3, 1, 2, 0, 4}; // by colour type
+        const int colorType = byteAt(25);
+        return colorType < 7 ? byteAt(24) * samplesOf[colorType] : 0;
+    }
+    }
+    return 0;
+}
+
 Bitmap decodePicture(std::span<const std::uint8_t> file)
 {
     std::optional<PictureFormat> format = pictureFormatOf(file);

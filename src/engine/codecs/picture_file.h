@@ -48,6 +48,10 @@ void writeAllTo(int fd, const std::string& name, std::span<const std::uint8_t> b
 // The kind of a picture file by its first bytes, whatever its name says; nothing when no
 // format claims them.
 std::optional<PictureFormat> pictureFormatOf(std::span<const std::uint8_t> head);
+// The bits a pixel takes in the file as stored: 1, 4, 8, 16, 24 or 32 for a BMP; 8 per
+// component of a JPEG (8 grey, 24 colour, 32 CMYK); the bit depth times the samples of a PNG
+// (1 to 64); 0 when the header does not say.
+int storedBitsPerPixel(std::span<const std::uint8_t> file);
 // Decodes a whole picture file held in memory, of the kind its content shows.
 Bitmap decodePicture(std::span<const std::uint8_t> file);
 // The whole file of a picture in a format (a JPEG at the given quality).
