@@ -1,7 +1,6 @@
+#include "app/application.h"
 #include "app/command_line.h"
 #include "app/main_window.h"
-#include "widgets/error_box.h"
-#include "widgets/fonts.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -59,11 +58,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "chromaplex: %s\nTry 'chromaplex --help' for more information.\n", command.error.c_str());
         return 2;
     }
-    cpx::installFontSubstitutes();
-    QApplication::setApplicationName(cpx::applicationTitle);
-    QApplication::setApplicationDisplayName(cpx::applicationTitle);
-    // Wayland compositors find the menu entry and its icon by this id.
-    QApplication::setDesktopFileName("io.github.chromaplex.Chromaplex");
+    cpx::setUpApplication();
     cpx::MainWindow window;
     window.show();
     if (!command.file.empty())

@@ -1,13 +1,18 @@
 #!/bin/sh
 # Runs a program under an Xvfb server of its own, on a display number the server picks as
-# free, and stops the server afterwards. Usage: run_under_xvfb.sh [--needs TOOL]... PROGRAM
-# [ARGUMENT]... Exits 77 (skipped) where Xvfb or a needed tool is missing.
+# free, and stops the server afterwards. With --wm, openbox manages the windows on it.
+# Usage: run_under_xvfb.sh [--wm] [--needs TOOL]... PROGRAM [ARGUMENT]...
+# Exits 77 (skipped) where Xvfb or a needed tool is missing.
 set -u
 
 tools="Xvfb"
-while [ "${1:-}" = "--needs" ]; do
-    tools="$tools $2"
-    shift 2
+window_manager=
+while true; do
+    case "${1:-}" in
+        --needs) tools="$tools $2"; shift 2 ;;
+        --wm) window_manager=openbox; tools="$tools openbox xprop"; shift ;;
+        *) break ;;
+    esac
 done
 
 for tool in $tools; do
@@ -20,7 +25,8 @@ done
 display_file=$(mktemp)
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
 xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; rm -f "$display_file"' EXIT
+wm_pid=
+trap '[ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null; kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; rm -f "$display_file"' EXIT
 
 tries=0
 while [ ! -s "$display_file" ] && [ "$tries" -lt 100 ]; do
@@ -37,4 +43,21 @@ if [ -z "$display" ]; then
     exit 1
 fi
 
-DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$@"
+export DISPLAY=":$display"
+
+if [ -n "$window_manager" ]; then
+    "$window_manager" --sm-disable >/dev/null 2>&1 &
+    wm_pid=$!
+    # A window manager announces itself on the root window once it runs.
+    tries=0
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+        if ! kill -0 "$wm_pid" 2>/dev/null || [ "$tries" -ge 100 ]; then
+            echo "$window_manager did not start"
+            exit 1
+        fi
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+fi
+
+QT_QPA_PLATFORM=xcb "$@"
