@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -100,4 +101,82 @@ TEST(CliFiles, APipeOrDeviceIsRefusedWithoutWaiting)
     const auto result = runCli({folder.path("zero.bmp"), folder.path("out.bmp")});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "chromaplex-cli: Cannot read file " + folder.path("zero.bmp") + ": Not a regular file (a device)\n");
+}
+
+namespace {
+
+std::vector<std::string> namesIn(const test::TempFolder& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path("")))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+TEST(CliFiles, AnOrdinaryUserCannotReplaceAReadOnlyFileButWritesInPlaceInAReadOnlyFolder)
+{
+    const std::optional<std::vector<std::string>> user = ordinaryUser();
+    if (!user)
+        GTEST_SKIP() << "root cannot run the command line as nobody here (setpriv), and root may write any file";
+    test::TempFolder folder;
+    handOver(folder);
+    const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
+    const auto put = [&](const std::string& name, mode_t mode) {
+        writeFileAtomically(folder.path(name), old);
+        ASSERT_EQ(::chmod(folder.path(name).c_str(), mode), 0);
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(folder.path(name).c_str(), nobody, nobody), 0);
+        }
+    };
+    put("read-only.bmp", 0444);
+    put("open.bmp", 0644);
+
+    auto result = test::runCliBehind(*user, {"black:3x2", folder.path("read-only.bmp"), "negative"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "chromaplex-cli: Cannot create file " + folder.path("read-only.bmp") + ": Permission denied\n");
+    EXPECT_EQ(readWholeFile(folder.path("read-only.bmp")), old);
+
+    // No temporary file can be made in a read-only folder: the writable file is written where
+    // it is, the same file (inode) as before.
+    struct stat before {};
+    ASSERT_EQ(::stat(folder.path("open.bmp").c_str(), &before), 0);
+    ASSERT_EQ(::chmod(folder.path("").c_str(), 0555), 0);
+    // Written where it is, a file too large fails before the old one is touched.
+    std::vector<std::string> limited = *user;
+    limited.insert(limited.end(), {"prlimit", "--fsize=10000"});
+    result = test::runCliBehind(limited, {"black:200x200", folder.path("open.bmp")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "chromaplex-cli: Cannot write file " + folder.path("open.bmp") + ": File too large\n");
+    EXPECT_EQ(readWholeFile(folder.path("open.bmp")), old);
+
+    result = test::runCliBehind(*user, {"black:3x2", folder.path("open.bmp"), "negative"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    result = test::runCliBehind(*user, {"black:3x2", folder.path("new.bmp")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "chromaplex-cli: Cannot create file " + folder.path("new.bmp") + ": Permission denied\n");
+    ASSERT_EQ(::chmod(folder.path("").c_str(), 0755), 0);
+    Bitmap white(3, 2);
+    white.fill(colors::white);
+    EXPECT_EQ(readPictureFile(folder.path("open.bmp")), white);
+    struct stat after {};
+    ASSERT_EQ(::stat(folder.path("open.bmp").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"open.bmp", "read-only.bmp"}));
+}
+
+TEST(CliFiles, AFileGrowingPastTheSizeLimitFailsAndLeavesNothingBehind)
+{
+    // The limit holds for root too. Without handling, SIGXFSZ ends the program and leaves the
+    // temporary file.
+    test::TempFolder folder;
+    const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
+    writeFileAtomically(folder.path("keep.bmp"), old);
+    const auto result = test::runCliBehind({"prlimit", "--fsize=10000"}, {"black:200x200", folder.path("keep.bmp")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "chromaplex-cli: Cannot write file " + folder.path("keep.bmp") + ": File too large\n");
+    EXPECT_EQ(readWholeFile(folder.path("keep.bmp")), old);
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"keep.bmp"}));
 }

@@ -18,6 +18,7 @@
 #include <jerror.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -367,16 +368,145 @@ TEST_F(PictureFiles, FailedWritesLeaveTheOldFile)
     EXPECT_EQ(names(), (std::vector<std::string>{"keep.bmp", "keep.jpg", "taken.bmp"}));
 }
 
-TEST_F(PictureFiles, ReadOnlyFolderLeavesTheOldFile)
+TEST_F(PictureFiles, ReadOnlyFolderTakesNoTemporaryFile)
 {
     if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders; the file size limit test covers failed writes";
+        GTEST_SKIP() << "root writes into read-only folders; the command-line tests run this as nobody";
+    // A writable file is written where it is; a read-only one stays as it was.
+    put("ro/open.bmp", {'o', 'l', 'd'});
     put("ro/keep.bmp", {'o', 'l', 'd'});
+    ::chmod(path("ro/keep.bmp").c_str(), 0444);
     ::chmod(path("ro").c_str(), 0555);
-    std::string message = errorOf([&] { writePictureFile(path("ro/keep.bmp"), sample(2, 2), PictureFormat::Bmp); });
+    std::string written = errorOf([&] { writePictureFile(path("ro/open.bmp"), sample(2, 2), PictureFormat::Bmp); });
+    std::string refused = errorOf([&] { writePictureFile(path("ro/keep.bmp"), sample(2, 2), PictureFormat::Bmp); });
+    std::string created = errorOf([&] { writePictureFile(path("ro/new.bmp"), sample(2, 2), PictureFormat::Bmp); });
     ::chmod(path("ro").c_str(), 0755);
-    EXPECT_EQ(message.rfind("Cannot create file", 0), 0u) << message;
+    EXPECT_EQ(written, "");
+    EXPECT_EQ(get("ro/open.bmp"), encodeBmp(sample(2, 2)));
+    EXPECT_EQ(refused, "Cannot create file " + path("ro/keep.bmp") + ": Permission denied");
     EXPECT_EQ(get("ro/keep.bmp"), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(created, "Cannot create file " + path("ro/new.bmp") + ": Permission denied");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(path("ro")))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"keep.bmp", "open.bmp"}));
+}
+
+TEST_F(PictureFiles, AReadOnlyFileIsReplacedOnlyByWhomTheSystemLets)
+{
+    // The system decides, as for a folder: root may write any file, others only what they may.
+    put("keep.bmp", {'o', 'l', 'd'});
+    ::chmod(path("keep.bmp").c_str(), 0444);
+    const std::string message = errorOf([&] { writePictureFile(path("keep.bmp"), sample(2, 2), PictureFormat::Bmp); });
+    struct stat status {};
+    ASSERT_EQ(::stat(path("keep.bmp").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0444u);
+    if (::geteuid() == 0) {
+        EXPECT_EQ(message, "");
+        EXPECT_EQ(get("keep.bmp"), encodeBmp(sample(2, 2)));
+    } else {
+        EXPECT_EQ(message, "Cannot create file " + path("keep.bmp") + ": Permission denied");
+        EXPECT_EQ(get("keep.bmp"), (Bytes{'o', 'l', 'd'}));
+    }
+    EXPECT_EQ(names(), (std::vector<std::string>{"keep.bmp"}));
+}
+
+TEST_F(PictureFiles, SavingWritesThroughSymbolicLinks)
+{
+    const Bytes picture = encodeBmp(sample(3, 2));
+    struct Case {
+        const char* link;  // saved to
+        const char* file;  // written
+    };
+    fs::create_directory(path("sub"));
+    put("real.bmp", {'o', 'l', 'd'});
+    fs::create_symlink("real.bmp", path("link.bmp"));
+    fs::create_symlink("link.bmp", path("chain.bmp"));
+    fs::create_symlink(path("real.bmp"), path("sub/absolute.bmp"));
+    fs::create_symlink("sub/new.bmp", path("dangling.bmp"));
+    fs::create_symlink("../real.bmp", path("sub/up.bmp"));
+    for (const Case& c : {Case{"link.bmp", "real.bmp"}, Case{"chain.bmp", "real.bmp"}, Case{"sub/absolute.bmp", "real.bmp"},
+                          Case{"dangling.bmp", "sub/new.bmp"}, Case{"sub/up.bmp", "real.bmp"}}) {
+        SCOPED_TRACE(c.link);
+        put(c.file, {'o', 'l', 'd'});
+        writePictureFile(path(c.link), sample(3, 2), PictureFormat::Bmp);
+        EXPECT_TRUE(fs::is_symlink(path(c.link)));
+        EXPECT_EQ(get(c.file), picture);
+    }
+    EXPECT_EQ(names(), (std::vector<std::string>{"chain.bmp", "dangling.bmp", "link.bmp", "real.bmp", "sub"}));
+
+    // A loop of links, and a link to something that is not a file, are refused.
+    fs::create_symlink("loop2.bmp", path("loop1.bmp"));
+    fs::create_symlink("loop1.bmp", path("loop2.bmp"));
+    EXPECT_EQ(errorOf([&] { writePictureFile(path("loop1.bmp"), sample(3, 2), PictureFormat::Bmp); }),
+              "Cannot create file " + path("loop1.bmp") + ": Too many levels of symbolic links");
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    fs::create_symlink("pipe", path("to-pipe.bmp"));
+    EXPECT_EQ(errorOf([&] { writePictureFile(path("to-pipe.bmp"), sample(3, 2), PictureFormat::Bmp); }),
+              "Cannot create file " + path("to-pipe.bmp") + ": Not a regular file (a named pipe)");
+    EXPECT_EQ(fs::status(path("pipe")).type(), fs::file_type::fifo);
+}
+
+TEST_F(PictureFiles, StaleTemporaryFilesOfOursAreRemovedByTheNextSave)
+{
+    const auto twoHoursAgo = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    const std::vector<std::string> stale = {".a.bmp.chromaplex-Ab12Z9", ".photo.jpg.chromaplex-000000"};
+    const std::vector<std::string> kept = {
+        ".recent.bmp.chromaplex-Ab12Z9", // written a moment ago: a save may be writing it
+        ".bash_history.backup",          // not ours
+        ".a.bmp.chromaplex-Ab12Z",       // not mkstemp's
+        "a.bmp.chromaplex-Ab12Z9x",
+        ".linked.bmp.chromaplex-Ab12Z9", // a second name for a file
+    };
+    for (const std::string& name : stale)
+        put(name, {1});
+    for (const std::string& name : kept)
+        put(name, {1});
+    fs::create_hard_link(path(".linked.bmp.chromaplex-Ab12Z9"), path("other-name"));
+    fs::create_directory(path(".folder.bmp.chromaplex-Ab12Z9"));
+    fs::create_symlink("other-name", path(".symlink.bmp.chromaplex-Ab12Z9"));
+    for (const auto& entry : fs::directory_iterator(m_dir))
+        if (entry.path().filename() != ".recent.bmp.chromaplex-Ab12Z9" && !entry.is_symlink())
+            fs::last_write_time(entry.path(), twoHoursAgo);
+
+    writePictureFile(path("out.bmp"), sample(2, 2), PictureFormat::Bmp);
+    std::vector<std::string> expected = kept;
+    expected.insert(expected.end(), {".folder.bmp.chromaplex-Ab12Z9", ".symlink.bmp.chromaplex-Ab12Z9", "other-name", "out.bmp"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names(), expected);
+}
+
+namespace {
+
+// Saves over `target` and stops part way with the signal, as a user's Ctrl+C or a shutdown would.
+[[noreturn]] void saveInterruptedBy(int signal, const std::string& target)
+{
+    writeFileAtomically(
+        target,
+        [signal](int fd) {
+            const Bytes half(1000, 7);
+            if (::write(fd, half.data(), half.size()) != static_cast<ssize_t>(half.size()))
+                return errno;
+            ::raise(signal);
+            return 0;
+        },
+        Durability::Flushed);
+    ::_exit(0);
+}
+
+} // namespace
+
+TEST_F(PictureFiles, ASaveEndedBySignalLeavesNoTemporaryFile)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    put("keep.bmp", {'o', 'l', 'd'});
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        EXPECT_EXIT(saveInterruptedBy(signal, path("keep.bmp")), ::testing::KilledBySignal(signal), "");
+        EXPECT_EQ(names(), (std::vector<std::string>{"keep.bmp"}));
+        EXPECT_EQ(get("keep.bmp"), (Bytes{'o', 'l', 'd'}));
+    }
 }
 
 TEST_F(PictureFiles, OpeningAJpegThenResetAndUndo)

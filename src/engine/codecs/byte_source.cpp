@@ -25,8 +25,9 @@ namespace {
     throw FileError(std::string(what) + " " + path + ": " + reason);
 }
 
-// Why a file that is not a regular file is refused, in the words of the system where it has some.
-std::string notAFile(mode_t mode)
+} // namespace
+
+std::string notARegularFile(mode_t mode)
 {
     if (S_ISDIR(mode))
         return std::strerror(EISDIR);
@@ -38,8 +39,6 @@ std::string notAFile(mode_t mode)
         return "Not a regular file (a device)";
     return "Not a regular file";
 }
-
-} // namespace
 
 FileSource::FileSource(const std::string& path) : m_path(path)
 {
@@ -55,7 +54,7 @@ FileSource::FileSource(const std::string& path) : m_path(path)
     }
     if (!S_ISREG(status.st_mode)) {
         ::close(m_fd);
-        failFile("Cannot read file", path, notAFile(status.st_mode));
+        failFile("Cannot read file", path, notARegularFile(status.st_mode));
     }
     ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
     m_size = static_cast<std::uint64_t>(status.st_size);

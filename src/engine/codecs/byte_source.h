@@ -4,8 +4,13 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <sys/types.h>
 
 namespace cpx {
+
+// Why a file of this kind (from stat's st_mode) is not taken as a picture file: "Is a
+// directory", "Not a regular file (a named pipe)", ...
+std::string notARegularFile(mode_t mode);
 
 // Where a decoder reads a picture file from: memory, or a file read a piece at a time, so that
 // a decoder reads the header first and then only what the header says it needs.

@@ -5,6 +5,7 @@
 #include "codecs/jpeg.h"
 #include "codecs/limits.h"
 #include "codecs/png.h"
+#include "codecs/temporary_files.h"
 #include "error.h"
 #include "parallel/parallel.h"
 
@@ -16,6 +17,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <sys/mman.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -243,18 +246,106 @@ Bitmap readPictureFile(const std::string& path)
     throw Error("Unknown picture file extension (." + extension + ")");
 }
 
-void writeFileAtomically(const std::string& path, const std::function<int(int fd)>& writeContent, Durability durability)
+namespace {
+
+// The file a path names once symbolic links are followed, so that a save writes through a
+// link and leaves the link as it is. A link to nowhere names the file it would point to.
+std::string throughLinks(const std::string& path)
 {
-    std::filesystem::path target(path);
-    std::filesystem::path folder = target.parent_path();
-    // The temporary name must stay within the name length limit whatever the target's length.
-    std::string base = target.filename().string().substr(0, 200);
-    std::string pattern = (folder.empty() ? std::filesystem::path(".") : folder).string() + "/." + base + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
+    std::string at = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat status {};
+        if (::lstat(at.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return at;
+        std::vector<char> link(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : PATH_MAX) + 1);
+        const ssize_t length = ::readlink(at.c_str(), link.data(), link.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= link.size())
+            failFile("Cannot create file", path, length < 0 ? errno : ENAMETOOLONG);
+        const std::string target(link.data(), static_cast<std::size_t>(length));
+        if (target.starts_with('/')) {
+            at = target;
+        } else {
+            const std::size_t slash = at.find_last_of('/');
+            at = slash == std::string::npos ? target : at.substr(0, slash + 1) + target;
+        }
+    }
+    failFile("Cannot create file", path, ELOOP);
+}
+
+// Copies the first `size` bytes of `from` to the start of `to`.
+int copyWhole(int from, int to, off_t size)
+{
+    off_t at = 0;
+    while (at < size) {
+        const ssize_t copied = ::sendfile(to, from, &at, static_cast<std::size_t>(size - at));
+        if (copied < 0 && errno != EINTR)
+            return errno;
+        if (copied == 0)
+            return EIO;
+    }
+    return 0;
+}
+
+// A writable file in a folder where no temporary file can be made is written where it is. The
+// content is made in memory first and the room for it taken on disk, so that a file too large
+// or a full disk fails before the old file is touched; only an I/O error or a kill while
+// copying can leave it damaged.
+void writeInPlace(const std::string& target, const std::string& path, const std::function<int(int fd)>& writeContent)
+{
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         failFile("Cannot create file", path, errno);
+    const int staged = ::memfd_create("chromaplex-save", MFD_CLOEXEC);
+    int error = staged < 0 ? errno : writeContent(staged);
+    const off_t size = error == 0 ? ::lseek(staged, 0, SEEK_CUR) : 0;
+    if (error == 0 && size < 0)
+        error = errno;
+    // Filesystems that cannot reserve room are written without.
+    if (error == 0 && size > 0 && ::fallocate(fd, 0, 0, size) != 0 && errno != EOPNOTSUPP)
+        error = errno;
+    if (error == 0)
+        error = copyWhole(staged, fd, size);
+    if (error == 0 && (::ftruncate(fd, size) != 0 || ::fsync(fd) != 0))
+        error = errno;
+    if (staged >= 0)
+        ::close(staged);
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        failFile("Cannot write file", path, error);
+}
+
+} // namespace
+
+void writeFileAtomically(const std::string& path, const std::function<int(int fd)>& writeContent, Durability durability)
+{
+    handleSaveSignals();
+    const std::string target = throughLinks(path);
+    struct stat old {};
+    const bool replacing = ::stat(target.c_str(), &old) == 0;
+    if (replacing && !S_ISREG(old.st_mode))
+        throw FileError("Cannot create file " + path + ": " + notARegularFile(old.st_mode));
+    // The rename would replace a file the user may not write; the system decides who may (root
+    // may), as it does for the folder.
+    if (replacing && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        failFile("Cannot create file", path, errno);
+
+    const std::filesystem::path targetPath(target);
+    const std::string folder = targetPath.parent_path().string();
+    removeStaleTemporaryFiles(folder);
+    const std::string pattern = temporaryFilePattern(folder, targetPath.filename().string());
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (replacing && (error == EACCES || error == EPERM)) {
+            writeInPlace(target, path, writeContent);
+            return;
+        }
+        failFile("Cannot create file", path, error);
+    }
+    const TemporaryFileWatch watch(name.data());
     auto abandon = [&](const char* what, int error) {
         ::close(fd);
         ::unlink(name.data());
@@ -264,8 +355,6 @@ void writeFileAtomically(const std::string& path, const std::function<int(int fd
         abandon("Cannot write file", error);
     // mkstemp creates the file for the owner only: a replaced file keeps its mode, a new one
     // gets the usual mode.
-    struct stat old {};
-    const bool replacing = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     if (replacing) {
         ::fchmod(fd, old.st_mode & 07777);
     } else {
@@ -280,7 +369,7 @@ void writeFileAtomically(const std::string& path, const std::function<int(int fd
         ::unlink(name.data());
         failFile("Cannot write file", path, error);
     }
-    if (std::rename(name.data(), path.c_str()) != 0) {
+    if (std::rename(name.data(), target.c_str()) != 0) {
         int error = errno;
         ::unlink(name.data());
         failFile("Cannot create file", path, error);
