@@ -2,6 +2,7 @@
 
 #include "fade_label.h"
 #include "project_info.h"
+#include "widgets/fonts.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -92,6 +93,7 @@ AboutWindow::AboutWindow(QWidget* parent)
     initAboutResources();
     setObjectName(QStringLiteral("fAbout"));
     setWindowTitle(QString::fromLatin1(project::name));
+    setFont(standardFont());
     setFixedSize(256, 184);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 

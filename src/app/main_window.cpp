@@ -14,6 +14,7 @@
 #include "tools/tool_controller.h"
 #include "tools/tool_table.h"
 #include "widgets/error_box.h"
+#include "widgets/fonts.h"
 #include "widgets/picture_view.h"
 #include "widgets/qt_bitmap.h"
 
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 
 namespace cpx {
@@ -56,6 +58,18 @@ QFrame* makeSwatch(QWidget* parent, const char* name, QRect place, const QString
     swatch->setAutoFillBackground(true);
     swatch->setToolTip(hint);
     return swatch;
+}
+
+// The width at which a line edit shows the text whole, frame and cursor room included.
+int lineEditWidthFor(const QLineEdit* edit, const QString& text)
+{
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    const QMargins margins = edit->textMargins();
+    // QLineEdit keeps two pixels each side of its text for the cursor.
+    const QSize contents(edit->fontMetrics().horizontalAdvance(text) + 4 + margins.left() + margins.right(), edit->fontMetrics().height());
+    return edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, contents, edit).width();
 }
 
 void paintSwatch(QFrame* swatch, Rgb color)
@@ -98,10 +112,7 @@ MainWindow::MainWindow() : m_host(this), m_editor(m_host)
     setWindowTitle(applicationTitle);
     setWindowIcon(applicationIcon());
     setAcceptDrops(true);
-    QFont windowFont("MS Sans Serif");
-    windowFont.setStyleHint(QFont::SansSerif);
-    windowFont.setPointSize(8);
-    setFont(windowFont);
+    setFont(standardFont());
 
     auto* client = new ClientArea(this);
     client->setObjectName("client");
@@ -175,11 +186,15 @@ void MainWindow::buildToolBar(QWidget* client)
     m_cFill->setToolTip("Fill Ellipse/Rects with Brush Color");
     m_cFill->setChecked(true);
 
+    // The label and the box are as wide as their texts need in the font the window got, a
+    // four-digit pen width in the box, and never narrower than laid out; the free room before
+    // the pen swatch takes what they grow.
     auto* penSizeLabel = makeLabel(m_tbDraw, "Label4", "PenSize :", {273, 2, 45, 22}, Qt::red);
     penSizeLabel->setAlignment(Qt::AlignCenter);
+    penSizeLabel->resize(std::max(45, penSizeLabel->sizeHint().width() + 4), 22);
     m_ePenSize = new QLineEdit("2", m_tbDraw);
     m_ePenSize->setObjectName("ePenSize");
-    m_ePenSize->setGeometry(318, 2, 26, 22);
+    m_ePenSize->setGeometry(penSizeLabel->geometry().right() + 1, 2, std::max(26, lineEditWidthFor(m_ePenSize, "0000")), 22);
     m_ePenSize->setToolTip("Width of Pen");
 
     m_sPen = makeSwatch(m_tbDraw, "sPen", {397, 2, 23, 22}, "Pen Color");

@@ -4,6 +4,7 @@
 #include "effects/size.h"
 #include "error.h"
 #include "widgets/error_box.h"
+#include "widgets/fonts.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -52,6 +53,7 @@ SetSizeDialog::SetSizeDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt:
 {
     setObjectName("frmSizer");
     setWindowTitle("Set Size");
+    setFont(standardFont());
     setFixedSize(162, 231);
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);

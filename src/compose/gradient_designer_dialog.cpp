@@ -4,6 +4,7 @@
 #include "editor/gradient_state.h"
 #include "error.h"
 #include "widgets/error_box.h"
+#include "widgets/fonts.h"
 #include "widgets/qt_bitmap.h"
 
 #include <QColorDialog>
@@ -38,6 +39,7 @@ GradientDesignerDialog::GradientDesignerDialog(QWidget* parent)
 {
     setObjectName("fGradient");
     setWindowTitle("Gradient Designer");
+    setFont(standardFont());
     setModal(true);
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);

@@ -3,6 +3,7 @@
 #include "editor/texture_dialog.h"
 #include "error.h"
 #include "widgets/error_box.h"
+#include "widgets/fonts.h"
 #include "widgets/picture_file_dialog.h"
 #include "widgets/picture_view.h"
 
@@ -38,6 +39,7 @@ MapTextureDialog::MapTextureDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName("fTexture");
     setWindowTitle("Map Texture");
+    setFont(standardFont());
     setFixedSize(303, 203);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setAutoFillBackground(true);

@@ -1,5 +1,6 @@
 #include "compose/transparent_paste_dialog.h"
 
+#include "widgets/fonts.h"
 #include "widgets/qt_bitmap.h"
 
 #include <QCheckBox>
@@ -36,6 +37,7 @@ TransparentPasteDialog::TransparentPasteDialog(QWidget* parent) : QDialog(parent
 {
     setObjectName("fTrans");
     setWindowTitle("Transparent Paste Options");
+    setFont(standardFont());
     setFixedSize(288, 239);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 

@@ -1,5 +1,7 @@
 #include "tools/selection_action_dialog.h"
 
+#include "widgets/fonts.h"
+
 #include <QPushButton>
 
 namespace cpx {
@@ -9,9 +11,7 @@ SelectionActionDialog::SelectionActionDialog(QWidget* parent)
 {
     setObjectName("fSelect");
     setWindowTitle("Selection Action");
-    // Dialogs are windows of their own and do not take the main window's font by themselves.
-    if (parent)
-        setFont(parent->font());
+    setFont(standardFont());
     setFixedSize(322, 84);
     setAutoFillBackground(true);
     QPalette black = palette();

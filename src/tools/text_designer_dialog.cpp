@@ -4,6 +4,7 @@
 #include "error.h"
 #include "tools/color_grid.h"
 #include "widgets/error_box.h"
+#include "widgets/fonts.h"
 #include "widgets/text_render.h"
 
 #include <QApplication>
@@ -36,6 +37,17 @@ void colorText(QWidget* widget, const QColor& color)
     widget->setPalette(palette);
 }
 
+// The installed families, each once. The database names a family that more than one foundry
+// makes once per foundry ("C059 [UKWN]", "C059 [urw]"); the plain name finds either.
+QStringList fontFamilies()
+{
+    QStringList families;
+    for (const QString& family : QFontDatabase::families())
+        families.append(family.endsWith(']') ? family.section(" [", 0, 0) : family);
+    families.removeDuplicates();
+    return families;
+}
+
 QLabel* makeCaption(QWidget* parent, const QString& text, QRect place)
 {
     auto* label = new QLabel(text, parent);
@@ -65,9 +77,7 @@ TextDesignerDialog::TextDesignerDialog(QWidget* parent)
 {
     setObjectName("fText");
     setWindowTitle("Text Designer");
-    // Dialogs are windows of their own and do not take the main window's font by themselves.
-    if (parent)
-        setFont(parent->font());
+    setFont(standardFont());
     setFixedSize(313, 172);
     setAutoFillBackground(true);
     QPalette black = palette();
@@ -83,7 +93,7 @@ TextDesignerDialog::TextDesignerDialog(QWidget* parent)
     m_cbFontName->setEditable(true);
     m_cbFontName->setInsertPolicy(QComboBox::NoInsert);
     m_cbFontName->setGeometry(8, 19, 145, 22);
-    QStringList families = QFontDatabase::families();
+    QStringList families = fontFamilies();
     families.append("Default");
     std::sort(families.begin(), families.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     m_cbFontName->addItems(families);

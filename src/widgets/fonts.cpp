@@ -11,4 +11,12 @@ void installFontSubstitutes()
     QFont::insertSubstitutions("Comic Sans MS", QStringList{"Comic Neue", "Liberation Sans", "DejaVu Sans"});
 }
 
+QFont standardFont()
+{
+    QFont font("MS Sans Serif");
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(8);
+    return font;
+}
+
 } // namespace cpx

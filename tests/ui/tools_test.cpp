@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -462,6 +463,17 @@ private slots:
         QVERIFY(names->findText("Default") >= 0);
         for (int i = 1; i < names->count(); ++i)
             QVERIFY(names->itemText(i - 1).compare(names->itemText(i), Qt::CaseInsensitive) <= 0);
+        // One entry a family, under its own name: the database lists a family made by two
+        // foundries twice, as "C059 [UKWN]" and "C059 [urw]".
+        QStringList items;
+        for (int i = 0; i < names->count(); ++i)
+            items << names->itemText(i);
+        QCOMPARE(QSet<QString>(items.begin(), items.end()).size(), items.size());
+        for (const QString& family : QFontDatabase::families()) {
+            const QString plain = family.section(" [", 0, 0);
+            QVERIFY2(items.contains(plain), qPrintable(plain));
+            QVERIFY2(plain == family || !items.contains(family), qPrintable(family));
+        }
         auto* sizes = designer->findChild<QComboBox*>("cbFontSize");
         QCOMPARE(sizes->currentText(), QString("8"));
         QCOMPARE(sizes->count(), 26);
