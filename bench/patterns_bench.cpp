@@ -52,7 +52,8 @@ void FourWayFlip(benchmark::State& state)
 
 void CycloidMosaic(benchmark::State& state)
 {
-    runOnPicture(state, [](Bitmap& work, Bitmap&) { effects::cycloidMosaic(work, 3); });
+    const auto half = static_cast<int>(state.range(2));
+    runOnPicture(state, [half](Bitmap& work, Bitmap&) { effects::cycloidMosaic(work, half); });
 }
 
 void GradientBars(benchmark::State& state)
@@ -80,7 +81,11 @@ void Marble(benchmark::State& state)
 BENCHMARK(EdgeMerge4)->Apply(pictureArgs);
 BENCHMARK(EdgeMerge16)->Apply(pictureArgs);
 BENCHMARK(FourWayFlip)->Apply(pictureArgs);
-BENCHMARK(CycloidMosaic)->Apply(pictureArgs);
+// The start value, cells the whole range allows, and cells as wide as the picture and beyond.
+BENCHMARK(CycloidMosaic)
+    ->ArgsProduct({{1920}, {1080}, {3, 30}})
+    ->ArgsProduct({{4096}, {4096}, {3, 30, 300, 4096, 65535}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(GradientBars)->Apply(pictureArgs);
 BENCHMARK(Buttonize)->Apply(pictureArgs);
 BENCHMARK(PlasmaCloud)->Apply(pictureArgs);

@@ -1,13 +1,16 @@
 #include "editor/editor.h"
 #include "effects/patterns.h"
 #include "error.h"
+#include "numeric/numeric.h"
 #include "pattern_test_support.h"
 
 #include "run_effect.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -84,11 +87,43 @@ TEST(CycloidMosaic, TheLastSquareHasTheLastCounterColourAndThe24BitCounterWraps)
     };
     // One scale: 361 squares, the last F08000 + 360 * 16; two scales: F08000 + 721 * 16.
     // At 2112 pixels 176 scales draw
-    // 63 536 squares and the counter has passed 24 bits: (F08000 + 63 535 * 16) mod 2^24.
-    for (const Case& c : {Case{12, 0xF09680}, Case{23, 0xF09680}, Case{24, 0xF0AD10}, Case{2112, 0x0002F0}}) {
+    // 63 536 squares and the counter has passed 24 bits: (F08000 + 63 535 * 16) mod 2^24. At
+    // 16384 pixels 492 765 squares each cover the whole row: 8 billion pixels, one by one.
+    for (const Case& c : {Case{12, 0xF09680}, Case{23, 0xF09680}, Case{24, 0xF0AD10}, Case{2112, 0x0002F0}, Case{16384, 0x68CDC0}}) {
         Bitmap picture(c.width, 1);
         effects::cycloidMosaic(picture, 1000000);
         EXPECT_TRUE(picture == flatPicture(c.width, 1, c.last)) << c.width;
+    }
+}
+
+TEST(CycloidMosaic, EachPixelHasItsLastSquaresColourWhateverTheSquaresSize)
+{
+    // Painting every square in turn, as the plain model does, against the effect on shapes
+    // where squares reach past the picture on one side, both or neither.
+    auto paintEverySquare = [](Bitmap& picture, int half) {
+        const int width = picture.width(), height = picture.height();
+        std::uint32_t color = 0xF08000;
+        for (int i = 1; i <= width / 2 / 6; ++i) {
+            for (int j = 0; j <= 360; ++j, color = (color + 16) & 0xFFFFFF) {
+                const long double a = j;
+                const auto x = roundHalfEven(7.0L * i * std::cos(a) - i * std::cos(7 * a) + width / 2);
+                const auto y = roundHalfEven(7.0L * i * std::sin(a) - i * std::sin(7 * a) + height / 2);
+                for (auto py = std::max<std::int64_t>(y - half, 0); py <= std::min<std::int64_t>(y + half - 2, height - 1); ++py)
+                    for (auto px = std::max<std::int64_t>(x - half, 0); px <= std::min<std::int64_t>(x + half - 2, width - 1); ++px)
+                        picture.setPixel(static_cast<int>(px), static_cast<int>(py), color);
+            }
+        }
+    };
+    const std::vector<std::pair<int, int>> sizes = {{36, 30}, {64, 48}, {30, 90}, {200, 7}, {13, 1}, {97, 61}};
+    for (const auto& [width, height] : sizes) {
+        for (int half : {1, 2, 3, 5, 8, 17, 40, 100, 1000000}) {
+            const Bitmap source = randomPicture(width, height, 34);
+            Bitmap expected = source;
+            paintEverySquare(expected, half);
+            Bitmap picture = source;
+            effects::cycloidMosaic(picture, half);
+            EXPECT_TRUE(picture == expected) << width << " x " << height << ", half " << half;
+        }
     }
 }
 

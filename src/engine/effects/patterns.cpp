@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <vector>
 
 namespace cpx::effects {
 
@@ -20,6 +21,96 @@ namespace {
 int nearPicture(std::int64_t value, int size)
 {
     return static_cast<int>(std::clamp<std::int64_t>(value, -2, static_cast<std::int64_t>(size) + 2));
+}
+
+} // namespace
+
+namespace {
+
+struct Centre {
+    std::int64_t x, y;
+};
+
+Rgb cycloidColor(std::size_t square)
+{
+    return static_cast<Rgb>((cycloidFirstColor + 16 * square) & 0xFFFFFF);
+}
+
+// Square k covers the pixels (x, y) with x_k - half <= x <= x_k + half - 2, and likewise in y.
+// Each pixel takes the colour of the last square that covers it, found without painting any
+// square whole: along a sweep down the rows, each column of centres keeps a queue of its
+// squares that cover the row, latest first, and a sliding maximum across the columns gives the
+// latest square over each pixel. The time is that of the picture's pixels plus the squares,
+// whatever their size.
+void paintLastSquares(Bitmap& picture, const std::vector<Centre>& centres, std::int64_t half)
+{
+    const std::int64_t width = picture.width();
+    const std::int64_t height = picture.height();
+    auto covers = [&](std::int64_t c, std::int64_t size) { return c + half - 2 >= 0 && c - half <= size - 1; };
+    std::vector<std::int32_t> order;
+    std::int64_t left = width + half, right = -half;
+    for (std::size_t k = 0; k < centres.size(); ++k) {
+        if (covers(centres[k].x, width) && covers(centres[k].y, height)) {
+            order.push_back(static_cast<std::int32_t>(k));
+            left = std::min(left, centres[k].x);
+            right = std::max(right, centres[k].x);
+        }
+    }
+    if (order.empty())
+        return;
+    // Entering and leaving the sweep in the order of their rows, the latest square first.
+    std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) { return centres[a].y < centres[b].y; });
+
+    // Each column's queue lives in its own stretch of `queue`, as many places as it has squares.
+    const auto columns = static_cast<std::size_t>(right - left + 1);
+    std::vector<std::size_t> head(columns + 1, 0);
+    for (std::int32_t k : order)
+        ++head[static_cast<std::size_t>(centres[k].x - left) + 1];
+    for (std::size_t c = 1; c <= columns; ++c)
+        head[c] += head[c - 1];
+    std::vector<std::size_t> tail(head.begin(), head.end() - 1);
+    std::vector<std::int32_t> queue(order.size());
+
+    std::vector<std::int32_t> latest(columns);  // per column, the latest square over this row, or -1
+    std::vector<std::size_t> window(columns);   // the sliding maximum's columns, latest square first
+    std::size_t entering = 0;
+    for (std::int64_t y = 0; y < height; ++y) {
+        for (; entering < order.size() && centres[order[entering]].y - half <= y; ++entering) {
+            const std::int32_t k = order[entering];
+            const auto c = static_cast<std::size_t>(centres[k].x - left);
+            // Squares queued before leave no later than this one, and lie under it.
+            while (tail[c] > head[c] && queue[tail[c] - 1] < k)
+                --tail[c];
+            queue[tail[c]++] = k;
+        }
+        for (std::size_t c = 0; c < columns; ++c) {
+            while (head[c] < tail[c] && centres[queue[head[c]]].y + half - 2 < y)
+                ++head[c];
+            latest[c] = head[c] < tail[c] ? queue[head[c]] : -1;
+        }
+
+        std::uint8_t* p = picture.row(static_cast<int>(y));
+        std::size_t front = 0, back = 0, next = 0;
+        for (std::int64_t x = 0; x < width; ++x, p += 3) {
+            const std::int64_t last = std::min<std::int64_t>(x + half - left, static_cast<std::int64_t>(columns) - 1);
+            for (; static_cast<std::int64_t>(next) <= last; ++next) {
+                if (latest[next] < 0)
+                    continue;
+                while (back > front && latest[window[back - 1]] <= latest[next])
+                    --back;
+                window[back++] = next;
+            }
+            const std::int64_t first = x - half + 2 - left;
+            while (front < back && static_cast<std::int64_t>(window[front]) < first)
+                ++front;
+            if (front < back) {
+                const Rgb color = cycloidColor(static_cast<std::size_t>(latest[window[front]]));
+                p[0] = static_cast<std::uint8_t>(blueOf(color));
+                p[1] = static_cast<std::uint8_t>(greenOf(color));
+                p[2] = static_cast<std::uint8_t>(redOf(color));
+            }
+        }
+    }
 }
 
 } // namespace
@@ -41,23 +132,34 @@ void cycloidMosaic(Bitmap& picture, int half)
         const long double a = j;
         angles[static_cast<std::size_t>(j)] = {std::cos(a), std::sin(a), std::cos(7 * a), std::sin(7 * a)};
     }
-
     const int cx = width / 2;
     const int cy = height / 2;
-    Canvas canvas(picture);
-    canvas.setPenStyle(PenStyle::Clear);
-    Rgb counter = cycloidFirstColor;
+    std::vector<Centre> centres;
+    centres.reserve(static_cast<std::size_t>(scales) * angles.size());
     for (int i = 1; i <= scales; ++i) {
         const long double big = 7 * static_cast<long double>(i);
         const long double small = i;
-        for (const Angle& angle : angles) {
-            const std::int64_t x = roundHalfEven(big * angle.cos1 - small * angle.cos7 + cx);
-            const std::int64_t y = roundHalfEven(big * angle.sin1 - small * angle.sin7 + cy);
-            canvas.setBrushColor(counter);
-            canvas.rectangle(nearPicture(x - half, width), nearPicture(y - half, height), nearPicture(x + half, width),
-                nearPicture(y + half, height));
-            counter = (counter + 16) & 0xFFFFFF;
-        }
+        for (const Angle& angle : angles)
+            centres.push_back({roundHalfEven(big * angle.cos1 - small * angle.cos7 + cx),
+                               roundHalfEven(big * angle.sin1 - small * angle.sin7 + cy)});
+    }
+
+    // Small squares are painted one after another; where that would paint more than the sweep
+    // visits, the sweep finds each pixel's last square instead.
+    const auto side = static_cast<long double>(2 * static_cast<std::int64_t>(half) - 1);
+    const long double painted = centres.size() * std::min<long double>(side, width) * std::min<long double>(side, height);
+    const long double swept = static_cast<long double>(height) * 3 * width + centres.size();
+    if (painted > swept) {
+        paintLastSquares(picture, centres, half);
+        return;
+    }
+    Canvas canvas(picture);
+    canvas.setPenStyle(PenStyle::Clear);
+    for (std::size_t k = 0; k < centres.size(); ++k) {
+        const auto [x, y] = centres[k];
+        canvas.setBrushColor(cycloidColor(k));
+        canvas.rectangle(nearPicture(x - half, width), nearPicture(y - half, height), nearPicture(x + half, width),
+            nearPicture(y + half, height));
     }
 }
 
