@@ -5,8 +5,8 @@ namespace cpx {
 const char* const editorUsage =
     "usage: chromaplex [--help | --version] [FILE]\n"
     "\n"
-    "Starts the Chromaplex picture editor with FILE (a BMP or JPEG picture) opened as\n"
-    "File > Open opens it, or with the black 256 x 256 start picture.\n"
+    "Starts the Chromaplex picture editor with FILE (a BMP, JPEG or PNG picture) opened\n"
+    "as File > Open opens it, or with the black 256 x 256 start picture.\n"
     "\n"
     "  --help, -h   show this text\n"
     "  --version    show the version\n"

@@ -458,16 +458,20 @@ void runStep(Editor& editor, CliHost& host, const Step& step)
     editor.run(effect, valuesFromArguments(effect, step.args, editor.panel().ckbxPeaks.checked, {picture.width(), picture.height()}));
 }
 
+// One line per effect: ID, name and ARGs with their start values, then its group and the
+// ARGs' ranges.
 void printList()
 {
-    auto print = [](const std::string& id, const EffectInfo& effect) {
-        const std::string listing = argumentListing(effect);
-        std::cout << id << ' ' << effect.cliName << (listing.empty() ? "" : " ") << listing << '\n';
+    auto print = [](const std::string& id, const EffectInfo& effect, std::string_view group) {
+        const std::string arguments = argumentListing(effect);
+        const std::string ranges = rangeListing(effect);
+        std::cout << id << ' ' << effect.cliName << (arguments.empty() ? "" : " ") << arguments << "  [" << group << ']'
+                  << (ranges.empty() ? "" : " ") << ranges << '\n';
     };
     for (const EffectInfo& effect : effectCatalogue())
-        print(std::to_string(effect.id), effect);
+        print(std::to_string(effect.id), effect, effectGroups()[static_cast<std::size_t>(effect.id / 100 - 1)].label);
     for (const EffectInfo& command : seamlessCommands())
-        print("-", command);
+        print("-", command, "Image > Seamless");
 }
 
 // --info: the picture's size, the bits a pixel takes in its file (a black:WxH picture is held

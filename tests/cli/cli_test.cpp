@@ -125,12 +125,16 @@ TEST(Cli, ListShowsEveryEffectAndCommand)
 {
     auto result = runCli({"--list"});
     ASSERT_EQ(result.status, 0);
-    for (const char* line : {"100 soften-more\n", "106 classic-emboss Lightness=250\n", "113 gaussian-blur Blurriness=2\n",
-                             "200 sinewave-u-d Peaks-or-Wavelength=3|32,Height=50\n",
-                             "202 sinewave-both PeaksUD=3,HeightUD=50,PeaksLR=2,HeightLR=64\n", "204 fisheye Magnification=0.75\n",
-                             "214 marble Graininess=700,Scale=2,Turbulence=120\n", "304 tint RRGGBB\n",
-                             "407 scroll AMOUNT=64,up|down|left|right\n", "506 plasma-cloud Graininess=700\n",
-                             "- edge-merge 16|8|4\n", "- 4-way-flip\n"})
+    // ID, name and ARGs with their start values, then the group and the ARGs' ranges.
+    for (const char* line : {"100 soften-more  [Filters]\n", "106 classic-emboss Lightness=250  [Filters] Lightness: 1 - 510\n",
+                             "113 gaussian-blur Blurriness=2  [Filters] Blurriness: 1 - 5\n",
+                             "200 sinewave-u-d Peaks-or-Wavelength=3|32,Height=50  [Distortions] Height: 1 - Height\n",
+                             "202 sinewave-both PeaksUD=3,HeightUD=50,PeaksLR=2,HeightLR=64  [Distortions]\n",
+                             "204 fisheye Magnification=0.75  [Distortions] Magnification: 0.01 - 5.00\n",
+                             "214 marble Graininess=700,Scale=2,Turbulence=120  [Distortions]\n", "304 tint RRGGBB  [Color]\n",
+                             "407 scroll AMOUNT=64,up|down|left|right  [Size/Aspect] AMOUNT: 1 - 100\n",
+                             "506 plasma-cloud Graininess=700  [Draw]\n", "- edge-merge 16|8|4  [Image > Seamless]\n",
+                             "- 4-way-flip  [Image > Seamless]\n"})
         EXPECT_NE(result.out.find(line), std::string::npos) << line;
     EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 54);
 }

@@ -26,6 +26,12 @@ check "--help without a display" 0 "usage: chromaplex [--help | --version] [FILE
 check "-h after a file" 0 "usage: chromaplex [--help | --version] [FILE]" out $headless "$editor" tile.bmp -h
 check "--version without a display" 0 "chromaplex $2" out $headless "$editor" --version
 check "--help says nothing else" 0 "" err $headless "$editor" --help
+if $headless "$editor" --help | grep -q "(a BMP, JPEG or PNG picture)"; then
+    echo "ok: --help names every picture format the editor opens"
+else
+    echo "FAILED: --help does not name BMP, JPEG and PNG"
+    failures=$((failures + 1))
+fi
 check "no display" 1 "chromaplex: no display found (DISPLAY and WAYLAND_DISPLAY are not set); run it on a desktop, or under a virtual one with: xvfb-run -a chromaplex (or chromaplex -platform vnc, then connect a VNC viewer to port 5900)" err $headless "$editor"
 
 offscreen="env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work"

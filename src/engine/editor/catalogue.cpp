@@ -408,4 +408,13 @@ std::string argumentListing(const EffectInfo& effect)
     return listing;
 }
 
+std::string rangeListing(const EffectInfo& effect)
+{
+    std::string listing;
+    for (std::size_t i : effect.argumentOrder())
+        if (*effect.fields[i].range)
+            listing += (listing.empty() ? "" : ", ") + std::string(effect.fields[i].arg) + ": " + effect.fields[i].range;
+    return listing;
+}
+
 } // namespace cpx

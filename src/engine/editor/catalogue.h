@@ -79,5 +79,8 @@ std::vector<std::string> argumentsFromValues(const EffectInfo& effect, const Val
 std::string argumentsProblem(const EffectInfo& effect, std::span<const std::string> arguments);
 // "Lightness=250", "Peaks-or-Wavelength=3|32,Height=50", ...: the ARGs as --list shows them.
 std::string argumentListing(const EffectInfo& effect);
+// "Looseness: 1 - 500": the ranges the panel's help line gives for the ARGs, in ARG order;
+// empty when there are none.
+std::string rangeListing(const EffectInfo& effect);
 
 } // namespace cpx

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Completes command lines with the built completions of chromaplex-cli and the editor and
+# checks what they offer; the options and effect names offered are those the program names.
+# Usage: completion_test.sh CLI-COMPLETION CLI MANUAL-PAGE [EDITOR-COMPLETION]
+set -u
+export LC_ALL=C
+completion=$1 cli=$2 manual=$3 editor_completion=${4:-}
+source "$completion"
+
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"' EXIT
+cd "$folder"
+mkdir shots
+touch a.bmp B.JPG c.jpeg d.png e.txt
+
+failures=0
+fail() {
+    echo "FAILED: $*"
+    failures=$((failures + 1))
+}
+# offers FUNCTION WORD...: what FUNCTION offers for the last word of the line, sorted.
+offers() {
+    local function=$1
+    shift
+    COMP_WORDS=("$@")
+    COMP_CWORD=$(($# - 1))
+    COMPREPLY=()
+    "$function"
+    printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ' | sed 's/ $//'
+}
+
+# The expected offers, then the words after chromaplex-cli as bash splits them ("--peaks=o"
+# is "--peaks" "=" "o"); the last word is being completed.
+while IFS='|' read -r want line; do
+    read -ra words <<<"$line"
+    [ -z "$line" ] || [ "${line: -1}" = " " ] && words+=("")
+    got=$(offers _chromaplex_cli chromaplex-cli "${words[@]}")
+    if [ "$got" = "$want" ]; then
+        echo "ok: '$line' -> $got"
+    else
+        fail "'$line' offers '$got', not '$want'"
+    fi
+done <<'CASES'
+--seed|--se
+--brush --buffer|--b
+off on|--peaks 
+off|--wrap of
+off on|--peaks = 
+off|--peaks = of
+png|--format p
+Radial1 Radial2|--gradient Ra
+B.JPG a.bmp c.jpeg d.png shots|--texture 
+B.JPG a.bmp c.jpeg d.png shots|--buffer = 
+|--seed 
+- B.JPG a.bmp black:256x256 c.jpeg d.png shots|
+- B.JPG a.bmp c.jpeg d.png shots|in.bmp 
+- B.JPG a.bmp c.jpeg d.png shots|--seed 5 in.bmp 
+twist|in.bmp out.bmp tw
+edge-merge|in.bmp out.bmp negative edge-m
+gray-scale|--seed 5 --pen = FF0000 --peaks = off in.bmp out.bmp gray
+gaussian-blur gaussian-soft|--format jpeg - - gauss
+|in.bmp -- --se
+black:256x256|-- bl
+twist|-- --odd.bmp out.bmp tw
+CASES
+
+# Every effect and command the program lists is offered as a step.
+listed=$("$cli" --list | grep -oE '^([0-9]+|-) [a-z0-9-]+' | cut -d' ' -f2 | sort | tr '\n' ' ' | sed 's/ $//')
+offered=$(offers _chromaplex_cli chromaplex-cli in.bmp out.bmp "")
+if [ -n "$listed" ] && [ "$offered" = "$listed" ]; then
+    echo "ok: every listed effect is offered ($(wc -w <<<"$offered"))"
+else
+    fail "listed '$listed', offered '$offered'"
+fi
+
+# The options of the usage are completed and described in the manual page.
+usage_options=$("$cli" --help | grep -oE -- '^  --[a-z-]+' | sed 's/^ *//' | sort | tr '\n' ' ' | sed 's/ $//')
+completed=$(offers _chromaplex_cli chromaplex-cli -- | sed 's/^-- //')
+[ "$completed" = "$usage_options" ] || fail "the usage names '$usage_options', the completion '$completed'"
+for option in $usage_options; do
+    grep -qF -- "${option//-/\\-}" "$manual" || fail "the manual page does not describe $option"
+done
+echo "ok: options $usage_options"
+
+# Every gradient style offered is one the program takes.
+for style in $(offers _chromaplex_cli chromaplex-cli --gradient ""); do
+    "$cli" --gradient "$style" black:1x1 "$folder/g.bmp" >/dev/null 2>&1 || fail "--gradient $style is refused"
+done
+
+# The editor (where it is built): its options and picture files.
+if [ -n "$editor_completion" ]; then
+    source "$editor_completion"
+    got=$(offers _chromaplex chromaplex --)
+    [ "$got" = "-- --help --version" ] || fail "the editor's options: $got"
+    got=$(offers _chromaplex chromaplex "")
+    [ "$got" = "B.JPG a.bmp c.jpeg d.png g.bmp shots" ] || fail "the editor's files: $got"
+fi
+
+exit $((failures > 0))
