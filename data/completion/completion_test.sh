@@ -84,7 +84,7 @@ echo "ok: options $usage_options"
 
 # Every gradient style offered is one the program takes.
 for style in $(offers _chromaplex_cli chromaplex-cli --gradient ""); do
-    "$cli" --gradient "$style" black:1x1 "$folder/g.bmp" >/dev/null 2>&1 || fail "--gradient $style is refused"
+    error=$("$cli" --gradient "$style" black:1x1 "$folder/g.bmp" 2>&1 >/dev/null) || fail "--gradient $style is refused: $error"
 done
 
 # The editor (where it is built): its options and picture files.
