@@ -22,13 +22,16 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QStyleOptionFrame>
 #include <QToolButton>
 
@@ -131,8 +134,10 @@ MainWindow::MainWindow() : m_host(this), m_editor(m_host)
     buildMenus();
     new MenuShortcuts(menuBar());
     createDialogs();
+    buildStatusBar();
 
-    resize(653, 474);
+    // The status bar comes below the client area, which keeps its size.
+    resize(653, 474 + statusBar()->sizeHint().height());
     if (QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     refresh();
@@ -320,8 +325,10 @@ void MainWindow::buildPictureArea(QWidget* client)
     m_imSine = new PictureView(m_pnlSine);
     m_imSine->setObjectName("imSine");
     m_imSine->move(0, 0);
+    connect(m_imSine, &PictureView::mouseMoved, this, [this](QMouseEvent* event) { showPointerStatus(event->position().toPoint()); });
+    m_imSine->installEventFilter(this);
 
-    m_pPaste = new PasteOverlay(m_editor, m_pictureArea->viewport(), m_pnlSine);
+    m_pPaste = new PasteOverlay(m_editor, m_pictureArea->viewport(), m_imSine);
     connect(m_pPaste, &PasteOverlay::committed, this, &MainWindow::refresh);
 }
 
@@ -329,8 +336,7 @@ void MainWindow::refresh()
 {
     const Document& doc = m_editor.doc();
     m_imSine->setPicture(doc.shown);
-    m_imSine->resize(doc.shownSize.width, doc.shownSize.height);
-    m_pnlSine->resize(doc.panelSize.width, doc.panelSize.height);
+    layOutPicture();
     m_lWidth->setText(QString::number(doc.sizeLabels.width));
     m_lHeight->setText(QString::number(doc.sizeLabels.height));
 
@@ -353,6 +359,11 @@ void MainWindow::refresh()
 
     paintSwatch(m_sPen, m_editor.penColor());
     paintSwatch(m_sBrush, m_editor.brushColor());
+
+    showPictureStatus();
+    m_tools->pictureChanged();
+    const QPoint pointer = m_imSine->mapFromGlobal(QCursor::pos());
+    showPointerStatus(m_imSine->rect().contains(pointer) ? std::optional(pointer) : std::nullopt);
 }
 
 void MainWindow::runCommand(const std::function<void()>& command)

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QActionGroup;
@@ -60,6 +61,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // Ctrl+wheel over the picture zooms about the pointer.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildToolBar(QWidget* client);
@@ -75,10 +78,24 @@ private:
     void buildEffectsMenu();
     void buildPenMenu();
     void buildHelpMenu();
+    void buildViewMenu();
+    void buildStatusBar();
     QAction* addItem(QMenu* menu, const char* name, const QString& caption, const std::function<void()>& handler);
 
     enum class DropPlace { None, Picture, Buffer };
     DropPlace dropPlaceAt(QPoint point) const;
+
+    // The View menu: the picture at 2^exponent, the picture pixel under `anchor` (a point of
+    // the picture area) kept under it.
+    void zoomTo(int exponent, QPoint anchor);
+    void zoomToFit();
+    void setTiled(bool tiled);
+    // Sizes the picture and its panel for the zoom.
+    void layOutPicture();
+    // The status bar: the pixel under the pointer (a point of imSine, or none), and the zoom,
+    // size and seam score of the picture shown.
+    void showPointerStatus(std::optional<QPoint> inView);
+    void showPictureStatus();
 
     void treeNodePressed(QTreeWidgetItem* item);
     void expandClicked();
@@ -134,6 +151,16 @@ private:
     QAction* m_copyBuffertoClipboard1 = nullptr;
     QAction* m_pasteClipboardtoBuffer1 = nullptr;
     QActionGroup* m_penModes = nullptr;
+
+    // View.
+    int m_zoomExponent = 0;
+    bool m_tiled = false;
+    QAction* m_tiledItem = nullptr;
+    QLabel* m_lblPosition = nullptr;
+    QLabel* m_lblColor = nullptr;
+    QLabel* m_lblZoom = nullptr;
+    QLabel* m_lblSize = nullptr;
+    QLabel* m_lblSeam = nullptr;
 };
 
 } // namespace cpx

@@ -34,6 +34,7 @@ void MainWindow::buildMenus()
     buildEffectsMenu();
     buildPenMenu();
     buildHelpMenu();
+    buildViewMenu();
 }
 
 void MainWindow::buildFileMenu()

@@ -12,8 +12,8 @@
 
 namespace cpx {
 
-PasteOverlay::PasteOverlay(Editor& editor, QWidget* parent, QWidget* pictureOrigin)
-    : QFrame(parent), m_editor(editor), m_pictureOrigin(pictureOrigin)
+PasteOverlay::PasteOverlay(Editor& editor, QWidget* parent, PictureView* picture)
+    : QFrame(parent), m_editor(editor), m_picture(picture), m_panel(picture->parentWidget())
 {
     setObjectName("pPaste");
     setFrameShape(QFrame::NoFrame);
@@ -32,7 +32,8 @@ PasteOverlay::PasteOverlay(Editor& editor, QWidget* parent, QWidget* pictureOrig
     connect(m_imPaste, &PictureView::mouseMoved, this, &PasteOverlay::imPasteMouseMove);
     connect(m_imPaste, &PictureView::mouseReleased, this, &PasteOverlay::imPasteMouseUp);
     connect(m_timer1, &QTimer::timeout, this, &PasteOverlay::timer1Timer);
-    m_pictureOrigin->installEventFilter(this);
+    // The picture's panel moves as the area scrolls.
+    m_panel->installEventFilter(this);
 }
 
 void PasteOverlay::start()
@@ -43,11 +44,13 @@ void PasteOverlay::start()
         return;
     m_buttonHeld = false;
     m_imPaste->setPicture(floating.picture);
-    m_imPaste->resize(floating.picture.width(), floating.picture.height());
-    resize(m_imPaste->size());
-    // The picture's origin may be scrolled out of view; the first picture point in view is not.
-    const QPoint firstInView = m_pictureOrigin->mapFrom(parentWidget(), QPoint(0, 0));
-    placeAt({std::max(0, firstInView.x()), std::max(0, firstInView.y())});
+    // The picture's origin may be scrolled out of view; the first whole picture pixel in view
+    // is not.
+    QPoint firstInView = pictureAt(QPoint(0, 0));
+    const QPoint itsCorner = m_picture->mapTo(parentWidget(), m_picture->viewAt({firstInView.x(), firstInView.y()}));
+    firstInView += QPoint(itsCorner.x() < 0 ? 1 : 0, itsCorner.y() < 0 ? 1 : 0);
+    m_offset = {std::max(0, firstInView.x()), std::max(0, firstInView.y())};
+    followZoom();
     commands::moveFloatingPaste(m_editor, {m_offset.x(), m_offset.y()});
     show();
     raise();
@@ -70,15 +73,30 @@ void PasteOverlay::stopFloating()
     hide();
 }
 
+void PasteOverlay::followZoom()
+{
+    m_imPaste->setZoom(m_picture->zoomExponent(), false);
+    const Size size = m_imPaste->viewGeometry().viewSize();
+    m_imPaste->resize(size.width, size.height);
+    resize(m_imPaste->size());
+    placeAt(m_offset);
+}
+
 void PasteOverlay::placeAt(QPoint offset)
 {
     m_offset = offset;
-    move(m_pictureOrigin->mapTo(parentWidget(), offset));
+    move(m_picture->mapTo(parentWidget(), m_picture->viewAt({offset.x(), offset.y()})));
+}
+
+QPoint PasteOverlay::pictureAt(QPoint inArea) const
+{
+    const Point at = m_picture->pictureAt(m_picture->mapFrom(parentWidget(), inArea));
+    return {at.x, at.y};
 }
 
 bool PasteOverlay::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_pictureOrigin && event->type() == QEvent::Move && isVisible())
+    if (watched == m_panel && event->type() == QEvent::Move && isVisible())
         placeAt(m_offset);
     return false;
 }
@@ -95,7 +113,7 @@ void PasteOverlay::imPasteMouseMove(QMouseEvent* event)
     if (m_buttonHeld) {
         // The grab point stays under the pointer.
         const QPoint pointer = event->globalPosition().toPoint();
-        placeAt(m_pictureOrigin->mapFromGlobal(pointer - m_grabPoint));
+        placeAt(pictureAt(parentWidget()->mapFromGlobal(pointer - m_grabPoint)));
         return;
     }
     commands::moveFloatingPaste(m_editor, {m_offset.x(), m_offset.y()});

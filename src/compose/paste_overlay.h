@@ -20,14 +20,15 @@ class PictureView;
 class PasteOverlay : public QFrame {
     Q_OBJECT
 public:
-    // `pictureOrigin` is the widget whose top-left corner is the picture's; `parent` is the
-    // area that shows it.
-    PasteOverlay(Editor& editor, QWidget* parent, QWidget* pictureOrigin);
+    // `picture` shows the picture, at its zoom; `parent` is the area that shows it.
+    PasteOverlay(Editor& editor, QWidget* parent, PictureView* picture);
 
     // Edit > Paste > As Selection.
     void start();
     // Escape: drops a floating paste without pasting it.
     void cancel();
+    // The picture's zoom changed: the paste takes it and keeps to its picture point.
+    void followZoom();
 
     PictureView* imPaste() const { return m_imPaste; }
     QTimer* timer() const { return m_timer1; }
@@ -47,15 +48,18 @@ private:
     void timer1Timer();
     // Puts the overlay's top-left corner on the picture point `offset`.
     void placeAt(QPoint offset);
+    // The picture point under a point of the area.
+    QPoint pictureAt(QPoint inArea) const;
     void stopFloating();
 
     Editor& m_editor;
-    QWidget* m_pictureOrigin;
+    PictureView* m_picture;
+    QWidget* m_panel; // the picture's panel, which holds it
     PictureView* m_imPaste;
     QTimer* m_timer1;
     bool m_buttonHeld = false;
     QPoint m_grabPoint;
-    // The overlay's top-left corner relative to the picture's.
+    // The picture point of the overlay's top-left corner.
     QPoint m_offset;
 };
 

@@ -25,14 +25,28 @@ void TextOverlay::setPicture(const Bitmap& picture)
             }
         }
     }
-    resize(m_image.size());
+    fitToImage();
+}
+
+void TextOverlay::setZoom(int exponent)
+{
+    if (exponent == m_zoomExponent)
+        return;
+    m_zoomExponent = exponent;
+    fitToImage();
+}
+
+void TextOverlay::fitToImage()
+{
+    const Size size = view::ViewGeometry{{m_image.width(), m_image.height()}, m_zoomExponent, false}.scaledPicture();
+    resize(size.width, size.height);
     update();
 }
 
 void TextOverlay::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.drawImage(0, 0, m_image);
+    painter.drawImage(rect(), m_image);
 }
 
 } // namespace cpx

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "image/bitmap.h"
+#include "view/view_geometry.h"
 
 #include <QImage>
 #include <QWidget>
@@ -15,13 +16,18 @@ public:
     explicit TextOverlay(QWidget* parent = nullptr);
 
     void setPicture(const Bitmap& picture);
+    // Shown 2^exponent times its size, as the picture under it.
+    void setZoom(int exponent);
     const QImage& image() const { return m_image; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void fitToImage();
+
     QImage m_image;
+    int m_zoomExponent = 0;
 };
 
 } // namespace cpx

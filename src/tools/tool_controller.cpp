@@ -14,6 +14,7 @@
 #include <QActionGroup>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -29,12 +30,6 @@ MouseButton buttonOf(const QMouseEvent* event)
     case Qt::RightButton: return MouseButton::Right;
     default: return MouseButton::Middle;
     }
-}
-
-Point pointOf(const QMouseEvent* event)
-{
-    const QPoint at = event->position().toPoint();
-    return {at.x(), at.y()};
 }
 
 } // namespace
@@ -80,7 +75,7 @@ void ToolController::toolClicked(int button)
 void ToolController::pressed(QMouseEvent* event)
 {
     const MouseButton button = buttonOf(event);
-    const Point at = pointOf(event);
+    const Point at = m_widgets.imSine->pictureAt(event->position());
     m_runCommand([&] { tools::mouseDown(m_editor, button, at); });
     showToolState();
 }
@@ -92,7 +87,7 @@ void ToolController::moved(QMouseEvent* event)
     if (drawing)
         m_widgets.imSine->setPicture({});
     try {
-        tools::mouseMove(m_editor, pointOf(event));
+        tools::mouseMove(m_editor, m_widgets.imSine->pictureAt(event->position()));
     } catch (const std::bad_alloc&) {
         showErrorBox(m_window, "Out of memory");
     }
@@ -104,14 +99,14 @@ void ToolController::moved(QMouseEvent* event)
 void ToolController::released(QMouseEvent* event)
 {
     const MouseButton button = buttonOf(event);
-    const Point at = pointOf(event);
+    const Point at = m_widgets.imSine->pictureAt(event->position());
     m_runCommand([&] { tools::mouseUp(m_editor, button, at); });
     showToolState();
 }
 
 void ToolController::overlayMoved(QPoint inPanel)
 {
-    tools::textFollow(m_editor, {inPanel.x(), inPanel.y()});
+    tools::textFollow(m_editor, m_widgets.imSine->pictureAt(m_widgets.imSine->mapFrom(m_widgets.pnlSine, inPanel)));
     showToolState();
 }
 
@@ -148,11 +143,21 @@ void ToolController::showToolState()
             m_imText->show();
             m_imText->raise();
         }
-        m_imText->move(state.textOverlayAt.x, state.textOverlayAt.y);
+        m_imText->setZoom(m_widgets.imSine->zoomExponent());
+        m_imText->move(m_widgets.imSine->mapTo(m_widgets.pnlSine, m_widgets.imSine->viewAt(state.textOverlayAt)));
     } else {
         m_imText->hide();
     }
     holdMouse(state.textPlaced);
+}
+
+void ToolController::pictureChanged()
+{
+    ToolState& state = m_editor.tools();
+    const QPoint pointer = m_widgets.imSine->mapFromGlobal(QCursor::pos());
+    if (!state.textPlaced && !state.dragging && m_widgets.imSine->rect().contains(pointer))
+        state.positionLabels = m_widgets.imSine->pictureAt(pointer);
+    showToolState();
 }
 
 // The application's filter sees every mouse event of the program, also those sent straight

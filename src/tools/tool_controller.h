@@ -53,6 +53,9 @@ public:
     std::optional<TextDesign> designText();
     // Escape: drops a placed text without stamping it.
     void cancelText();
+    // The picture or its zoom changed under the pointer: X and Y show the pixel now under it,
+    // and a placed text keeps to its picture point.
+    void pictureChanged();
 
 protected:
     // While a text is placed, it holds the mouse: moves anywhere make it follow the pointer and

@@ -15,20 +15,48 @@ PictureView::PictureView(QWidget* parent) : QWidget(parent)
 
 void PictureView::setPicture(const Bitmap& picture)
 {
-    m_picture = picture;
+    m_view.setPicture(picture);
+    if (!picture.isEmpty())
+        m_pictureSize = {picture.width(), picture.height()};
     update();
+}
+
+void PictureView::setZoom(int exponent, bool tiled)
+{
+    m_view.setZoom(exponent, tiled);
+    m_zoomExponent = m_view.geometry().zoomExponent;
+    m_tiled = tiled;
+    update();
+}
+
+Point PictureView::pictureAt(QPointF point) const
+{
+    return viewGeometry().pictureAt(point.x(), point.y());
+}
+
+QPoint PictureView::viewAt(Point point) const
+{
+    const Point at = viewGeometry().viewAt(point);
+    return {at.x, at.y};
 }
 
 void PictureView::paintEvent(QPaintEvent* event)
 {
-    if (m_picture.isEmpty())
+    const Bitmap& picture = m_view.picture();
+    if (picture.isEmpty())
         return;
     QPainter painter(this);
-    QImage image = imageView(m_picture);
-    if (m_stretched)
-        painter.drawImage(rect(), image);
-    else
-        painter.drawImage(event->rect().topLeft(), image, event->rect());
+    const QRect area = event->rect();
+    if (m_stretched) {
+        painter.drawImage(rect(), imageView(picture));
+    } else if (m_zoomExponent == 0 && !m_tiled) {
+        painter.drawImage(area.topLeft(), imageView(picture), area);
+    } else {
+        QImage part(area.size(), QImage::Format_RGB32);
+        m_view.paint({area.left(), area.top(), area.right() + 1, area.bottom() + 1}, reinterpret_cast<std::uint32_t*>(part.bits()),
+                     static_cast<std::size_t>(part.bytesPerLine()) / 4, palette().color(QPalette::Window).rgb());
+        painter.drawImage(area.topLeft(), part);
+    }
 }
 
 void PictureView::mousePressEvent(QMouseEvent* event)

@@ -1,22 +1,38 @@
 #pragma once
 
 #include "image/bitmap.h"
+#include "view/zoomed_view.h"
 
 #include <QWidget>
 
 namespace cpx {
 
-// An image control that shows a picture at its natural size. It paints straight from the
-// bitmap's rows; the owner sets its size, since an emptied control keeps the size it had.
+// An image control that shows a picture at its natural size, or zoomed and tiled. At 100 %
+// it paints straight from the bitmap's rows; otherwise only the part asked for, from the
+// engine's zoomed view. The owner sets its size, since an emptied control keeps the size it
+// had.
 class PictureView : public QWidget {
     Q_OBJECT
 public:
     explicit PictureView(QWidget* parent = nullptr);
 
     void setPicture(const Bitmap& picture);
-    const Bitmap& picture() const { return m_picture; }
+    const Bitmap& picture() const { return m_view.picture(); }
     // Thumbnails stretch their picture over the whole control.
     void setStretched(bool stretched) { m_stretched = stretched; }
+
+    // 2^exponent view pixels to the picture pixel; tiled, the picture is repeated around
+    // itself and the centre copy is the picture.
+    void setZoom(int exponent, bool tiled);
+    int zoomExponent() const { return m_zoomExponent; }
+    bool tiled() const { return m_tiled; }
+    // Where the picture lies in the control at its zoom. An emptied control keeps the size of
+    // the picture it had.
+    view::ViewGeometry viewGeometry() const { return {m_pictureSize, m_zoomExponent, m_tiled}; }
+    // The picture pixel under a point of the control: floor((p - origin) / zoom).
+    Point pictureAt(QPointF point) const;
+    // The control's point of a picture point's top-left corner.
+    QPoint viewAt(Point point) const;
 
 signals:
     void mousePressed(QMouseEvent* event);
@@ -30,8 +46,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    Bitmap m_picture;
+    view::ZoomedView m_view;
     bool m_stretched = false;
+    int m_zoomExponent = 0;
+    bool m_tiled = false;
+    Size m_pictureSize;
 };
 
 } // namespace cpx

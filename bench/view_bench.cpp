@@ -1,0 +1,50 @@
+#include "bench_pictures.h"
+#include "view/view_geometry.h"
+#include "view/view_render.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+using namespace cpx;
+
+const Bitmap& bigPicture()
+{
+    static const Bitmap picture = bench::texturedPicture(8192, 8192);
+    return picture;
+}
+
+// One frame of a 1920 x 1080 viewport over the middle of an 8192 x 8192 picture at the zoom
+// 2^range(0), from the shrunk copy the view keeps for zooms below 100 %; range(1) = 1: tiled.
+void ViewFrame(benchmark::State& state)
+{
+    const int exponent = static_cast<int>(state.range(0));
+    const bool tiled = state.range(1) != 0;
+    const view::ViewGeometry geometry{{8192, 8192}, exponent, tiled};
+    const Bitmap source = exponent < 0 ? view::shrunkForView(bigPicture(), -exponent) : bigPicture();
+    const view::ViewPaint paint{&source, exponent > 0 ? 1 << exponent : 1, geometry.origin(), tiled,
+                                exponent >= view::gridZoomExponent, 0xFF808080u};
+    const Size size = geometry.viewSize();
+    const int left = size.width / 2 - 960;
+    const int top = size.height / 2 - 540;
+    std::vector<std::uint32_t> frame(1920 * 1080);
+    for (auto _ : state) {
+        view::renderView(paint, {left, top, left + 1920, top + 1080}, frame.data(), 1920);
+        benchmark::DoNotOptimize(frame.data());
+    }
+}
+
+// Building the shrunk copy for the zoom 2^-range(0), once a picture changes.
+void ViewShrink(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(view::shrunkForView(bigPicture(), static_cast<int>(state.range(0))).bits());
+}
+
+BENCHMARK(ViewFrame)->ArgsProduct({benchmark::CreateDenseRange(view::minZoomExponent, view::maxZoomExponent, 1), {0, 1}})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ViewShrink)->DenseRange(1, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "image/bitmap.h"
+#include "image/geometry.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace cpx::view {
+
+// The picture shrunk 2^level times in each direction, sizes rounded up: each pixel the mean,
+// rounded to nearest, of the block of up to 2^level x 2^level pixels it stands for. The view
+// shows zooms below 100 % from it.
+Bitmap shrunkForView(const Bitmap& picture, int level);
+
+// A part of the view to paint.
+struct ViewPaint {
+    const Bitmap* source = nullptr; // the picture, or its shrunk copy for zooms below 100 %
+    int scale = 1;                  // view pixels to the source pixel along each axis
+    Point origin;                   // the source's top-left corner in the view
+    bool tiled = false;             // the source repeated all round; otherwise background
+    bool grid = false;              // the first row and column of each source pixel marked
+    std::uint32_t background = 0xFF808080;
+};
+
+// Paints the view pixels of `area` into 32-bit pixels 0xFFRRGGBB, `stride` pixels a row, the
+// area's top-left pixel first. Each view pixel shows the source pixel floor((p - origin) /
+// scale). Grid pixels are lightened where dark and darkened where light, so that the edges of
+// the pixels show on any colour.
+void renderView(const ViewPaint& paint, Rect area, std::uint32_t* target, std::size_t stride);
+
+} // namespace cpx::view

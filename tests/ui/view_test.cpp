@@ -1,0 +1,347 @@
+#include "app/main_window.h"
+#include "compose_helpers.h"
+#include "tools/text_designer_dialog.h"
+#include "tools/text_overlay.h"
+#include "ui_helpers.h"
+#include "widgets/picture_view.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCursor>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
+
+using namespace cpx;
+
+namespace {
+
+// Where a test puts the pointer for a picture pixel: a view point inside it.
+using PixelPoint = std::function<QPoint(int x, int y)>;
+
+} // namespace
+
+class ViewTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<MainWindow> window;
+
+    template <typename T>
+    T* child(const char* name)
+    {
+        return test::childNamed<T>(window.get(), name);
+    }
+    PictureView* imSine() { return child<PictureView>("imSine"); }
+    QString text(const char* name) { return child<QLabel>(name)->text(); }
+    const Document& doc() { return window->editor().doc(); }
+    void setPicture(const Bitmap& picture)
+    {
+        window->editor().doc().work = picture;
+        window->editor().doc().showWork();
+        window->refresh();
+    }
+    void newWindow()
+    {
+        window = std::make_unique<MainWindow>();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void chooseTool(const char* button) { QTest::mouseClick(child<QToolButton>(button), Qt::LeftButton); }
+    void drag(const PixelPoint& at, std::initializer_list<QPoint> path)
+    {
+        const QPoint first = *path.begin();
+        const QPoint last = *(path.end() - 1);
+        QTest::mousePress(imSine(), Qt::LeftButton, {}, at(first.x(), first.y()));
+        for (QPoint p : path)
+            QTest::mouseMove(imSine(), at(p.x(), p.y()));
+        QTest::mouseRelease(imSine(), Qt::LeftButton, {}, at(last.x(), last.y()));
+    }
+    void click(const PixelPoint& at, int x, int y)
+    {
+        QTest::mousePress(imSine(), Qt::LeftButton, {}, at(x, y));
+        QTest::mouseRelease(imSine(), Qt::LeftButton, {}, at(x, y));
+    }
+    void scrollToOrigin()
+    {
+        auto* area = child<QScrollArea>("sbPicture");
+        area->horizontalScrollBar()->setValue(0);
+        area->verticalScrollBar()->setValue(0);
+    }
+    // The colour the view shows at a point of imSine.
+    QColor shownAt(QPoint at) { return imSine()->grab(QRect(at, QSize(1, 1))).toImage().pixelColor(0, 0); }
+
+private slots:
+    void init() { newWindow(); }
+    void cleanup() { window.reset(); }
+
+    void viewMenuComesAfterThePartsMenusAndStepsByTwo()
+    {
+        const QList<QAction*> menus = window->menuBar()->actions();
+        QCOMPARE(menus.last()->menu()->objectName(), QString("View1"));
+        QCOMPARE(menus[menus.size() - 2]->menu()->objectName(), QString("Help1"));
+        QStringList items;
+        for (QAction* item : menus.last()->menu()->actions())
+            items << item->text() + "\t" + item->shortcuts().value(0).toString() + " " + item->shortcuts().value(1).toString();
+        QCOMPARE(items, QStringList({"Zoom &In\tCtrl++ Ctrl+=", "Zoom &Out\tCtrl+- ", "&Fit to Window\tCtrl+0 ", "&Actual Size\tCtrl+1 ",
+                                     "\t ", "&Tiled\tCtrl+Shift+T "}));
+
+        QCOMPARE(text("lblZoom"), QString("100 %"));
+        const char* zoomedIn[] = {"200 %", "400 %", "800 %", "1600 %", "3200 %", "3200 %"};
+        for (const char* percent : zoomedIn) {
+            QTest::keyClick(window.get(), Qt::Key_Equal, Qt::ControlModifier);
+            QCOMPARE(text("lblZoom"), QString(percent));
+        }
+        QCOMPARE(imSine()->size(), QSize(256 * 32, 256 * 32));
+        QTest::keyClick(window.get(), Qt::Key_1, Qt::ControlModifier);
+        QCOMPARE(text("lblZoom"), QString("100 %"));
+        const char* zoomedOut[] = {"50 %", "25 %", "12.5 %", "6.25 %", "6.25 %"};
+        for (const char* percent : zoomedOut) {
+            QTest::keyClick(window.get(), Qt::Key_Minus, Qt::ControlModifier);
+            QCOMPARE(text("lblZoom"), QString(percent));
+        }
+        QCOMPARE(imSine()->size(), QSize(16, 16));
+        QTest::keyClick(window.get(), Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(text("lblZoom"), QString("12.5 %"));
+
+        // Fit: the largest step at which the whole picture is in view.
+        QTest::keyClick(window.get(), Qt::Key_0, Qt::ControlModifier);
+        const QSize area = child<QScrollArea>("sbPicture")->viewport()->size();
+        QVERIFY(imSine()->width() <= area.width() && imSine()->height() <= area.height());
+        QVERIFY(imSine()->width() * 2 > area.width() || imSine()->height() * 2 > area.height());
+    }
+
+    void zoomedOutShowsTheMeanAndZoomedInAGrid()
+    {
+        Bitmap picture(64, 64);
+        picture.fill(colors::white);
+        picture.setPixel(0, 0, colors::black);
+        setPicture(picture);
+        child<QAction>("ZoomOut1")->trigger();
+        QCOMPARE(shownAt({0, 0}), QColor(191, 191, 191)); // the mean of its block
+        child<QAction>("ActualSize1")->trigger();
+        for (int i = 0; i < 3; ++i)
+            child<QAction>("ZoomIn1")->trigger();
+        QCOMPARE(text("lblZoom"), QString("800 %"));
+        QCOMPARE(shownAt({8 + 3, 8 + 3}), QColor(Qt::white));
+        QCOMPARE(shownAt({8, 8 + 3}), QColor(255 - 64, 255 - 64, 255 - 64)); // the grid
+        QCOMPARE(shownAt({3, 3}), QColor(Qt::black));
+        child<QAction>("ZoomOut1")->trigger();
+        QCOMPARE(shownAt({4, 4 + 1}), QColor(Qt::white)); // no grid at 400 %
+    }
+
+    // Every tool, the selection and the text: the same pixels at 100 % as at 400 %, where the
+    // pointer may lie anywhere in the pixel's 4 x 4 block.
+    void toolsDrawTheSamePixelsAt100And400Percent()
+    {
+        struct Case {
+            const char* name;
+            std::function<void(ViewTest&, const PixelPoint&)> run;
+        };
+        const Case cases[] = {
+            {"free hand", [](ViewTest& t, const PixelPoint& at) { t.chooseTool("bFree"); t.drag(at, {{10, 10}, {40, 13}, {41, 60}, {3, 30}}); }},
+            {"line", [](ViewTest& t, const PixelPoint& at) { t.chooseTool("bLine"); t.drag(at, {{5, 85}, {105, 7}}); }},
+            {"rectangle", [](ViewTest& t, const PixelPoint& at) { t.chooseTool("bRect"); t.drag(at, {{20, 30}, {90, 77}}); }},
+            {"ellipse", [](ViewTest& t, const PixelPoint& at) { t.chooseTool("bEllip"); t.drag(at, {{100, 20}, {31, 80}}); }},
+            {"flood fill",
+             [](ViewTest& t, const PixelPoint& at) {
+                 t.chooseTool("bRect");
+                 t.drag(at, {{20, 30}, {90, 77}});
+                 t.chooseTool("bFill");
+                 t.click(at, 2, 1);
+             }},
+            {"eyedropper",
+             [](ViewTest& t, const PixelPoint& at) {
+                 t.chooseTool("bEyeDrop");
+                 t.click(at, 77, 33);
+                 t.chooseTool("bLine");
+                 t.drag(at, {{1, 1}, {109, 89}});
+             }},
+            {"selection crop",
+             [](ViewTest& t, const PixelPoint& at) {
+                 t.chooseTool("bSelect");
+                 test::whenDialogShows([](QWidget* dialog) { QTest::mouseClick(dialog->findChild<QPushButton*>("bCrop2"), Qt::LeftButton); });
+                 t.drag(at, {{100, 60}, {13, 17}});
+             }},
+            {"text",
+             [](ViewTest& t, const PixelPoint& at) {
+                 t.chooseTool("bText");
+                 test::whenDialogShows([](QWidget* dialog) {
+                     auto* sizes = dialog->findChild<QComboBox*>("cbFontSize");
+                     sizes->setCurrentIndex(sizes->findText("24"));
+                     QTest::mouseClick(dialog->findChild<QPushButton*>("bOK"), Qt::LeftButton);
+                 });
+                 t.click(at, 30, 40);
+                 QTest::mouseMove(t.imSine(), at(60, 50));
+                 t.click(at, 60, 50);
+             }},
+        };
+        // QTest takes the point (0, 0) for the widget's centre: no case presses there. Small
+        // enough to lie wholly in view at 400 %, as the pointer goes where the picture is.
+        const Bitmap start = test::testPattern(110, 90);
+        for (const Case& c : cases) {
+            Bitmap results[2];
+            for (int zoomed = 0; zoomed < 2; ++zoomed) {
+                newWindow();
+                setPicture(start);
+                if (zoomed) {
+                    child<QAction>("ZoomIn1")->trigger();
+                    child<QAction>("ZoomIn1")->trigger();
+                    scrollToOrigin();
+                    QCOMPARE(imSine()->size(), QSize(440, 360));
+                    QVERIFY(child<QScrollArea>("sbPicture")->viewport()->rect().contains(imSine()->geometry()));
+                }
+                int corner = 0;
+                // At 400 % the pointer visits the corners of the pixel's block in turn.
+                const PixelPoint at = [zoomed, &corner](int x, int y) {
+                    if (!zoomed)
+                        return QPoint(x, y);
+                    ++corner;
+                    return QPoint(4 * x + 3 * (corner & 1), 4 * y + 3 * ((corner >> 1) & 1));
+                };
+                c.run(*this, at);
+                results[zoomed] = doc().work;
+                if (QTest::currentTestFailed())
+                    return;
+            }
+            QVERIFY2(results[0] == results[1], c.name);
+            QVERIFY2(!(results[0] == start), c.name);
+        }
+    }
+
+    void statusBarShowsThePixelUnderThePointerAndThePicture()
+    {
+        setPicture(test::testPattern(100, 80));
+        QCOMPARE(text("lblSize"), QString("100 × 80"));
+        QVERIFY(text("lblSeam").startsWith("Seam "));
+        child<QAction>("ZoomIn1")->trigger();
+        child<QAction>("ZoomIn1")->trigger();
+        scrollToOrigin();
+        QTest::mouseMove(imSine(), {4 * 10 + 3, 4 * 20 + 1});
+        const Rgb color = test::testPattern(100, 80).pixel(10, 20);
+        QCOMPARE(text("lblPosition"), QString("10, 20"));
+        QCOMPARE(text("lblColor"), QString("#%1%2%3  %4, %5, %6")
+                                       .arg(redOf(color), 2, 16, QChar('0'))
+                                       .arg(greenOf(color), 2, 16, QChar('0'))
+                                       .arg(blueOf(color), 2, 16, QChar('0'))
+                                       .toUpper()
+                                       .arg(redOf(color))
+                                       .arg(greenOf(color))
+                                       .arg(blueOf(color)));
+        QCOMPARE(text("lX"), QString("10"));
+        QCOMPARE(text("lY"), QString("20"));
+        // Zoomed under a still pointer, X, Y and the status show the pixel now under it.
+        child<QAction>("ZoomOut1")->trigger();
+        const Point under = imSine()->pictureAt(imSine()->mapFromGlobal(QCursor::pos()));
+        QVERIFY(under.x != 10 || under.y != 20);
+        QCOMPARE(text("lX"), QString::number(under.x));
+        QCOMPARE(text("lY"), QString::number(under.y));
+        QCOMPARE(text("lblPosition"), QString("%1, %2").arg(under.x).arg(under.y));
+        // A flat picture has no seam at all.
+        Bitmap flat(30, 20);
+        flat.fill(colors::white);
+        setPicture(flat);
+        QCOMPARE(text("lblSeam"), QString("Seam 0.0000"));
+        QCOMPARE(text("lblSize"), QString("30 × 20"));
+    }
+
+    void ctrlWheelZoomsAboutThePointer()
+    {
+        setPicture(test::testPattern(600, 500));
+        auto* area = child<QScrollArea>("sbPicture");
+        const QPoint anchor(123, 77);
+        auto wheel = [&](int delta) {
+            QWheelEvent event(anchor, area->viewport()->mapToGlobal(anchor), {}, {0, delta}, Qt::NoButton, Qt::ControlModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(area->viewport(), &event);
+        };
+        auto pixelUnderAnchor = [&] { return imSine()->pictureAt(imSine()->mapFrom(area->viewport(), anchor)); };
+        const Point before = pixelUnderAnchor();
+        wheel(120);
+        QCOMPARE(text("lblZoom"), QString("200 %"));
+        QCOMPARE(pixelUnderAnchor(), before);
+        wheel(120);
+        QCOMPARE(pixelUnderAnchor(), before);
+        wheel(-120);
+        wheel(-120);
+        QCOMPARE(text("lblZoom"), QString("100 %"));
+        QCOMPARE(pixelUnderAnchor(), before);
+        // Without Ctrl the wheel scrolls as before.
+        QWheelEvent plain(anchor, area->viewport()->mapToGlobal(anchor), {}, {0, -120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(area->viewport(), &plain);
+        QCOMPARE(text("lblZoom"), QString("100 %"));
+        QVERIFY(area->verticalScrollBar()->value() > 0);
+    }
+
+    void tiledViewShowsThePictureAtItsEightNeighboursAndFollowsDrawing()
+    {
+        setPicture(test::testPattern(40, 30));
+        child<QAction>("Tiled1")->trigger();
+        QCOMPARE(imSine()->size(), QSize(120, 90));
+        const QImage view = imSine()->grab().toImage();
+        for (int dy : {-1, 0, 1})
+            for (int dx : {-1, 0, 1})
+                for (QPoint p : {QPoint(0, 0), QPoint(39, 29), QPoint(13, 7)})
+                    QCOMPARE(view.pixelColor(40 + 40 * dx + p.x(), 30 + 30 * dy + p.y()), QColor(view.pixelColor(40 + p.x(), 30 + p.y())));
+        const Rgb color = test::testPattern(40, 30).pixel(13, 7);
+        QCOMPARE(view.pixelColor(40 + 13, 30 + 7), QColor(redOf(color), greenOf(color), blueOf(color)));
+
+        // The centre copy is the picture the tools draw on; the copies follow.
+        child<QToolButton>("bFill")->click();
+        QTest::mouseClick(imSine(), Qt::LeftButton, {}, {40 + 13, 30 + 7});
+        QCOMPARE(doc().work.pixel(13, 7), colors::white);
+        const QImage drawn = imSine()->grab().toImage();
+        for (QPoint copy : {QPoint(0, 0), QPoint(80, 60), QPoint(0, 60)})
+            QCOMPARE(drawn.pixelColor(copy + QPoint(13, 7)), QColor(Qt::white));
+        // Zoomed, too.
+        child<QAction>("ZoomIn1")->trigger();
+        QCOMPARE(imSine()->size(), QSize(240, 180));
+        QCOMPARE(imSine()->pictureAt(QPointF(80 + 26, 60 + 15)), (Point{13, 7}));
+        child<QAction>("Tiled1")->trigger();
+        QCOMPARE(imSine()->size(), QSize(80, 60));
+    }
+
+    void floatingPasteAndPlacedTextFollowTheZoom()
+    {
+        setPicture(test::testPattern(256, 256));
+        child<QAction>("ZoomIn1")->trigger();
+        const Bitmap pasted = test::testPattern(20, 10, 5);
+        test::putPictureOnClipboard(pasted);
+        child<QAction>("AsSelection1")->trigger();
+        auto* overlay = child<QWidget>("pPaste");
+        QCOMPARE(overlay->size(), QSize(40, 20));
+        // It starts on the first whole picture pixel in view and keeps to it.
+        const Point place = imSine()->pictureAt(imSine()->mapFromGlobal(overlay->mapToGlobal(QPoint(0, 0))));
+        QCOMPARE(imSine()->mapToGlobal(imSine()->viewAt(place)), overlay->mapToGlobal(QPoint(0, 0)));
+        QTRY_COMPARE(window->windowTitle(), QString("Left: %1 Top: %2").arg(place.x).arg(place.y));
+        child<QAction>("ZoomIn1")->trigger();
+        QCOMPARE(overlay->size(), QSize(80, 40));
+        QCOMPARE(overlay->mapToGlobal(QPoint(0, 0)), imSine()->mapToGlobal(imSine()->viewAt(place)));
+
+        // Dropped where it lies after a drag of ten view pixels: two picture pixels and a half.
+        const QPoint grab = overlay->mapToGlobal(QPoint(5, 5));
+        auto* imPaste = child<PictureView>("imPaste");
+        auto send = [&](QEvent::Type type, QPoint global, Qt::MouseButtons held) {
+            const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent event(type, imPaste->mapFromGlobal(QPointF(global)), QPointF(global), button, held, Qt::NoModifier);
+            QApplication::sendEvent(imPaste, &event);
+        };
+        send(QEvent::MouseButtonPress, grab, Qt::LeftButton);
+        send(QEvent::MouseMove, grab + QPoint(10, 4), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, grab + QPoint(10, 4), Qt::NoButton);
+        send(QEvent::MouseMove, grab + QPoint(11, 4), Qt::NoButton);
+        QVERIFY(!overlay->isVisible());
+        QCOMPARE(doc().work.pixel(place.x + 2, place.y + 1), pasted.pixel(0, 0));
+        QCOMPARE(doc().work.pixel(place.x + 2 + 19, place.y + 1 + 9), pasted.pixel(19, 9));
+    }
+};
+
+QTEST_MAIN(ViewTest)
+#include "view_test.moc"
