@@ -1,11 +1,15 @@
 #include "cli_runner.h"
 #include "codecs/bmp.h"
 #include "codecs/picture_file.h"
+#include "editor/catalogue.h"
 #include "effects/color.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
 
 using namespace cpx;
 using test::runCli;
@@ -136,7 +140,21 @@ TEST(Cli, ListShowsEveryEffectAndCommand)
                              "506 plasma-cloud Graininess=700  [Draw]\n", "- edge-merge 16|8|4  [Image > Seamless]\n",
                              "- 4-way-flip  [Image > Seamless]\n"})
         EXPECT_NE(result.out.find(line), std::string::npos) << line;
-    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 54);
+    // Exactly the catalogue, in its order, then the Seamless commands: one line each,
+    // starting with the ID (- for a command) and the name.
+    std::vector<std::string> expected, listed;
+    for (const EffectInfo& effect : effectCatalogue())
+        expected.push_back(std::to_string(effect.id) + " " + effect.cliName);
+    for (const EffectInfo& command : seamlessCommands())
+        expected.push_back(std::string("- ") + command.cliName);
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string id, name;
+        words >> id >> name;
+        listed.push_back(id + " " + name);
+    }
+    EXPECT_EQ(listed, expected);
 }
 
 TEST(Cli, HelpPrintsUsage)

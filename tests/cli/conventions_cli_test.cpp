@@ -65,6 +65,11 @@ TEST(CliConventions, ErrorsAreOneLineNamingWhatFailed)
         {{"black:8x8"}, 2, "chromaplex-cli: INPUT and OUTPUT are required\n" + tryHelp},
         {{"black:8x8", out, "exchange-color=abc"}, 2,
          "chromaplex-cli: step 1 (exchange-color=abc): 'abc' is not a valid integer value\n" + tryHelp},
+        {{"black:8x8", out, "tint"}, 2, "chromaplex-cli: tint needs one ARG: a colour RRGGBB\n" + tryHelp},
+        {{"black:8x8", out, "tint=blue"}, 2, "chromaplex-cli: tint needs one ARG: a colour RRGGBB\n" + tryHelp},
+        {{"black:8x8", out, "edge-merge=3"}, 2, "chromaplex-cli: edge-merge needs one ARG: 16, 8 or 4\n" + tryHelp},
+        {{"black:8x8", out, "scroll=5"}, 2, "chromaplex-cli: scroll needs two ARGs: AMOUNT,up|down|left|right\n" + tryHelp},
+        {{"black:8x8", out, "scroll=5,upward"}, 2, "chromaplex-cli: scroll needs two ARGs: AMOUNT,up|down|left|right\n" + tryHelp},
         // Failures: the program, then the step or the file, then the editor's own message.
         {{"black:8x8", out, "twist=0"}, 1, "chromaplex-cli: step 1 (twist=0): Floating point division by zero\n"},
         {{"black:8x8", out, "negative", "twist=0"}, 1, "chromaplex-cli: step 2 (twist=0): Floating point division by zero\n"},

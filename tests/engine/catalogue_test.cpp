@@ -1,13 +1,16 @@
 #include "editor/catalogue.h"
 #include "editor/editor.h"
 #include "error.h"
+#include "numeric/random.h"
 #include "test_pictures.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace cpx;
@@ -224,20 +227,6 @@ Value otherValue(const EffectField& field, const Value& start)
     return start;
 }
 
-PanelEdit& editFor(PanelModel& panel, FieldPlace place)
-{
-    switch (place) {
-    case FieldPlace::Second:
-        return panel.amtSecond;
-    case FieldPlace::Third:
-        return panel.peaks2;
-    case FieldPlace::Fourth:
-        return panel.height2;
-    default:
-        return panel.amtMain;
-    }
-}
-
 // Every field of every effect: a value typed into the panel is what Execute stores and what
 // the panel shows again, and every field's ARG text gives its value back.
 TEST(Catalogue, EveryFieldRoundTripsPanelSettingsAndArguments)
@@ -271,7 +260,7 @@ TEST(Catalogue, EveryFieldRoundTripsPanelSettingsAndArguments)
                 const Value value = corrected(field, otherValue(field, start.value_or(Value{})));
                 values.push_back(value);
                 if (onPanel(field.place)) {
-                    PanelEdit& edit = editFor(panel, field.place);
+                    PanelEdit& edit = panel.edit(field.place);
                     ASSERT_TRUE(edit.visible) << field.arg;
                     edit.text = textFromValue(field, otherValue(field, *start));
                 }
@@ -298,6 +287,147 @@ TEST(Catalogue, EveryFieldRoundTripsPanelSettingsAndArguments)
             }
             editor.selectFromTree(info.id, info.treeLabel);
             EXPECT_EQ(shownTexts(panel), shown);
+        }
+    }
+}
+
+namespace {
+
+// The numbers of a range as the help text gives it: "1 - 510", "0.01 - 5.00", "1 - Height",
+// "1 - 7 (Odd)"; Width and Height stand for the picture's.
+struct Range {
+    double low = 0;
+    double high = 0;
+    bool odd = false;
+};
+
+Range parseRange(std::string_view text, Size picture)
+{
+    Range range;
+    const std::size_t dash = text.find(" - ");
+    EXPECT_NE(dash, std::string_view::npos) << text;
+    range.low = std::stod(std::string(text.substr(0, dash)));
+    std::string high(text.substr(dash + 3));
+    if (high.ends_with(" (Odd)")) {
+        range.odd = true;
+        high.resize(high.size() - 6);
+    }
+    range.high = high == "Width" ? picture.width : high == "Height" ? picture.height : std::stod(high);
+    return range;
+}
+
+double number(const Value& value)
+{
+    if (const auto* integer = std::get_if<std::int32_t>(&value))
+        return *integer;
+    return std::get<float>(value);
+}
+
+} // namespace
+
+// The range of a field is the one its effect's help line gives, and its start value lies in
+// it, already corrected.
+TEST(Catalogue, EveryStartValueLiesInTheRangeTheHelpGives)
+{
+    const Size picture{256, 256};
+    for (const EffectInfo& info : effectCatalogue()) {
+        for (const EffectField& field : info.fields) {
+            SCOPED_TRACE(std::string(info.cliName) + " " + field.arg);
+            for (bool usePeaks : {true, false}) {
+                const std::optional<Value> start = startValue(field, usePeaks, picture);
+                if (start) {
+                    EXPECT_EQ(corrected(field, *start), *start);
+                }
+            }
+            if (!*field.range)
+                continue;
+            EXPECT_EQ(std::string(info.helpText), std::string("Range: ") + field.range);
+            const Range range = parseRange(field.range, picture);
+            const double start = number(field.start);
+            EXPECT_GE(start, range.low);
+            EXPECT_LE(start, range.high);
+            if (range.odd) {
+                EXPECT_EQ(std::fmod(start, 2.0), 1.0);
+            }
+        }
+    }
+}
+
+namespace {
+
+// Answers what an effect may ask: the texture dialog with a texture, warnings with OK, the
+// Gradient Designer with OK.
+struct AnsweringHost : Host {
+    Bitmap texture = test::noise(23, 17, 3);
+    bool askMapTexture(TextureDialog& dialog) override
+    {
+        dialog.loadTexture(texture);
+        return true;
+    }
+    bool confirm(const std::string&) override { return true; }
+    bool designGradient(GradientRenderer&, Size) override { return true; }
+};
+
+// A value far enough from `start` to change what any effect makes of it.
+Value changed(const EffectField& field, const Value& start)
+{
+    switch (field.kind) {
+    case FieldKind::Integer: {
+        const std::int32_t value = std::get<std::int32_t>(start);
+        return corrected(field, value + 1 + value / 4);
+    }
+    case FieldKind::Real:
+        return std::get<float>(start) * 1.5f;
+    case FieldKind::Color:
+        return makeRgb(0x20, 0xA0, 0x50);
+    case FieldKind::Choice:
+        return field.choices.front().value == std::get<std::int32_t>(start) ? field.choices.back().value : field.choices.front().value;
+    }
+    return start;
+}
+
+} // namespace
+
+// Each field of every effect and command reaches the code that runs it: with one value
+// changed, the picture comes out different.
+TEST(Catalogue, EveryFieldChangesWhatItsEffectMakes)
+{
+    // Large enough for several of Concentric Rects' copies.
+    const Bitmap picture = test::noise(160, 160, 9);
+    std::vector<const EffectInfo*> everything;
+    for (const EffectInfo& info : effectCatalogue())
+        everything.push_back(&info);
+    for (const EffectInfo& command : seamlessCommands())
+        everything.push_back(&command);
+    auto runWith = [&picture](const EffectInfo& effect, bool usePeaks, const Values& values) {
+        AnsweringHost host;
+        Editor editor(host);
+        editor.loadPicture(picture);
+        editor.setUsePeaks(usePeaks);
+        editor.setPenColor(picture.pixel(10, 10));
+        editor.fillBuffer(test::noise(31, 45, 4));
+        editor.designGradient();
+        randomGenerator().setFixedClock(1234);
+        randomGenerator().setSeed(99);
+        editor.run(effect, values);
+        randomGenerator().setFixedClock(std::nullopt);
+        return editor.doc().work;
+    };
+    for (const EffectInfo* effect : everything) {
+        for (bool usePeaks : {true, false}) {
+            SCOPED_TRACE(std::string(effect->cliName) + (usePeaks ? " peaks" : " wavelength"));
+            // The start values, or for a required field its first choice or a colour.
+            Values start;
+            for (const EffectField& field : effect->fields) {
+                const std::optional<Value> value = startValue(field, usePeaks, {picture.width(), picture.height()});
+                start.push_back(value ? *value : field.kind == FieldKind::Choice ? Value{field.choices.front().value} : Value{makeRgb(200, 10, 90)});
+            }
+            const Bitmap atStart = runWith(*effect, usePeaks, start);
+            for (std::size_t i = 0; i < effect->fields.size(); ++i) {
+                Values other = start;
+                other[i] = changed(effect->fields[i], start[i]);
+                EXPECT_TRUE(runWith(*effect, usePeaks, other) != atStart) << effect->fields[i].arg;
+            }
         }
     }
 }

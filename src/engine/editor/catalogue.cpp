@@ -268,6 +268,15 @@ const char* countWord(std::size_t count)
     return count < std::size(words) ? words[count] : "many";
 }
 
+// A choice's names as words: "16, 8 or 4".
+std::string choiceWords(const EffectField& field)
+{
+    std::string words;
+    for (std::size_t i = 0; i < field.choices.size(); ++i)
+        words += std::string(i == 0 ? "" : i + 1 == field.choices.size() ? " or " : ", ") + field.choices[i].name;
+    return words;
+}
+
 } // namespace
 
 bool EffectInfo::hasPanelFields() const
@@ -392,10 +401,18 @@ std::string argumentsProblem(const EffectInfo& effect, std::span<const std::stri
     }
     if (arguments.size() >= needed && wellFormed)
         return {};
+    // "16, 8 or 4" and "a colour RRGGBB" alone, "AMOUNT,up|down|left|right" in a row.
     std::string names;
     for (std::size_t k = 0; k < needed; ++k) {
         const EffectField& field = effect.fields[order[k]];
-        names += (k == 0 ? "" : ",") + (field.kind == FieldKind::Choice ? listingText(field) : std::string(field.arg));
+        std::string name = field.arg;
+        if (field.kind == FieldKind::Color)
+            name = "a colour " + name;
+        else if (field.kind == FieldKind::Choice && needed > 1)
+            name = listingText(field);
+        else if (field.kind == FieldKind::Choice)
+            name = choiceWords(field);
+        names += (k == 0 ? "" : ",") + name;
     }
     return std::string(effect.cliName) + " needs " + countWord(needed) + " ARG" + (needed == 1 ? "" : "s") + ": " + names;
 }

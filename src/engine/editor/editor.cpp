@@ -29,34 +29,6 @@ void Editor::loadPicture(const Bitmap& picture)
 
 namespace {
 
-PanelEdit& editAt(PanelModel& panel, FieldPlace place)
-{
-    switch (place) {
-    case FieldPlace::Second:
-        return panel.amtSecond;
-    case FieldPlace::Third:
-        return panel.peaks2;
-    case FieldPlace::Fourth:
-        return panel.height2;
-    default:
-        return panel.amtMain;
-    }
-}
-
-PanelLabel& labelAt(PanelModel& panel, FieldPlace place)
-{
-    switch (place) {
-    case FieldPlace::Second:
-        return panel.lblSecond;
-    case FieldPlace::Third:
-        return panel.lblPeaks2;
-    case FieldPlace::Fourth:
-        return panel.lblHeight2;
-    default:
-        return panel.lblMain;
-    }
-}
-
 void showEdit(PanelEdit& edit, std::string text)
 {
     edit.text = std::move(text);
@@ -73,8 +45,17 @@ void showLabel(PanelLabel& label, std::string text)
 
 EffectContext Editor::effectContext()
 {
-    return {m_doc,      m_host,         randomGenerator(), m_penColor,    m_brushColor, m_panel.ckbxPeaks.checked, m_panel.ckbxWrap.checked,
-            m_gradient, m_textureState, bufferFilled(),    m_tables};
+    return {.doc = m_doc,
+            .host = m_host,
+            .random = randomGenerator(),
+            .pen = m_penColor,
+            .brush = m_brushColor,
+            .usePeaks = m_panel.ckbxPeaks.checked,
+            .wrap = m_panel.ckbxWrap.checked,
+            .gradient = m_gradient,
+            .mapTexture = m_textureState,
+            .bufferFilled = bufferFilled(),
+            .tables = m_tables};
 }
 
 EffectOutcome Editor::run(const EffectInfo& effect, const Values& values)
@@ -94,7 +75,7 @@ void Editor::showOutcome(const EffectInfo& effect, const EffectOutcome& outcome)
 {
     if (outcome.limited) {
         const EffectField& field = effect.fields.at(outcome.limited->field);
-        editAt(m_panel, field.place).text = textFromValue(field, outcome.limited->value);
+        m_panel.edit(field.place).text = textFromValue(field, outcome.limited->value);
     }
     if (outcome.gradientDesigned)
         showDesignedGradient();
@@ -120,7 +101,7 @@ std::optional<Values> Editor::valuesFor(const EffectInfo& effect, ValueSource so
             }
             // Each value is stored as soon as it converts, so a later field's error leaves it
             // stored.
-            PanelEdit& edit = editAt(m_panel, field.place);
+            PanelEdit& edit = m_panel.edit(field.place);
             const Value typed = valueFromText(field, edit.text);
             const Value value = corrected(field, typed);
             if (value != typed && correctionShown(field.correction))
@@ -218,8 +199,8 @@ void Editor::showEffectPanel()
                 p.udUDVisible = p.udLRVisible = true;
             if (!onPanel(field.place))
                 continue;
-            showEdit(editAt(p, field.place), textFromValue(field, m_settings.get(field.slotFor(usePeaks))));
-            showLabel(labelAt(p, field.place), field.captionFor(usePeaks));
+            showEdit(p.edit(field.place), textFromValue(field, m_settings.get(field.slotFor(usePeaks))));
+            showLabel(p.label(field.place), field.captionFor(usePeaks));
             if (field.withoutPeaks)
                 p.ckbxPeaks.visible = p.ckbxWrap.visible = true;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/effect_fields.h"
+
 #include <string>
 
 namespace cpx {
@@ -39,6 +41,34 @@ struct PanelModel {
     bool btnDefaultVisible = false;
     // The effect name beside Execute (outside the panel, but rebuilt with it).
     std::string lblEfct;
+
+    // The edit and the label of a field's place on the panel.
+    PanelEdit& edit(FieldPlace place)
+    {
+        switch (place) {
+        case FieldPlace::Second:
+            return amtSecond;
+        case FieldPlace::Third:
+            return peaks2;
+        case FieldPlace::Fourth:
+            return height2;
+        default:
+            return amtMain;
+        }
+    }
+    PanelLabel& label(FieldPlace place)
+    {
+        switch (place) {
+        case FieldPlace::Second:
+            return lblSecond;
+        case FieldPlace::Third:
+            return lblPeaks2;
+        case FieldPlace::Fourth:
+            return lblHeight2;
+        default:
+            return lblMain;
+        }
+    }
 };
 
 namespace panelTexts {
