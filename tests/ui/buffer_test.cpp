@@ -3,6 +3,7 @@
 #include "widgets/picture_view.h"
 
 #include "ui_helpers.h"
+#include "window_fixture.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -59,37 +60,12 @@ QByteArray pngClaiming(std::uint32_t width, std::uint32_t height)
 
 } // namespace
 
-class BufferUiTest : public QObject {
+class BufferUiTest : public test::WindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<MainWindow> window;
-
-    template <typename T>
-    T* child(const char* name)
-    {
-        return test::childNamed<T>(window.get(), name);
-    }
-    QAction* action(const char* name) { return child<QAction>(name); }
-    QString text(const char* name) { return child<QLabel>(name)->text(); }
-    const Document& doc() { return window->editor().doc(); }
-    void setPicture(const Bitmap& picture)
-    {
-        window->editor().doc().work = picture;
-        window->editor().doc().showWork();
-        window->refresh();
-    }
 
 private slots:
-    void init()
-    {
-        QApplication::clipboard()->clear();
-        window = std::make_unique<MainWindow>();
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    }
-    void cleanup() { window.reset(); }
-
     void menusFollowTheClipboardWhenTheyOpen()
     {
         QMenu* edit = child<QMenu>("Edit1");

@@ -1,6 +1,7 @@
 #include "app/effect_tree.h"
 #include "app/main_window.h"
 #include "ui_helpers.h"
+#include "window_fixture.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -18,18 +19,10 @@
 
 using namespace cpx;
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public test::WindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<MainWindow> window;
-
-    template <typename T>
-    T* child(const char* name)
-    {
-        return test::childNamed<T>(window.get(), name);
-    }
-    QString text(const char* name) { return child<QLabel>(name)->text(); }
     Rgb shownPixel(int x, int y) { return window->editor().doc().shown.pixel(x, y); }
     void pressInTree(const QString& label)
     {
@@ -49,14 +42,6 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        window = std::make_unique<MainWindow>();
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    }
-    void cleanup() { window.reset(); }
-
     void startState()
     {
         QCOMPARE(window->windowTitle(), QString("Chromaplex"));

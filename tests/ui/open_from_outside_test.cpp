@@ -4,6 +4,7 @@
 #include "widgets/picture_view.h"
 
 #include "ui_helpers.h"
+#include "window_fixture.h"
 
 #include <QAction>
 #include <QDropEvent>
@@ -58,20 +59,11 @@ void answerErrorBox(std::shared_ptr<QString> message)
 
 } // namespace
 
-class OpenFromOutsideTest : public QObject {
+class OpenFromOutsideTest : public test::WindowFixture {
     Q_OBJECT
 
-private:
-    std::unique_ptr<MainWindow> window;
-    QTemporaryDir folder;
+private:    QTemporaryDir folder;
 
-    template <typename T>
-    T* child(const char* name)
-    {
-        return test::childNamed<T>(window.get(), name);
-    }
-    const Document& doc() { return window->editor().doc(); }
-    QString label(const char* name) { return child<QLabel>(name)->text(); }
     QString file(const char* name, const Bitmap& picture)
     {
         QString path = folder.filePath(name);
@@ -88,14 +80,6 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        window = std::make_unique<MainWindow>();
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    }
-    void cleanup() { window.reset(); }
-
     void commandLineTakesOneFileHelpAndVersion()
     {
         struct Case {
@@ -143,11 +127,11 @@ private slots:
         const QString path = file("start.bmp", testPattern(30, 20));
         window->runCommand([&] { window->editor().openFile(path.toStdString()); });
         QCOMPARE(child<PictureView>("imSine")->picture(), testPattern(30, 20));
-        QCOMPARE(label("lWidth"), QString("30"));
-        QCOMPARE(label("lHeight"), QString("20"));
+        QCOMPARE(text("lWidth"), QString("30"));
+        QCOMPARE(text("lHeight"), QString("20"));
         // The undo snapshot holds the start picture and Reset the opened one.
         child<QAction>("Undo1")->trigger();
-        QCOMPARE(label("lWidth"), QString("256"));
+        QCOMPARE(text("lWidth"), QString("256"));
         child<QAction>("Reset1")->trigger();
         QCOMPARE(doc().work, testPattern(30, 20));
     }
@@ -159,7 +143,7 @@ private slots:
         const std::string missing = folder.filePath("missing.bmp").toStdString();
         window->runCommand([&] { window->editor().openFile(missing); });
         QCOMPARE(*message, QString::fromStdString("Cannot open file " + missing + ": No such file or directory."));
-        QCOMPARE(label("lWidth"), QString("256"));
+        QCOMPARE(text("lWidth"), QString("256"));
         QCOMPARE(doc().work.pixel(0, 0), colors::black);
     }
 
@@ -170,12 +154,12 @@ private slots:
         QWidget* picture = child<QScrollArea>("sbPicture");
         QVERIFY(dragAndDrop(window.get(), centreOf(window.get(), picture), {QUrl::fromLocalFile(first)}));
         QCOMPARE(child<PictureView>("imSine")->picture(), testPattern(40, 10, 1));
-        QCOMPARE(label("lWidth"), QString("40"));
+        QCOMPARE(text("lWidth"), QString("40"));
         // Anywhere in the picture area, also beside a small picture.
         const QPoint corner = picture->mapTo(window.get(), QPoint(picture->width() - 5, picture->height() - 5));
         QVERIFY(dragAndDrop(window.get(), corner, {QUrl::fromLocalFile(second)}));
         QCOMPARE(doc().orig, testPattern(12, 34, 2));
-        QCOMPARE(label("lHeight"), QString("34"));
+        QCOMPARE(text("lHeight"), QString("34"));
         // As with File > Open, Undo goes back to the picture before the last opening.
         child<QAction>("Undo1")->trigger();
         QCOMPARE(doc().work, testPattern(40, 10, 1));
@@ -205,7 +189,7 @@ private slots:
         QCOMPARE(child<PictureView>("imBuffer")->picture(), testPattern(9, 7, 4));
         QVERIFY(child<QAction>("PasteBuffertoImage1")->isEnabled());
         // The picture and its undo snapshot are not touched.
-        QCOMPARE(label("lWidth"), QString("256"));
+        QCOMPARE(text("lWidth"), QString("256"));
         QCOMPARE(doc().undo.width(), 256);
         QCOMPARE(doc().work.pixel(0, 0), colors::black);
 
@@ -226,7 +210,7 @@ private slots:
         // The effect tree and the Gradient thumbnail are no places to drop a file.
         QVERIFY(!dragAndDrop(window.get(), centreOf(window.get(), child<QWidget>("TreeView1")), {QUrl::fromLocalFile(path)}));
         QVERIFY(!dragAndDrop(window.get(), centreOf(window.get(), child<QWidget>("frGrad")), {QUrl::fromLocalFile(path)}));
-        QCOMPARE(label("lWidth"), QString("256"));
+        QCOMPARE(text("lWidth"), QString("256"));
         QVERIFY(doc().buffer.isEmpty());
     }
 };

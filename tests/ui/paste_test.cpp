@@ -4,6 +4,7 @@
 #include "widgets/picture_view.h"
 
 #include "ui_helpers.h"
+#include "window_fixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -22,26 +23,10 @@
 using namespace cpx;
 using test::testPattern;
 
-class PasteUiTest : public QObject {
+class PasteUiTest : public test::WindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<MainWindow> window;
-
-    template <typename T>
-    T* child(const char* name, QObject* parent = nullptr)
-    {
-        return test::childNamed<T>(parent ? parent : window.get(), name);
-    }
-    QAction* action(const char* name) { return child<QAction>(name); }
-    QString text(const char* name) { return child<QLabel>(name)->text(); }
-    const Document& doc() { return window->editor().doc(); }
-    void setPicture(const Bitmap& picture)
-    {
-        window->editor().doc().work = picture;
-        window->editor().doc().showWork();
-        window->refresh();
-    }
 
     // Mouse events on the overlay's picture at a screen position, as the window system sends
     // them: during a drag they keep going to the picture that was pressed.
@@ -58,15 +43,6 @@ private:
     QPoint pictureOriginOnScreen() { return child<QWidget>("pnlSine")->mapToGlobal(QPoint(0, 0)); }
 
 private slots:
-    void init()
-    {
-        QApplication::clipboard()->clear();
-        window = std::make_unique<MainWindow>();
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    }
-    void cleanup() { window.reset(); }
-
     void replaceImageWithCtrlV()
     {
         test::putPictureOnClipboard(testPattern(300, 200));

@@ -4,6 +4,7 @@
 #include "widgets/picture_view.h"
 
 #include "ui_helpers.h"
+#include "window_fixture.h"
 
 #include <QAction>
 #include <QLabel>
@@ -15,24 +16,10 @@
 using namespace cpx;
 using test::testPattern;
 
-class TextureUiTest : public QObject {
+class TextureUiTest : public test::WindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<MainWindow> window;
-
-    template <typename T>
-    static T* child(QObject* parent, const char* name)
-    {
-        return test::childNamed<T>(parent, name);
-    }
-    const Document& doc() { return window->editor().doc(); }
-    void setPicture(const Bitmap& picture)
-    {
-        window->editor().doc().work = picture;
-        window->editor().doc().showWork();
-        window->refresh();
-    }
     static Bitmap filled(int width, int height, Rgb color)
     {
         Bitmap picture(width, height);
@@ -41,14 +28,6 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        window = std::make_unique<MainWindow>();
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    }
-    void cleanup() { window.reset(); }
-
     void dialogLayout()
     {
         test::whenDialogShows("fTexture", [](QWidget* dialog) {
@@ -64,20 +43,20 @@ private slots:
                                        Place{"Label2", {14, 72, 130, 78}}, Place{"Bevel1", {160, 8, 121, 121}},
                                        Place{"imTexture", {168, 16, 105, 105}}, Place{"BitBtn1", {58, 160, 75, 25}},
                                        Place{"BitBtn2", {170, 160, 75, 25}}})
-                QCOMPARE(child<QWidget>(dialog, place.name)->geometry(), place.rect);
-            QCOMPARE(child<QPushButton>(dialog, "bLoadTexur")->text(), QString("Load New Texture..."));
-            QCOMPARE(child<QPushButton>(dialog, "bUseBufr")->text(), QString("Use Buffer as Texture"));
-            QCOMPARE(child<QLabel>(dialog, "Label2")->text(),
+                QCOMPARE(test::childNamed<QWidget>(dialog, place.name)->geometry(), place.rect);
+            QCOMPARE(test::childNamed<QPushButton>(dialog, "bLoadTexur")->text(), QString("Load New Texture..."));
+            QCOMPARE(test::childNamed<QPushButton>(dialog, "bUseBufr")->text(), QString("Use Buffer as Texture"));
+            QCOMPARE(test::childNamed<QLabel>(dialog, "Label2")->text(),
                      QString("Textures must be grayscaled.  The image you select will be automatically converted to gray scale "
                              "and sized to match the current Image."));
-            QCOMPARE(child<QLabel>(dialog, "Label1")->text(), QString("Texture"));
-            QCOMPARE(child<QLabel>(dialog, "Label1")->pos(), QPoint(200, 136));
-            QVERIFY(child<PictureView>(dialog, "imTexture")->picture().isEmpty());
-            QTest::mouseClick(child<QPushButton>(dialog, "BitBtn2"), Qt::LeftButton);
+            QCOMPARE(test::childNamed<QLabel>(dialog, "Label1")->text(), QString("Texture"));
+            QCOMPARE(test::childNamed<QLabel>(dialog, "Label1")->pos(), QPoint(200, 136));
+            QVERIFY(test::childNamed<PictureView>(dialog, "imTexture")->picture().isEmpty());
+            QTest::mouseClick(test::childNamed<QPushButton>(dialog, "BitBtn2"), Qt::LeftButton);
         });
         QTest::keyClick(window.get(), Qt::Key_F2, Qt::ControlModifier);
         QCOMPARE(window->editor().curEffect(), 213);
-        QCOMPARE(child<QLabel>(window.get(), "lblEfct")->text(), QString("Map Texture"));
+        QCOMPARE(child<QLabel>("lblEfct")->text(), QString("Map Texture"));
     }
 
     void okWithoutATextureSaysWhy()
@@ -85,13 +64,13 @@ private slots:
         setPicture(filled(8, 8, colors::white));
         QString message;
         test::whenDialogShows("fTexture", [](QWidget* dialog) {
-            QTest::mouseClick(child<QPushButton>(dialog, "BitBtn1"), Qt::LeftButton);
+            QTest::mouseClick(test::childNamed<QPushButton>(dialog, "BitBtn1"), Qt::LeftButton);
         });
         test::whenDialogShows("MessageBox", [&message](QWidget* box) {
             message = qobject_cast<QMessageBox*>(box)->text();
             test::clickMessageBoxButton(box, QMessageBox::Ok);
         });
-        child<QAction>(window.get(), "MapTexture1")->trigger();
+        child<QAction>("MapTexture1")->trigger();
         QCOMPARE(message, QString("There is no texture to map.  Load a texture or use the Buffer as texture, then try again."));
         QCOMPARE(doc().work, filled(8, 8, colors::white));
     }
@@ -111,21 +90,21 @@ private slots:
 
         Bitmap first, afterLoad, afterUseBuffer;
         test::whenDialogShows("fTexture", [&](QWidget* dialog) {
-            first = child<PictureView>(dialog, "imTexture")->picture();
-            QTest::mouseClick(child<QPushButton>(dialog, "bUseBufr"), Qt::LeftButton);
-            afterUseBuffer = child<PictureView>(dialog, "imTexture")->picture();
+            first = test::childNamed<PictureView>(dialog, "imTexture")->picture();
+            QTest::mouseClick(test::childNamed<QPushButton>(dialog, "bUseBufr"), Qt::LeftButton);
+            afterUseBuffer = test::childNamed<PictureView>(dialog, "imTexture")->picture();
             QString filter;
             test::whenDialogShows("OPD1", [&filter, &path](QWidget* files) {
                 filter = qobject_cast<QFileDialog*>(files)->nameFilters().join("|");
                 qobject_cast<QFileDialog*>(files)->selectFile(path);
                 QMetaObject::invokeMethod(files, "accept");
             });
-            QTest::mouseClick(child<QPushButton>(dialog, "bLoadTexur"), Qt::LeftButton);
-            afterLoad = child<PictureView>(dialog, "imTexture")->picture();
+            QTest::mouseClick(test::childNamed<QPushButton>(dialog, "bLoadTexur"), Qt::LeftButton);
+            afterLoad = test::childNamed<PictureView>(dialog, "imTexture")->picture();
             QCOMPARE(filter, QString("BMP,JPG (*.bmp;*.jpg) (*.bmp *.jpg)|PNG Image File (*.png) (*.png)"));
-            QTest::mouseClick(child<QPushButton>(dialog, "BitBtn1"), Qt::LeftButton);
+            QTest::mouseClick(test::childNamed<QPushButton>(dialog, "BitBtn1"), Qt::LeftButton);
         });
-        child<QAction>(window.get(), "MapTexture1")->trigger();
+        child<QAction>("MapTexture1")->trigger();
         Bitmap greyBuffer(2, 1);
         greyBuffer.setPixel(0, 0, makeRgb(150, 150, 150));
         greyBuffer.setPixel(1, 0, colors::white);
@@ -134,7 +113,7 @@ private slots:
         QCOMPARE(afterLoad, filled(2, 1, makeRgb(28, 28, 28)));
         // The loaded file is the texture: 100 x sin(28 / 255) x 1.8 = 19.7.
         QCOMPARE(doc().work, filled(2, 1, makeRgb(20, 20, 20)));
-        QCOMPARE(child<PictureView>(window.get(), "imSine")->picture(), doc().work);
+        QCOMPARE(child<PictureView>("imSine")->picture(), doc().work);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "widgets/cursors.h"
 #include "ui_helpers.h"
 #include "widgets/picture_view.h"
+#include "window_fixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -25,19 +26,11 @@
 
 using namespace cpx;
 
-class ToolsTest : public QObject {
+class ToolsTest : public test::WindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<MainWindow> window;
-
-    template <typename T>
-    T* child(const char* name)
-    {
-        return test::childNamed<T>(window.get(), name);
-    }
     QWidget* imSine() { return child<QWidget>("imSine"); }
-    QString text(const char* name) { return child<QLabel>(name)->text(); }
     const Bitmap& shown() { return window->editor().doc().shown; }
     const Bitmap& work() { return window->editor().doc().work; }
 
@@ -116,14 +109,6 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        window = std::make_unique<MainWindow>();
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    }
-    void cleanup() { window.reset(); }
-
     void toolButtonsSetTheToolStateHintAndCursor()
     {
         struct Case {
