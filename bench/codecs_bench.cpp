@@ -1,6 +1,7 @@
 #include "bench_pictures.h"
 #include "codecs/bmp.h"
 #include "codecs/jpeg.h"
+#include "codecs/png.h"
 #include "error.h"
 
 #include "../tests/support/bmp_builder.h"
@@ -98,6 +99,27 @@ void JpegDecode(benchmark::State& state)
     }
 }
 
+void PngEncode(benchmark::State& state)
+{
+    const Bitmap picture = sourceOf(state);
+    std::size_t size = 0;
+    for (auto _ : state) {
+        Bytes file = encodePng(picture);
+        size = file.size();
+        benchmark::DoNotOptimize(file.data());
+    }
+    state.counters["MiB"] = static_cast<double>(size) / (1 << 20);
+}
+
+void PngDecode(benchmark::State& state)
+{
+    const Bytes file = encodePng(sourceOf(state));
+    for (auto _ : state) {
+        Bitmap picture = decodePng(file);
+        benchmark::DoNotOptimize(picture.bits());
+    }
+}
+
 BENCHMARK(BmpEncode)->Apply(pictureArgs);
 BENCHMARK(BmpDecode24)->Apply(pictureArgs);
 BENCHMARK(BmpDecode8)->Apply(pictureArgs);
@@ -106,6 +128,8 @@ BENCHMARK(BmpDecode32)->Apply(pictureArgs);
 BENCHMARK(BmpDecode32Bitfields)->Apply(pictureArgs);
 BENCHMARK(JpegEncode)->Apply(pictureArgs);
 BENCHMARK(JpegDecode)->Apply(pictureArgs);
+BENCHMARK(PngEncode)->Apply(pictureArgs);
+BENCHMARK(PngDecode)->Apply(pictureArgs);
 
 // ---- Hostile files: a few bytes that claim the largest picture the limit allows. Their data is
 // far too little for such a picture, so they are refused before it is allocated.

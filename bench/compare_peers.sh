@@ -131,6 +131,7 @@ export MAGICK_CONFIGURE_PATH="$work/magick"
 
 in_bmp="$work/in.bmp"
 in_jpg="$work/in.jpg"
+in_png="$work/in.png"
 in_ppm="$work/in.ppm"
 if [[ -x "$picture_tool" ]]; then
     "$picture_tool" $side $side "$in_bmp"
@@ -138,15 +139,18 @@ else
     "$cli" --seed 1 "black:${side}x${side}" "$in_bmp" gradient color-noise sinewave-both
 fi
 "$cli" "$in_bmp" "$in_jpg"
+"$cli" "$in_bmp" "$in_png"
 "$VIPS" copy "$in_bmp" "$in_ppm"
 printf '3 3 8 0\n-1 -1 -1\n-1 16 -1\n-1 -1 -1\n' >"$work/sharpen.mat"
 picture_bytes=$(stat -c %s "$in_bmp")
 
 # ---- The operations
 #
-# name | per-pixel (1 when within 3 x the copy floor is a target) | our arguments after the
+# name | kind (1: per-pixel, within 3 x the copy floor is a target; f: a codec of the peers'
+# own libraries, where being the fastest is the target; 0: any other) | our arguments after the
 # input and output | ImageMagick | GraphicsMagick | vips on BMP | vips on PPM. IN, OUT and the
-# extension are filled in per tool; "-" means the peer has no such operation.
+# extension are filled in per tool (INJ, INP: the JPEG and PNG input); "-" means the peer has
+# no such operation.
 operations=(
 "copy (read + write)|1|in.bmp out.bmp|IN OUT.bmp|convert IN OUT.bmp|copy IN.bmp OUT.bmp|copy IN.ppm OUT.ppm"
 "negate|1|in.bmp out.bmp negative|IN -negate OUT.bmp|convert IN -negate OUT.bmp|invert IN.bmp OUT.bmp|invert IN.ppm OUT.ppm"
@@ -169,12 +173,17 @@ operations=(
 "plasma|0|--seed 1 black:4096x4096 out.bmp plasma-cloud|-size 4096x4096 plasma:fractal OUT.bmp|convert -size 4096x4096 plasma:fractal OUT.bmp|-|-"
 "JPEG decode|0|in.jpg out.bmp|INJ OUT.bmp|convert INJ OUT.bmp|copy INJ OUT.bmp|copy INJ OUT.ppm"
 "JPEG encode q90|0|in.bmp out.jpg|IN -quality 90 -sampling-factor 2x2 OUT.jpg|convert IN -quality 90 -sampling-factor 2x2 OUT.jpg|copy IN.bmp OUT.jpg[Q=90,subsample-mode=on]|copy IN.ppm OUT.jpg[Q=90,subsample-mode=on]"
+"PNG decode|f|in.png out.bmp|INP OUT.bmp|convert INP OUT.bmp|copy INP OUT.bmp|copy INP OUT.ppm"
+"PNG encode|f|in.bmp out.png|IN OUT.png|convert IN OUT.png|copy IN.bmp OUT.png|copy IN.ppm OUT.png"
+"PNG encode, level 1 and Up|f|in.bmp out.png|IN -quality 12 OUT.png|convert IN -quality 12 OUT.png|copy IN.bmp OUT.png[compression=1,filter=up]|copy IN.ppm OUT.png[compression=1,filter=up]"
+"PNG read + write|f|in.png out.png|INP OUT.png|convert INP OUT.png|copy INP OUT.png|-"
 )
 
 # A peer's arguments with the files filled in.
 fill() { # text, output stem
     local text=$1 stem=$2
     text=${text//INJ/$in_jpg}
+    text=${text//INP/$in_png}
     text=${text//IN.bmp/$in_bmp}
     text=${text//IN.ppm/$in_ppm}
     text=${text//IN/$in_bmp}
@@ -187,6 +196,7 @@ ours_args() { # our arguments, output stem
     local text=$1 stem=$2
     text=${text//in.bmp/$in_bmp}
     text=${text//in.jpg/$in_jpg}
+    text=${text//in.png/$in_png}
     text=${text//out./$stem.}
     echo "$text"
 }
@@ -242,7 +252,7 @@ for line in "${operations[@]}"; do
     done
     # Checksum against the one-thread run, and the peak memory of one run.
     rm -f "$out"/*
-    ext=bmp; [[ "$ours" == *out.jpg* ]] && ext=jpg
+    ext=bmp; [[ "$ours" == *out.jpg* ]] && ext=jpg; [[ "$ours" == *out.png* ]] && ext=png
     env CHROMAPLEX_THREADS=1 $cli $(ours_args "$ours" "$out/one") >/dev/null 2>&1
     "$TIME" -f %M -o "$work/json/$index.rss" $cli $(ours_args "$ours" "$out/all") >/dev/null 2>&1
     one=$(sha256sum <"$out/one.$ext" | cut -c1-16)
@@ -253,7 +263,17 @@ for line in "${operations[@]}"; do
         [[ $reference_sum == "$one" ]] || { say "  differs from the reference: $name"; one="reference $reference_sum"; }
     fi
     output_bytes=$(stat -c %s "$out/all.$ext")
-    printf '%s\n%s\n%s\n%s\n%s\n' "$name" "$perpixel" "$one" "$all" "$output_bytes" >"$work/json/$index.info"
+    # What the peers' PNG files weigh beside ours.
+    sizes="ours=$output_bytes"
+    if [[ $ext == png ]]; then
+        for i in "${!peer_names[@]}"; do
+            ${peer_commands[$i]} >/dev/null 2>&1 || true
+            written=$(ls "$out"/{im,gm,vb,vp}.png 2>/dev/null | head -1)
+            [[ -n "$written" ]] && sizes+=" ${peer_names[$i]}=$(stat -c %s "$written")"
+            rm -f "$out"/{im,gm,vb,vp}.png
+        done
+    fi
+    printf '%s\n%s\n%s\n%s\n%s\n%s\n' "$name" "$perpixel" "$one" "$all" "$output_bytes" "$sizes" >"$work/json/$index.info"
     rm -f "$out"/*
 done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -277,6 +297,7 @@ def medians(*paths):
 
 floor = medians(os.path.join(folder, "floor.json"))["cp"]
 rows = []
+png_sizes = []
 failures = 0
 indices = sorted(int(os.path.basename(p).split(".")[0]) for p in glob.glob(os.path.join(folder, "*.info")))
 
@@ -284,7 +305,9 @@ def ms(value):
     return "—" if value is None else f"{value * 1000:.0f}"
 
 for i in indices:
-    name, perpixel, one, all_, output_bytes = open(os.path.join(folder, f"{i}.info")).read().split("\n")[:5]
+    name, perpixel, one, all_, output_bytes, sizes = open(os.path.join(folder, f"{i}.info")).read().split("\n")[:6]
+    if " " in sizes:
+        png_sizes.append(f"{name}: " + ", ".join(f"{k} {int(v) / 2**20:.1f}" for k, v in (p.split("=") for p in sizes.split())))
     many = medians(*(os.path.join(folder, f"{i}.all.{g}.json") for g in ("ours", "peers")))
     single = medians(*(os.path.join(folder, f"{i}.one.{g}.json") for g in ("ours", "peers")))
     rss = int(open(os.path.join(folder, f"{i}.rss")).read().split()[-1]) * 1024
@@ -295,7 +318,7 @@ for i in indices:
     checks = []
     ok = lambda flag: "yes" if flag else "**NO**"
     ratio = ours / fastest
-    checks.append(ratio <= 0.25)
+    checks.append(ratio < 1 if perpixel == "f" else ratio <= 0.25)
     vips_ppm = many.get("vips-ppm")
     if vips_ppm is not None:
         checks.append(ours <= vips_ppm)
@@ -333,10 +356,14 @@ lines.append("|" + "|".join("---" for _ in header) + "|")
 for row in rows:
     lines.append("| " + " | ".join(row) + " |")
 lines.append("")
-lines.append("Targets: ours <= 0.25 x the fastest peer on BMP (IM, GM, vips BMP); ours <= vips on PPM where vips has the "
+lines.append("Targets: ours <= 0.25 x the fastest peer on BMP (IM, GM, vips BMP), for the PNG rows faster than every peer; "
+             "ours <= vips on PPM where vips has the "
              "operation; the per-pixel rows <= 3 x cp; with one thread, ours < the fastest peer with one thread; "
              "the output equals the one-thread output; peak RSS < 5 x the picture (or the larger result).")
 lines.append(f"Rows meeting every target: {len(rows) - failures} of {len(rows)}.")
+if png_sizes:
+    lines.append("")
+    lines.append("PNG files written, MiB: " + "; ".join(png_sizes) + ".")
 text = "\n".join(lines)
 print(text)
 if markdown:

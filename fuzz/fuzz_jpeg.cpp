@@ -3,5 +3,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return fuzzOneInput([](std::span<const std::uint8_t> file, std::uint64_t limit) { return cpx::decodeJpeg(file, limit); }, data, size);
+    fuzzOneInput([](std::span<const std::uint8_t> file, std::uint64_t limit) { return cpx::decodeJpeg(file, limit); }, data, size);
+    return 0;
 }

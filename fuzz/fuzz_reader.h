@@ -7,26 +7,37 @@
 #include <cstdlib>
 #include <span>
 
-// Fuzzing keeps pictures small so that every run is quick; the size checks themselves are the
-// same code at any limit. 2^22 pixels is 2048 x 2048.
-inline constexpr std::uint64_t fuzzPixelLimit = std::uint64_t{1} << 22;
+// Fuzzing keeps pictures small so that every run is quick: the size checks are the same code
+// at any limit, and every row and pixel rule runs on a 256 x 256 picture as on a large one.
+inline constexpr std::uint64_t fuzzPixelLimit = std::uint64_t{1} << 16;
 
-// One fuzz input through a reader: a refusal is fine, anything else must be a picture within
-// the limit whose every byte can be read.
+// A picture a reader gives back must be within the limit and have every byte readable, so
+// that the sanitizers see any row that was not all there.
+inline void checkPicture(const cpx::Bitmap& picture, std::uint64_t limit = fuzzPixelLimit)
+{
+    if (picture.isEmpty() || static_cast<std::uint64_t>(picture.width()) * static_cast<std::uint64_t>(picture.height()) > limit)
+        std::abort();
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < picture.byteCount(); ++i)
+        sum += picture.bits()[i];
+    volatile unsigned sink = sum;
+    (void)sink;
+}
+
+// One fuzz input through a reader: a refusal is fine, anything else must pass checkPicture.
+// Gives the picture, or an empty one after a refusal.
 template <typename Decode>
-int fuzzOneInput(Decode decode, const std::uint8_t* data, std::size_t size)
+cpx::Bitmap fuzzOneInput(Decode decode, const std::uint8_t* data, std::size_t size)
 {
     try {
         cpx::Bitmap picture = decode(std::span<const std::uint8_t>(data, size), fuzzPixelLimit);
-        if (picture.isEmpty() || static_cast<std::uint64_t>(picture.width()) * static_cast<std::uint64_t>(picture.height()) > fuzzPixelLimit)
-            std::abort();
-        // Every byte is read, so the sanitizers see any row that was not all there.
-        unsigned sum = 0;
-        for (std::size_t i = 0; i < picture.byteCount(); ++i)
-            sum += picture.bits()[i];
-        volatile unsigned sink = sum;
-        (void)sink;
+        checkPicture(picture);
+        return picture;
     } catch (const cpx::Error&) {
+        return {};
     }
-    return 0;
 }
+
+// The same bytes through the file reader, which must give the same picture. Only for files the
+// memory reader took within the fuzzing limit: the file reader has the full limit.
+void checkFileReader(const std::uint8_t* data, std::size_t size, const char* extension, const cpx::Bitmap& fromMemory);

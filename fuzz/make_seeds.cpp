@@ -1,11 +1,14 @@
-// Writes a small seed corpus for the fuzz targets: a BMP of every kind the reader knows and
-// JPEG files of every layout (baseline, grayscale, inks, progressive, one scan a component).
+// Writes a small seed corpus for the fuzz targets: a BMP of every kind the reader knows, JPEG
+// files of every layout (baseline, grayscale, inks, progressive, one scan a component), PNG
+// files of every colour type, depth and interlacing, clipboard offers and round-trip pictures.
 
 #include "codecs/bmp.h"
 #include "codecs/jpeg.h"
+#include "codecs/png.h"
 
 #include "../tests/support/bmp_builder.h"
 #include "../tests/support/jpeg_builder.h"
+#include "../tests/support/png_builder.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -114,6 +117,90 @@ void jpegSeeds(const fs::path& folder)
     save(folder, "rgb.jpg", writeJpeg(rgb));
 }
 
+PngLayout pngOf(std::uint8_t colorType, std::uint8_t depth, std::uint8_t interlace)
+{
+    PngLayout layout;
+    layout.width = 9;
+    layout.height = 7;
+    layout.colorType = colorType;
+    layout.bitDepth = depth;
+    layout.interlace = interlace;
+    const std::uint32_t top = (1u << depth) - 1;
+    const int channels = pngChannels(colorType);
+    for (std::uint32_t i = 0; i < layout.width * layout.height * static_cast<std::uint32_t>(channels); ++i)
+        layout.samples.push_back(static_cast<std::uint16_t>((i * 2654435761u >> 7) & top));
+    if (colorType == 3)
+        for (std::uint32_t i = 0; i <= top; ++i)
+            layout.palette.push_back({static_cast<std::uint8_t>(i * 40), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 7)});
+    return layout;
+}
+
+void pngSeeds(const fs::path& folder)
+{
+    const std::pair<std::uint8_t, std::vector<std::uint8_t>> kinds[] = {
+        {0, {1, 2, 4, 8, 16}}, {2, {8, 16}}, {3, {1, 2, 4, 8}}, {4, {8, 16}}, {6, {8, 16}}};
+    for (const auto& [type, depths] : kinds)
+        for (std::uint8_t depth : depths)
+            for (std::uint8_t interlace : {0, 1}) {
+                const std::string name = "type" + std::to_string(type) + "-" + std::to_string(depth) + (interlace ? "-adam7" : "") + ".png";
+                save(folder, name, assemblePng(pngOf(type, depth, interlace)));
+            }
+    PngLayout grey = pngOf(0, 8, 0);
+    grey.transparency = {0, 7};
+    save(folder, "grey-trns.png", assemblePng(grey));
+    PngLayout rgb = pngOf(2, 16, 0);
+    rgb.transparency = {0, 1, 0, 2, 0, 3};
+    save(folder, "rgb16-trns.png", assemblePng(rgb));
+    PngLayout palette = pngOf(3, 4, 1);
+    palette.transparency = {0, 128, 255};
+    palette.idatPiece = 16;
+    palette.extraChunks = {{"gAMA", {0, 0, 0xB1, 0x8F}}, {"tEXt", {'a', 0, 'b'}}};
+    save(folder, "palette-trns-pieces.png", assemblePng(palette));
+    Bitmap picture(21, 13);
+    for (int y = 0; y < 13; ++y)
+        for (int x = 0; x < 21; ++x)
+            picture.setPixel(x, y, makeRgb(x * 12, y * 19, (x ^ y) * 9));
+    save(folder, "ours.png", encodePng(picture));
+}
+
+// The clipboard target takes a first byte: odd for encoded data, even for an image of the
+// program's own (format, width, height, then pixels).
+void clipboardSeeds(const fs::path& folder)
+{
+    auto encoded = [](const Bytes& file) {
+        Bytes offer = {1};
+        offer.insert(offer.end(), file.begin(), file.end());
+        return offer;
+    };
+    Bitmap picture(6, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            picture.setPixel(x, y, makeRgb(x * 40, y * 60, 200));
+    save(folder, "bmp", encoded(encodeBmp(picture)));
+    save(folder, "jpeg", encoded(encodeJpeg(picture)));
+    save(folder, "png-rgba", encoded(assemblePng(pngOf(6, 8, 0))));
+    save(folder, "png-rgba16-adam7", encoded(assemblePng(pngOf(6, 16, 1))));
+    const std::string ppm = "P6\n3 2\n255\n";
+    Bytes ppmFile(ppm.begin(), ppm.end());
+    for (int i = 0; i < 18; ++i)
+        ppmFile.push_back(static_cast<std::uint8_t>(i * 14));
+    save(folder, "ppm", encoded(ppmFile));
+    for (std::uint8_t format : {3, 4, 5, 6, 17, 18, 27, 28, 29, 32, 33}) {
+        Bytes own = {0, static_cast<std::uint8_t>(format - 1), 5, 3};
+        for (int i = 0; i < 64; ++i)
+            own.push_back(static_cast<std::uint8_t>(i * 37 + 11));
+        save(folder, "own-format-" + std::to_string(format), own);
+    }
+}
+
+// The round-trip target takes a width, a height and the pixels to repeat.
+void roundTripSeeds(const fs::path& folder)
+{
+    save(folder, "one-pixel", {0, 0, 0, 10, 20, 30});
+    save(folder, "odd-rows", {6, 0x50, 4, 1, 2, 3, 250, 128, 7, 9});
+    save(folder, "wide-565", {0xFF, 0x8F, 1, 0, 255, 0, 17});
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -125,5 +212,8 @@ int main(int argc, char** argv)
     fs::path out = argv[1];
     bmpSeeds(out / "bmp");
     jpegSeeds(out / "jpeg");
+    pngSeeds(out / "png");
+    clipboardSeeds(out / "clipboard");
+    roundTripSeeds(out / "round_trip");
     return 0;
 }
