@@ -7,9 +7,10 @@
 #include <cstdlib>
 #include <span>
 
-// Fuzzing keeps pictures small so that every run is quick: the size checks are the same code
-// at any limit, and every row and pixel rule runs on a 256 x 256 picture as on a large one.
-inline constexpr std::uint64_t fuzzPixelLimit = std::uint64_t{1} << 16;
+// Fuzzing keeps pictures small so that every run is quick (a fresh picture is zeroed, and at
+// 2^16 pixels that alone held the targets near 2,000 runs a second): the size checks are the
+// same code at any limit, and every row and pixel rule runs on 64 x 64 pixels as on a million.
+inline constexpr std::uint64_t fuzzPixelLimit = std::uint64_t{1} << 12;
 
 // A picture a reader gives back must be within the limit and have every byte readable, so
 // that the sanitizers see any row that was not all there.

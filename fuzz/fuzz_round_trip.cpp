@@ -1,6 +1,6 @@
-// A picture made from the input is written in every format and read back: BMP and PNG must
-// give it back exactly, 16-bit BMP its top bits, JPEG a picture of the same size; the file
-// writer and reader must agree with the codecs in memory.
+// A picture made from the input is written in one of the formats and read back: BMP and PNG
+// must give it back exactly, 16-bit BMP its top bits, JPEG a picture of the same size; the
+// file writer and reader must agree with the codecs in memory.
 
 #include "codecs/bmp.h"
 #include "codecs/bmp16.h"
@@ -35,19 +35,25 @@ void require(bool condition)
         std::abort();
 }
 
-// Width and height from the first three bytes (at most fuzzPixelLimit pixels), the pixels from
-// the rest, repeated; then a JPEG quality and a 16-bit layout from what is left.
+// One format an input: running every format on each would make a run four times slower and
+// find nothing more, as the fuzzer picks each way as often.
+enum class Way { Bmp, Bmp16, Jpeg, Png };
+
+// The first three bytes: width - 1; the way (bits 0-1), the 16-bit layout (bit 2) and the
+// JPEG quality (bits 3-7); height - 1, within fuzzPixelLimit pixels. Then the pixels, repeated.
 struct Input {
     cpx::Bitmap picture;
-    int quality;
+    Way way;
     cpx::Bmp16Layout layout;
+    int quality;
 };
 
 Input inputOf(const std::uint8_t* data, std::size_t size)
 {
-    const int width = 1 + ((data[0] | (data[1] & 0x0F) << 8));          // 1 ... 4096
-    const int height = std::max(1, std::min<int>(1 + data[2], static_cast<int>(fuzzPixelLimit / static_cast<std::uint64_t>(width))));
-    Input input{cpx::Bitmap::forOverwrite(width, height), 1 + (data[1] >> 4) * 99 / 15, data[1] & 0x80 ? cpx::Bmp16Layout::Rgb565 : cpx::Bmp16Layout::Rgb555};
+    const int width = 1 + data[0];
+    const int height = std::min<int>(1 + data[2], static_cast<int>(fuzzPixelLimit / static_cast<std::uint64_t>(width)));
+    Input input{cpx::Bitmap::forOverwrite(width, height), static_cast<Way>(data[1] & 3),
+                data[1] & 4 ? cpx::Bmp16Layout::Rgb565 : cpx::Bmp16Layout::Rgb555, 1 + (data[1] >> 3) * 99 / 31};
     const std::uint8_t* pixels = data + 3;
     const std::size_t count = size - 3;
     std::size_t at = 0;
@@ -59,6 +65,26 @@ Input inputOf(const std::uint8_t* data, std::size_t size)
     return input;
 }
 
+// The file reader's way in for the bytes a writer made.
+cpx::Bitmap readBack(const char* name, std::span<const std::uint8_t> file)
+{
+    const std::string path = scratchPath(name);
+    cpx::writeFileAtomically(path, file, cpx::Durability::KeepOld);
+    cpx::Bitmap read = cpx::readPictureFile(path);
+    ::unlink(path.c_str());
+    return read;
+}
+
+// The file writer's pieces through the file reader.
+cpx::Bitmap writtenAndRead(const char* name, const cpx::Bitmap& picture, cpx::PictureFormat format, int quality)
+{
+    const std::string path = scratchPath(name);
+    cpx::writePictureFile(path, picture, format, cpx::Durability::KeepOld, quality);
+    cpx::Bitmap read = cpx::readPictureFile(path);
+    ::unlink(path.c_str());
+    return read;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -68,29 +94,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Input input = inputOf(data, size);
     const cpx::Bitmap& picture = input.picture;
 
-    require(cpx::decodeBmp(cpx::encodeBmp(picture)) == picture);
-    require(cpx::decodePng(cpx::encodePng(picture)) == picture);
-
-    // 16 bits keep the top 5 (6) bits of a channel, scaled back to the full range; once more
-    // changes nothing.
-    const cpx::Bitmap reduced = cpx::decodeBmp(cpx::encodeBmp16(picture, input.layout));
-    require(cpx::decodeBmp(cpx::encodeBmp16(reduced, input.layout)) == reduced);
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < 3 * picture.width(); ++x)
-            require(std::abs(reduced.row(y)[x] - picture.row(y)[x]) <= 8);
-
-    const std::vector<std::uint8_t> jpeg = cpx::encodeJpeg(picture, input.quality);
-    const cpx::Bitmap decoded = cpx::decodeJpeg(jpeg);
-    require(decoded.width() == picture.width() && decoded.height() == picture.height());
-
-    // Through files: the writer's pieces and the readers' own ways in.
-    for (auto [name, format] : {std::pair{"picture.bmp", cpx::PictureFormat::Bmp}, std::pair{"picture.png", cpx::PictureFormat::Png},
-                                std::pair{"picture.jpg", cpx::PictureFormat::Jpeg}}) {
-        const std::string path = scratchPath(name);
-        cpx::writePictureFile(path, picture, format, cpx::Durability::KeepOld, input.quality);
-        const cpx::Bitmap read = cpx::readPictureFile(path);
-        ::unlink(path.c_str());
-        require(format == cpx::PictureFormat::Jpeg ? read == decoded : read == picture);
+    switch (input.way) {
+    case Way::Bmp: {
+        const std::vector<std::uint8_t> file = cpx::encodeBmp(picture);
+        require(cpx::decodeBmp(file) == picture);
+        require(writtenAndRead("picture.bmp", picture, cpx::PictureFormat::Bmp, input.quality) == picture);
+        break;
+    }
+    case Way::Bmp16: {
+        // 16 bits keep the top 5 (6) bits of a channel, scaled back to the full range; once
+        // more changes nothing.
+        const std::vector<std::uint8_t> file = cpx::encodeBmp16(picture, input.layout);
+        const cpx::Bitmap reduced = cpx::decodeBmp(file);
+        require(reduced.width() == picture.width() && reduced.height() == picture.height());
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < 3 * picture.width(); ++x)
+                require(std::abs(reduced.row(y)[x] - picture.row(y)[x]) <= 8);
+        require(cpx::decodeBmp(cpx::encodeBmp16(reduced, input.layout)) == reduced);
+        require(readBack("picture16.bmp", file) == reduced);
+        break;
+    }
+    case Way::Jpeg: {
+        const cpx::Bitmap decoded = cpx::decodeJpeg(cpx::encodeJpeg(picture, input.quality));
+        require(decoded.width() == picture.width() && decoded.height() == picture.height());
+        require(writtenAndRead("picture.jpg", picture, cpx::PictureFormat::Jpeg, input.quality) == decoded);
+        break;
+    }
+    case Way::Png: {
+        require(cpx::decodePng(cpx::encodePng(picture)) == picture);
+        require(writtenAndRead("picture.png", picture, cpx::PictureFormat::Png, input.quality) == picture);
+        break;
+    }
     }
     return 0;
 }

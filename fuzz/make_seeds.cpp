@@ -115,6 +115,9 @@ void jpegSeeds(const fs::path& folder)
     JpegLayout rgb;
     rgb.stored = JCS_RGB;
     save(folder, "rgb.jpg", writeJpeg(rgb));
+    JpegLayout manyScans;
+    manyScans.scans = jpegMaxScans + 1;
+    save(folder, "too-many-scans.jpg", writeJpeg(manyScans));
 }
 
 PngLayout pngOf(std::uint8_t colorType, std::uint8_t depth, std::uint8_t interlace)
@@ -161,6 +164,40 @@ void pngSeeds(const fs::path& folder)
         for (int x = 0; x < 21; ++x)
             picture.setPixel(x, y, makeRgb(x * 12, y * 19, (x ^ y) * 9));
     save(folder, "ours.png", encodePng(picture));
+
+    // What a careful reader refuses, or takes in spite of how it looks.
+    const Bytes good = assemblePng(pngOf(2, 8, 0));
+    const std::size_t idatAt = 8 + 25;
+    auto patched = [](Bytes file, std::size_t at) {
+        file[at] ^= 0x40;
+        return file;
+    };
+    auto cut = [](const Bytes& file, std::size_t size) { return Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size)); };
+    save(folder, "bad-crc-header.png", patched(good, 8 + 8 + 13));
+    save(folder, "bad-crc-data.png", patched(good, good.size() - 12 - 1));
+    save(folder, "truncated-idat.png", cut(good, idatAt + 30));
+    save(folder, "no-iend.png", cut(good, good.size() - 12));
+    auto claiming = [](std::uint32_t width, std::uint32_t height, const Bytes& compressed) {
+        PngLayout layout;
+        layout.width = width;
+        layout.height = height;
+        return assemblePng(layout, compressed);
+    };
+    const Bytes someData = zlibCompress(Bytes(4000, 0), 9);
+    save(folder, "huge-width.png", claiming(70000, 1, someData));
+    save(folder, "huge-area.png", claiming(16384, 16385, someData));
+    save(folder, "bomb-too-short.png", claiming(16000, 16000, someData));
+    // Flat rows at zlib's best: an honest bomb within the fuzzing limit.
+    save(folder, "flat-64.png", claiming(64, 64, zlibCompress(Bytes(64 * (1 + 3 * 64), 0), 9)));
+    Bytes text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
+    const Bytes packed = zlibCompress(Bytes(std::size_t{1} << 20, 'a'), 9);
+    text.insert(text.end(), packed.begin(), packed.end());
+    PngLayout chunkBomb = pngOf(6, 8, 0);
+    chunkBomb.extraChunks = {{"zTXt", text}, {"iCCP", text}};
+    save(folder, "ztxt-iccp-bomb.png", assemblePng(chunkBomb));
+    PngLayout critical = pngOf(0, 8, 0);
+    critical.extraChunks = {{"CRIT", {1}}};
+    save(folder, "unknown-critical.png", assemblePng(critical));
 }
 
 // The clipboard target takes a first byte: odd for encoded data, even for an image of the
@@ -185,6 +222,18 @@ void clipboardSeeds(const fs::path& folder)
     for (int i = 0; i < 18; ++i)
         ppmFile.push_back(static_cast<std::uint8_t>(i * 14));
     save(folder, "ppm", encoded(ppmFile));
+    // Sizes that must be refused before anything that large is made, and a null image of our own.
+    Bytes hugeBmp = encodeBmp(picture);
+    for (std::size_t at : {18, 22})
+        for (std::size_t i = 0; i < 4; ++i)
+            hugeBmp[at + i] = static_cast<std::uint8_t>(20000 >> (8 * i));
+    save(folder, "bmp-huge", encoded(hugeBmp));
+    PngLayout hugePng = pngOf(2, 8, 0);
+    Bytes hugePngFile = assemblePng(hugePng);
+    const Bytes hugeHeader = pngChunk("IHDR", pngHeader(30000, 30000, 8, 2, 0));
+    std::copy(hugeHeader.begin(), hugeHeader.end(), hugePngFile.begin() + 8);
+    save(folder, "png-huge", encoded(hugePngFile));
+    save(folder, "own-null", {0, 4, 0, 3});
     for (std::uint8_t format : {3, 4, 5, 6, 17, 18, 27, 28, 29, 32, 33}) {
         Bytes own = {0, static_cast<std::uint8_t>(format - 1), 5, 3};
         for (int i = 0; i < 64; ++i)
@@ -193,12 +242,18 @@ void clipboardSeeds(const fs::path& folder)
     }
 }
 
-// The round-trip target takes a width, a height and the pixels to repeat.
+// The round-trip target takes a width, the way (BMP, 16-bit BMP, JPEG, PNG) with its layout or
+// quality, a height and the pixels to repeat.
 void roundTripSeeds(const fs::path& folder)
 {
-    save(folder, "one-pixel", {0, 0, 0, 10, 20, 30});
-    save(folder, "odd-rows", {6, 0x50, 4, 1, 2, 3, 250, 128, 7, 9});
-    save(folder, "wide-565", {0xFF, 0x8F, 1, 0, 255, 0, 17});
+    save(folder, "bmp-one-pixel", {0, 0, 0, 10, 20, 30});
+    save(folder, "bmp-odd-rows", {6, 0, 4, 1, 2, 3, 250, 128, 7, 9});
+    save(folder, "bmp16-555", {9, 1, 5, 255, 7, 128, 64, 3});
+    save(folder, "bmp16-565", {4, 5, 2, 0, 255, 31, 33});
+    save(folder, "jpeg-best", {17, 0xFA, 16, 12, 200, 90, 45});
+    save(folder, "jpeg-worst", {32, 0x02, 8, 255, 0, 0, 0, 255});
+    save(folder, "png-wide", {0xFF, 3, 1, 0, 255, 0, 17});
+    save(folder, "png-tall", {2, 3, 0xFF, 5, 6, 7, 8});
 }
 
 } // namespace
