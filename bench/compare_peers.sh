@@ -268,8 +268,11 @@ for line in "${operations[@]}"; do
     if [[ $ext == png ]]; then
         for i in "${!peer_names[@]}"; do
             ${peer_commands[$i]} >/dev/null 2>&1 || true
-            written=$(ls "$out"/{im,gm,vb,vp}.png 2>/dev/null | head -1)
-            [[ -n "$written" ]] && sizes+=" ${peer_names[$i]}=$(stat -c %s "$written")"
+            written=""
+            for candidate in "$out"/{im,gm,vb,vp}.png; do
+                if [[ -f $candidate ]]; then written=$candidate; break; fi
+            done
+            if [[ -n "$written" ]]; then sizes+=" ${peer_names[$i]}=$(stat -c %s "$written")"; fi
             rm -f "$out"/{im,gm,vb,vp}.png
         done
     fi

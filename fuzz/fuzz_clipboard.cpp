@@ -3,7 +3,6 @@
 // becomes 24 bits with transparency composited over white.
 
 #include "fuzz_reader.h"
-#include "image/picture_limits.h"
 #include "widgets/clipboard_picture.h"
 
 #include <QCoreApplication>
@@ -53,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         mime.setImageData(image);
     }
     try {
-        std::optional<cpx::Bitmap> picture = cpx::pictureFromMimeData(mime);
+        std::optional<cpx::Bitmap> picture = cpx::pictureFromMimeData(mime, fuzzPixelLimit);
         if (picture)
-            checkPicture(*picture, cpx::maxPicturePixels);
+            checkPicture(*picture);
     } catch (const cpx::Error&) {
     }
     return 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <string>
 
 // Fuzzing keeps pictures small so that every run is quick (a fresh picture is zeroed, and at
 // 2^16 pixels that alone held the targets near 2,000 runs a second): the size checks are the
@@ -38,6 +39,9 @@ cpx::Bitmap fuzzOneInput(Decode decode, const std::uint8_t* data, std::size_t si
         return {};
     }
 }
+
+// A path for a scratch file in a folder of the process's own, removed when the process ends.
+std::string fuzzScratchPath(const char* name);
 
 // The same bytes through the file reader, which must give the same picture. Only for files the
 // memory reader took within the fuzzing limit: the file reader has the full limit.

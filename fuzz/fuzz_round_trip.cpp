@@ -11,23 +11,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <unistd.h>
 
 namespace {
-
-std::string scratchPath(const char* name)
-{
-    static const std::string folder = [] {
-        std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-        std::string pattern = (base / "chromaplex-round-trip-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        return pattern;
-    }();
-    return folder + "/" + name;
-}
 
 void require(bool condition)
 {
@@ -68,7 +55,7 @@ Input inputOf(const std::uint8_t* data, std::size_t size)
 // The file reader's way in for the bytes a writer made.
 cpx::Bitmap readBack(const char* name, std::span<const std::uint8_t> file)
 {
-    const std::string path = scratchPath(name);
+    const std::string path = fuzzScratchPath(name);
     cpx::writeFileAtomically(path, file, cpx::Durability::KeepOld);
     cpx::Bitmap read = cpx::readPictureFile(path);
     ::unlink(path.c_str());
@@ -78,7 +65,7 @@ cpx::Bitmap readBack(const char* name, std::span<const std::uint8_t> file)
 // The file writer's pieces through the file reader.
 cpx::Bitmap writtenAndRead(const char* name, const cpx::Bitmap& picture, cpx::PictureFormat format, int quality)
 {
-    const std::string path = scratchPath(name);
+    const std::string path = fuzzScratchPath(name);
     cpx::writePictureFile(path, picture, format, cpx::Durability::KeepOld, quality);
     cpx::Bitmap read = cpx::readPictureFile(path);
     ::unlink(path.c_str());

@@ -29,7 +29,7 @@ Bitmap converted(const QImage& image)
 
 } // namespace
 
-std::optional<Bitmap> pictureFromMimeData(const QMimeData& data)
+std::optional<Bitmap> pictureFromMimeData(const QMimeData& data, std::uint64_t pixelLimit)
 {
     if (!data.hasImage())
         return std::nullopt;
@@ -43,11 +43,11 @@ std::optional<Bitmap> pictureFromMimeData(const QMimeData& data)
         if (!reader.canRead())
             continue;
         const QSize size = reader.size();
-        if (size.isValid() && !pictureSizeAllowed(size.width(), size.height()))
+        if (size.isValid() && !pictureSizeAllowed(size.width(), size.height(), pixelLimit))
             tooLarge(size);
         const QImage image = reader.read();
         if (!image.isNull()) {
-            if (!pictureSizeAllowed(image.width(), image.height()))
+            if (!pictureSizeAllowed(image.width(), image.height(), pixelLimit))
                 tooLarge(image.size());
             return converted(image);
         }
@@ -56,7 +56,7 @@ std::optional<Bitmap> pictureFromMimeData(const QMimeData& data)
     const QImage image = qvariant_cast<QImage>(data.imageData());
     if (image.isNull())
         return std::nullopt;
-    if (!pictureSizeAllowed(image.width(), image.height()))
+    if (!pictureSizeAllowed(image.width(), image.height(), pixelLimit))
         tooLarge(image.size());
     return converted(image);
 }
