@@ -177,18 +177,12 @@ void pngSeeds(const fs::path& folder)
     save(folder, "bad-crc-data.png", patched(good, good.size() - 12 - 1));
     save(folder, "truncated-idat.png", cut(good, idatAt + 30));
     save(folder, "no-iend.png", cut(good, good.size() - 12));
-    auto claiming = [](std::uint32_t width, std::uint32_t height, const Bytes& compressed) {
-        PngLayout layout;
-        layout.width = width;
-        layout.height = height;
-        return assemblePng(layout, compressed);
-    };
     const Bytes someData = zlibCompress(Bytes(4000, 0), 9);
-    save(folder, "huge-width.png", claiming(70000, 1, someData));
-    save(folder, "huge-area.png", claiming(16384, 16385, someData));
-    save(folder, "bomb-too-short.png", claiming(16000, 16000, someData));
+    save(folder, "huge-width.png", pngClaiming(70000, 1, someData));
+    save(folder, "huge-area.png", pngClaiming(16384, 16385, someData));
+    save(folder, "bomb-too-short.png", pngClaiming(16000, 16000, someData));
     // Flat rows at zlib's best: an honest bomb within the fuzzing limit.
-    save(folder, "flat-64.png", claiming(64, 64, zlibCompress(Bytes(64 * (1 + 3 * 64), 0), 9)));
+    save(folder, "flat-64.png", pngClaiming(64, 64, zlibCompress(Bytes(64 * (1 + 3 * 64), 0), 9)));
     Bytes text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
     const Bytes packed = zlibCompress(Bytes(std::size_t{1} << 20, 'a'), 9);
     text.insert(text.end(), packed.begin(), packed.end());

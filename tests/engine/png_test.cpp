@@ -245,27 +245,21 @@ TEST(PngRead, DamagedFilesAreRefused)
 
 TEST(PngRead, HugeClaimsAreRefusedBeforeAllocating)
 {
-    auto claiming = [](std::uint32_t width, std::uint32_t height, const Bytes& compressed) {
-        PngLayout layout;
-        layout.width = width;
-        layout.height = height;
-        return assemblePng(layout, compressed);
-    };
     const Bytes someData = zlibCompress(Bytes(4000, 0), 9);
     PixelMemory::releaseCache();
     PixelMemory::resetPeak();
     const std::size_t before = PixelMemory::liveBytes();
-    EXPECT_EQ(decodeError(claiming(70000, 1, someData)), "PNG error: image width exceeds user limit");
-    EXPECT_EQ(decodeError(claiming(16384, 16385, someData)), "PNG error: image too large (16384 x 16385 pixels)");
-    EXPECT_EQ(decodeError(claiming(100, 100, someData), 9999), "PNG error: image too large (100 x 100 pixels)");
+    EXPECT_EQ(decodeError(pngClaiming(70000, 1, someData)), "PNG error: image width exceeds user limit");
+    EXPECT_EQ(decodeError(pngClaiming(16384, 16385, someData)), "PNG error: image too large (16384 x 16385 pixels)");
+    EXPECT_EQ(decodeError(pngClaiming(100, 100, someData), 9999), "PNG error: image too large (100 x 100 pixels)");
     // Within the limits, but a few bytes cannot inflate to 768 MB even at deflate's best.
-    EXPECT_EQ(decodeError(claiming(16000, 16000, someData)), "PNG error: IDAT stream too short");
+    EXPECT_EQ(decodeError(pngClaiming(16000, 16000, someData)), "PNG error: IDAT stream too short");
     EXPECT_EQ(PixelMemory::peakLiveBytes(), before);
 
     // A flat picture compressed as far as zlib goes is no bomb: it opens.
     const std::uint32_t side = 1024;
     Bytes rows(static_cast<std::size_t>(side) * (1 + 3 * side), 0);
-    const Bytes flat = claiming(side, side, zlibCompress(rows, 9));
+    const Bytes flat = pngClaiming(side, side, zlibCompress(rows, 9));
     ASSERT_LT(flat.size() * 1000, rows.size());
     EXPECT_EQ(decodePng(flat), Bitmap(side, side));
 }

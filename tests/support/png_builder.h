@@ -156,4 +156,13 @@ inline Bytes assemblePng(const PngLayout& layout, const Bytes& compressed)
 
 inline Bytes assemblePng(const PngLayout& layout) { return assemblePng(layout, zlibCompress(pngScanlines(layout), layout.level)); }
 
+// An RGB file whose header claims a picture of this size around the given compressed data.
+inline Bytes pngClaiming(std::uint32_t width, std::uint32_t height, const Bytes& compressed)
+{
+    PngLayout layout;
+    layout.width = width;
+    layout.height = height;
+    return assemblePng(layout, compressed);
+}
+
 } // namespace cpx::testing
