@@ -666,3 +666,79 @@ TEST(StoredBitsPerPixel, ReadFromTheHeaderOfEachKind)
         }
     }
 }
+
+TEST(ClaimedPictureSize, ReadFromTheHeaderOfEachKind)
+{
+    auto bmp = [](std::uint32_t headerSize, std::int32_t width, std::int32_t height, std::uint32_t compression = 0) {
+        cpx::testing::BmpLayout layout;
+        layout.headerSize = headerSize;
+        layout.width = width;
+        layout.height = height;
+        layout.compression = compression;
+        if (compression == 1) {
+            layout.bitCount = 8;
+            layout.palette = {{0, 0, 0}};
+            layout.pixels = cpx::testing::rle::join({cpx::testing::rle::run(255, 0), cpx::testing::rle::endOfBitmap()});
+        }
+        return cpx::testing::assembleBmp(layout);
+    };
+    auto jpeg = [](int width, int height, int scans) {
+        cpx::testing::JpegLayout layout;
+        layout.width = width;
+        layout.height = height;
+        layout.scans = scans;
+        return cpx::testing::writeJpeg(layout);
+    };
+    struct Case {
+        const char* name;
+        Bytes head;
+        std::optional<std::pair<std::int64_t, std::int64_t>> size;
+    };
+    const Case cases[] = {
+        {"BMP", encodeBmp(sample(7, 5)), std::pair{7, 5}},
+        {"BMP top-down", bmp(40, 3, -2), std::pair{3, 2}},
+        {"BMP, OS/2 header", bmp(12, 300, 2), std::pair{300, 2}},
+        // A few bytes of run-length code claiming the largest picture the editor takes.
+        {"BMP RLE8 claiming 16384 x 16384", bmp(40, 16384, 16384, 1), std::pair{16384, 16384}},
+        {"JPEG", encodeJpeg(sample(7, 5)), std::pair{7, 5}},
+        {"JPEG progressive", jpeg(33, 17, 4), std::pair{33, 17}},
+        {"PNG", encodePng(sample(7, 5)), std::pair{7, 5}},
+        {"neither", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}, std::nullopt},
+        {"BMP cut short", {'B', 'M', 0, 0}, std::nullopt},
+        {"JPEG without a frame", {0xFF, 0xD8, 0xFF, 0xFE, 0x00, 0x04, 'h', 'i', 0xFF, 0xD9}, std::nullopt},
+        {"PNG cut short", Bytes(cpx::testing::pngSignature()), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<ClaimedSize> claim = claimedPictureSize(c.head);
+        ASSERT_EQ(claim.has_value(), c.size.has_value()) << c.name;
+        if (claim) {
+            EXPECT_EQ(claim->width, c.size->first) << c.name;
+            EXPECT_EQ(claim->height, c.size->second) << c.name;
+        }
+    }
+}
+
+// A bounded read takes a picture of the bound and refuses one pixel more, of each kind.
+TEST_F(PictureFiles, APixelLimitRefusesLargerPicturesOfEachKind)
+{
+    const Bitmap picture = sample(20, 10);
+    cpx::testing::BmpLayout rle;
+    rle.width = 20;
+    rle.height = 10;
+    rle.bitCount = 8;
+    rle.compression = 1;
+    rle.palette = {{0, 0, 0}};
+    rle.pixels = cpx::testing::rle::join({cpx::testing::rle::run(20, 0), cpx::testing::rle::endOfBitmap()});
+    const std::pair<const char*, Bytes> files[] = {
+        {"plain.bmp", encodeBmp(picture)},
+        {"rle.bmp", cpx::testing::assembleBmp(rle)},
+        {"picture.jpg", encodeJpeg(picture)},
+        {"picture.png", encodePng(picture)},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        put(name, bytes);
+        EXPECT_EQ(readPictureFile(path(name), 200).width(), 20);
+        EXPECT_FALSE(errorOf([&] { readPictureFile(path(name), 199); }).empty());
+    }
+}

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "codecs/picture_file.h"
 #include "codecs/png.h"
+#include "../support/bmp_builder.h"
 #include "ui_helpers.h"
 
 #include <QFileDialog>
@@ -9,6 +10,9 @@
 #include <QListView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <fstream>
 
 using namespace cpx;
 
@@ -57,7 +61,11 @@ private slots:
             QModelIndex item;
             QTRY_VERIFY_WITH_TIMEOUT((item = fileIndex(list, "red.bmp")).isValid(), 5000);
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
-            caption = dialog->findChild<QLabel*>("lblPreview")->text();
+            // The picture is decoded off the GUI thread: the click returns before it is shown.
+            auto* label = dialog->findChild<QLabel*>("lblPreview");
+            QVERIFY(label->text().isEmpty());
+            QTRY_VERIFY(!label->text().isEmpty());
+            caption = label->text();
             hadPixmap = !dialog->findChild<QLabel*>("imPreview")->pixmap().isNull();
             QCOMPARE(files->selectedFiles(), QStringList{path});
             QMetaObject::invokeMethod(files, "accept");
@@ -69,6 +77,68 @@ private slots:
         QCOMPARE(window.editor().doc().work.width(), 64);
         QCOMPARE(window.findChild<QLabel*>("lWidth")->text(), QString("64"));
         QCOMPARE(window.findChild<QLabel*>("lHeight")->text(), QString("40"));
+    }
+
+    // A file claiming a picture larger than the preview decodes shows the claimed size alone,
+    // and a preview still being decoded when the selection moves on is dropped.
+    void previewIsBoundedAndFollowsTheSelection()
+    {
+        QTemporaryDir folder;
+        // 1,080 bytes of run-length code claiming 16384 x 16384.
+        testing::BmpLayout bomb;
+        bomb.width = 16384;
+        bomb.height = 16384;
+        bomb.bitCount = 8;
+        bomb.compression = 1;
+        bomb.palette.assign(256, {0, 0, 0});
+        bomb.pixels = testing::rle::endOfBitmap();
+        const testing::Bytes bombFile = testing::assembleBmp(bomb);
+        QCOMPARE(bombFile.size(), std::size_t{1080});
+        std::ofstream(folder.filePath("bomb.bmp").toStdString(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bombFile.data()), static_cast<std::streamsize>(bombFile.size()));
+        writePictureFile(folder.filePath("large.bmp").toStdString(), Bitmap(3000, 2000), PictureFormat::Bmp);
+        writePictureFile(folder.filePath("small.bmp").toStdString(), Bitmap(64, 40), PictureFormat::Bmp);
+
+        MainWindow window;
+        window.show();
+        QString bombCaption;
+        bool bombPixmap = true;
+        QStringList captions;
+        test::whenDialogShows([&](QWidget* dialog) {
+            auto* files = qobject_cast<QFileDialog*>(dialog);
+            files->setDirectory(folder.path());
+            auto* list = dialog->findChild<QListView*>("listView");
+            auto* caption = dialog->findChild<QLabel*>("lblPreview");
+            auto* picture = dialog->findChild<QLabel*>("imPreview");
+            auto click = [&](const char* name) {
+                QModelIndex item;
+                QTRY_VERIFY_WITH_TIMEOUT((item = fileIndex(list, name)).isValid(), 5000);
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
+            };
+            click("bomb.bmp");
+            QTRY_VERIFY(!caption->text().isEmpty());
+            bombCaption = caption->text();
+            bombPixmap = !picture->pixmap().isNull();
+
+            // Every caption the pane shows, looked at on each turn of the event loop.
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (captions.isEmpty() || captions.last() != caption->text())
+                    captions << caption->text();
+            });
+            watch.start(0);
+            click("large.bmp");
+            // Long enough for its decode to start, far too short for it to end.
+            QTest::qWait(30);
+            click("small.bmp");
+            // One decode runs at a time: the large picture's has ended when the small one shows.
+            QTRY_COMPARE_WITH_TIMEOUT(caption->text(), QString("64 x 40"), 30000);
+            QMetaObject::invokeMethod(files, "reject");
+        });
+        window.editor().open();
+        QCOMPARE(bombCaption, QString("16384 x 16384"));
+        QVERIFY(!bombPixmap);
+        QVERIFY2(!captions.contains("3000 x 2000"), qPrintable(captions.join(", ")));
     }
 
     void openAndSaveListPngAfterTheirOwnFilters()

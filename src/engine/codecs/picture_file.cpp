@@ -131,11 +131,11 @@ int writePieces(int fd, std::vector<iovec>& pieces)
 
 // An uncompressed 24-bit BMP is read straight into the picture's rows, a band of rows per
 // thread; every other file is decoded from the bytes its headers say it needs.
-Bitmap readBmpFile(FileSource& file)
+Bitmap readBmpFile(FileSource& file, std::uint64_t pixelLimit)
 {
-    const std::optional<BmpRowLayout> layout = plain24BitRows(file.fetch(0, bmpHeadBytes), file.size());
+    const std::optional<BmpRowLayout> layout = plain24BitRows(file.fetch(0, bmpHeadBytes), file.size(), pixelLimit);
     if (!layout)
-        return decodeBmp(file);
+        return decodeBmp(file, pixelLimit);
 
     Bitmap picture = Bitmap::forOverwrite(layout->width, layout->height);
     const std::size_t pixelBytes = 3 * static_cast<std::size_t>(layout->width);
@@ -226,22 +226,22 @@ std::string pictureExtensionOf(const std::string& path)
     return path.substr(dot + 1);
 }
 
-Bitmap readPictureFile(const std::string& path)
+Bitmap readPictureFile(const std::string& path, std::uint64_t pixelLimit)
 {
     std::string extension = pictureExtensionOf(path);
     std::string kind = lower(extension);
     if (kind == "bmp") {
         FileSource file(path);
-        return readBmpFile(file);
+        return readBmpFile(file, pixelLimit);
     }
     if (kind == "jpg" || kind == "jpeg") {
         FileSource file(path);
-        return decodeJpeg(file);
+        return decodeJpeg(file, pixelLimit);
     }
     if (kind == "png") {
         // A longer file holds nothing a picture within the pixel limit needs.
         FileSource file(path);
-        return decodePng(file.fetch(0, static_cast<std::size_t>(std::min(file.size(), maxPictureFileBytes))));
+        return decodePng(file.fetch(0, static_cast<std::size_t>(std::min(file.size(), maxPictureFileBytes))), pixelLimit);
     }
     throw Error("Unknown picture file extension (." + extension + ")");
 }
@@ -401,6 +401,28 @@ std::optional<PictureFormat> pictureFormatOf(std::span<const std::uint8_t> head)
     return std::nullopt;
 }
 
+namespace {
+
+// Where a JPEG file's frame header starts: its marker, found by walking the markers from the
+// start of image on; nothing when the bytes end first.
+std::optional<std::size_t> jpegFrameAt(std::span<const std::uint8_t> file)
+{
+    std::size_t at = 2;
+    while (at + 4 <= file.size() && file[at] == 0xFF) {
+        const int marker = file[at + 1];
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            return at;
+        if (marker == 0xFF) {
+            ++at; // fill byte
+            continue;
+        }
+        at += 2 + static_cast<std::size_t>(file[at + 2] << 8 | file[at + 3]);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 int storedBitsPerPixel(std::span<const std::uint8_t> file)
 {
     auto byteAt = [file](std::size_t at) { return at < file.size() ? file[at] : 0; };
@@ -418,21 +440,9 @@ int storedBitsPerPixel(std::span<const std::uint8_t> file)
         return u16At(core ? 24 : 28, false);
     }
     case PictureFormat::Jpeg: {
-        // Markers from the start of image on, up to the frame header: precision, height,
-        // width, then the number of components.
-        std::size_t at = 2;
-        while (at + 4 <= file.size() && file[at] == 0xFF) {
-            const int marker = file[at + 1];
-            const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-            if (frame)
-                return byteAt(at + 4) * byteAt(at + 9);
-            if (marker == 0xFF) {
-                ++at; // fill byte
-                continue;
-            }
-            at += 2 + static_cast<std::size_t>(u16At(at + 2, true));
-        }
-        return 0;
+        // The frame header: precision, height, width, then the number of components.
+        const std::optional<std::size_t> at = jpegFrameAt(file);
+        return at ? byteAt(*at + 4) * byteAt(*at + 9) : 0;
     }
     case PictureFormat::Png: {
         // The header chunk comes first: width, height, bit depth, colour type.
@@ -442,6 +452,45 @@ int storedBitsPerPixel(std::span<const std::uint8_t> file)
     }
     }
     return 0;
+}
+
+std::optional<ClaimedSize> claimedPictureSize(std::span<const std::uint8_t> head)
+{
+    auto byteAt = [head](std::size_t at) -> std::uint32_t { return at < head.size() ? head[at] : 0; };
+    auto u16At = [&](std::size_t at, bool bigEndian) {
+        return bigEndian ? (byteAt(at) << 8) | byteAt(at + 1) : byteAt(at) | (byteAt(at + 1) << 8);
+    };
+    auto u32At = [&](std::size_t at, bool bigEndian) {
+        return bigEndian ? (u16At(at, true) << 16) | u16At(at + 2, true) : u16At(at, false) | (u16At(at + 2, false) << 16);
+    };
+    const std::optional<PictureFormat> format = pictureFormatOf(head);
+    if (!format)
+        return std::nullopt;
+    switch (*format) {
+    case PictureFormat::Bmp: {
+        if (head.size() < 26)
+            return std::nullopt;
+        // 16-bit fields in the 12-byte OS/2 header; a signed 32-bit width and height in the
+        // others, a negative height for rows stored top-down.
+        if (u32At(14, false) == 12)
+            return ClaimedSize{u16At(18, false), u16At(20, false)};
+        const auto height = static_cast<std::int32_t>(u32At(22, false));
+        return ClaimedSize{static_cast<std::int32_t>(u32At(18, false)), height < 0 ? -std::int64_t{height} : height};
+    }
+    case PictureFormat::Jpeg: {
+        // The frame header: precision, height, width.
+        const std::optional<std::size_t> at = jpegFrameAt(head);
+        if (!at || *at + 9 > head.size())
+            return std::nullopt;
+        return ClaimedSize{u16At(*at + 7, true), u16At(*at + 5, true)};
+    }
+    case PictureFormat::Png:
+        // The header chunk comes first.
+        if (head.size() < 24)
+            return std::nullopt;
+        return ClaimedSize{u32At(16, true), u32At(20, true)};
+    }
+    return std::nullopt;
 }
 
 Bitmap decodePicture(std::span<const std::uint8_t> file)

@@ -16,8 +16,9 @@ enum class PictureFormat { Bmp, Jpeg, Png };
 
 // Reads a BMP, JPEG or PNG file, chosen by the file's extension in any letter case (bmp; jpg, jpeg; png),
 // as a 24-bit picture. Raises "Unknown picture file extension (.ext)", the decoders' errors, or
-// the file error when it cannot be read.
-Bitmap readPictureFile(const std::string& path);
+// the file error when it cannot be read. A picture above `pixelLimit` raises the decoder's
+// error before it is allocated.
+Bitmap readPictureFile(const std::string& path, std::uint64_t pixelLimit = maxPicturePixels);
 
 // How far a written file is flushed to the disk before it is renamed into place. The rename
 // is atomic either way: other programs see the old file or the whole new one.
@@ -52,6 +53,13 @@ std::optional<PictureFormat> pictureFormatOf(std::span<const std::uint8_t> head)
 // component of a JPEG (8 grey, 24 colour, 32 CMYK); the bit depth times the samples of a PNG
 // (1 to 64); 0 when the header does not say.
 int storedBitsPerPixel(std::span<const std::uint8_t> file);
+// The width and height the headers at the start of a picture file claim; nothing when the
+// bytes do not say. The pixels are not looked at, so the claim may be false.
+struct ClaimedSize {
+    std::int64_t width;
+    std::int64_t height;
+};
+std::optional<ClaimedSize> claimedPictureSize(std::span<const std::uint8_t> head);
 // Decodes a whole picture file held in memory, of the kind its content shows.
 Bitmap decodePicture(std::span<const std::uint8_t> file);
 // The whole file of a picture in a format (a JPEG at the given quality).
