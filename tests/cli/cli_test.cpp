@@ -123,6 +123,11 @@ TEST(Cli, FailuresExitOneAndLeaveAnExistingOutputAlone)
     EXPECT_EQ(readWholeFile(output), before);
     result = runCli({"black:8x8", folder.path("no-folder/out.bmp")});
     EXPECT_EQ(result.status, 1);
+    result = runCli({"black:65501x1", folder.path("wide.jpg")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "chromaplex-cli: " + folder.path("wide.jpg") +
+                              ": JPEG error #41: JPEG allows at most 65500 pixels a side, the picture is 65501 x 1\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.path("wide.jpg")));
 }
 
 TEST(Cli, ListShowsEveryEffectAndCommand)

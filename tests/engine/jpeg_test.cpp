@@ -193,12 +193,20 @@ TEST(JpegWrite, FailuresAreJpegErrors)
     } catch (const Error& error) {
         EXPECT_EQ(error.what(), jpegError(JERR_EMPTY_IMAGE));
     }
-    try {
-        encodeJpeg(Bitmap(65501, 1));
-        ADD_FAILURE() << "a picture wider than JPEG allows was written";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.what(), jpegError(JERR_IMAGE_TOO_BIG));
+    struct Case {
+        int width, height;
+    };
+    for (const Case& c : {Case{65501, 1}, Case{1, 65535}, Case{65535, 2}}) {
+        try {
+            encodeJpeg(Bitmap(c.width, c.height));
+            ADD_FAILURE() << "a picture larger than JPEG allows was written: " << c.width << " x " << c.height;
+        } catch (const Error& error) {
+            EXPECT_EQ(error.what(), jpegError(JERR_IMAGE_TOO_BIG) + ": JPEG allows at most 65500 pixels a side, the picture is " +
+                                        std::to_string(c.width) + " x " + std::to_string(c.height));
+        }
     }
+    // The largest side JPEG allows is written.
+    EXPECT_EQ(decodeJpeg(encodeJpeg(Bitmap(65500, 1))).width(), 65500);
 }
 
 TEST(JpegRead, GrayscaleBecomesGrey)

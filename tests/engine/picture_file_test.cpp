@@ -335,9 +335,9 @@ TEST_F(PictureFiles, FailedWritesLeaveTheOldFile)
 {
     const Bytes old = {'o', 'l', 'd'};
     put("keep.jpg", old);
-    // libjpeg refuses before anything is written.
+    // Too wide for JPEG: refused before anything is written.
     std::string message = errorOf([&] { writePictureFile(path("keep.jpg"), Bitmap(65501, 1), PictureFormat::Jpeg); });
-    EXPECT_EQ(message, "JPEG error #" + std::to_string(JERR_IMAGE_TOO_BIG));
+    EXPECT_EQ(message.rfind("JPEG error #" + std::to_string(JERR_IMAGE_TOO_BIG) + ": ", 0), 0u) << message;
     EXPECT_EQ(get("keep.jpg"), old);
 
     // The disk fills up while writing (a file size limit stands in for it, which also holds for root).

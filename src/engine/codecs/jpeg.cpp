@@ -362,6 +362,11 @@ Bitmap decodeJpeg(std::span<const std::uint8_t> file, std::uint64_t pixelLimit)
 
 std::vector<std::uint8_t> encodeJpeg(const Bitmap& picture, int quality)
 {
+    // libjpeg's own message names no limit.
+    if (picture.width() > JPEG_MAX_DIMENSION || picture.height() > JPEG_MAX_DIMENSION)
+        throw Error("JPEG error #" + std::to_string(JERR_IMAGE_TOO_BIG) + ": JPEG allows at most " +
+                    std::to_string(JPEG_MAX_DIMENSION) + " pixels a side, the picture is " + std::to_string(picture.width()) +
+                    " x " + std::to_string(picture.height()));
     Encoder encoder{};
     installErrorManager(reinterpret_cast<j_common_ptr>(&encoder.info), encoder.error);
     encoder.info.client_data = &encoder;

@@ -28,7 +28,8 @@ Bitmap decodeJpeg(ByteSource& source, std::uint64_t pixelLimit = maxPicturePixel
 Bitmap decodeJpeg(std::span<const std::uint8_t> file, std::uint64_t pixelLimit = maxPicturePixels);
 
 // A baseline JFIF file at the given quality (1 to 100; the editor saves at 90): one sequential
-// scan, three components (YCbCr).
+// scan, three components (YCbCr). A side above 65500 pixels is "JPEG error #41" with the limit
+// and the picture's size.
 std::vector<std::uint8_t> encodeJpeg(const Bitmap& picture, int quality = jpegSaveQuality);
 
 } // namespace cpx
