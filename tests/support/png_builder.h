@@ -27,6 +27,7 @@ inline void putBe32(Bytes& out, std::uint32_t value)
 inline Bytes pngChunk(const std::string& type, const Bytes& data)
 {
     Bytes out;
+    out.reserve(12 + data.size());
     putBe32(out, static_cast<std::uint32_t>(data.size()));
     out.insert(out.end(), type.begin(), type.end());
     out.insert(out.end(), data.begin(), data.end());
