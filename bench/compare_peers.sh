@@ -258,9 +258,13 @@ for line in "${operations[@]}"; do
     one=$(sha256sum <"$out/one.$ext" | cut -c1-16)
     all=$(sha256sum <"$out/all.$ext" | cut -c1-16)
     if [[ -n "$reference" ]]; then
-        $reference $(ours_args "$ours" "$out/ref") >/dev/null 2>&1
-        reference_sum=$(sha256sum <"$out/ref.$ext" | cut -c1-16)
-        [[ $reference_sum == "$one" ]] || { say "  differs from the reference: $name"; one="reference $reference_sum"; }
+        # An older build may not know the row's format yet; that is no difference in pixels.
+        if $reference $(ours_args "$ours" "$out/ref") >/dev/null 2>&1; then
+            reference_sum=$(sha256sum <"$out/ref.$ext" | cut -c1-16)
+            [[ $reference_sum == "$one" ]] || { say "  differs from the reference: $name"; one="reference $reference_sum"; }
+        else
+            say "  the reference cannot run: $name"
+        fi
     fi
     output_bytes=$(stat -c %s "$out/all.$ext")
     # What the peers' PNG files weigh beside ours.
