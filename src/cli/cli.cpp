@@ -102,12 +102,12 @@ struct Options {
     std::vector<Step> steps;
 };
 
-struct OptionSpec {
+struct OptionRow {
     const char* name;
     bool takesValue;
 };
 
-const OptionSpec optionSpecs[] = {
+const OptionRow optionRows[] = {
     {"--seed", true},    {"--pen", true},     {"--brush", true},   {"--peaks", true},  {"--wrap", true},
     {"--gradient", true}, {"--buffer", true}, {"--texture", true}, {"--quality", true}, {"--format", true},
     {"--info", true},    {"--list", false},   {"--help", false},   {"--version", false},
@@ -240,8 +240,8 @@ std::vector<std::string> stepNames()
 std::vector<std::string> optionNames()
 {
     std::vector<std::string> names;
-    for (const OptionSpec& spec : optionSpecs)
-        names.emplace_back(spec.name);
+    for (const OptionRow& row : optionRows)
+        names.emplace_back(row.name);
     return names;
 }
 
@@ -318,10 +318,10 @@ Options parseArguments(const std::vector<std::string>& args)
         }
         std::size_t equals = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
         std::string name = arg == "-h" ? "--help" : arg.substr(0, equals);
-        auto spec = std::find_if(std::begin(optionSpecs), std::end(optionSpecs), [&](const OptionSpec& s) { return name == s.name; });
-        if (spec == std::end(optionSpecs))
+        auto known = std::find_if(std::begin(optionRows), std::end(optionRows), [&](const OptionRow& row) { return name == row.name; });
+        if (known == std::end(optionRows))
             throw UsageError{"unknown option '" + name + "'" + didYouMean(name, optionNames())};
-        if (!spec->takesValue) {
+        if (!known->takesValue) {
             if (equals != std::string::npos)
                 throw UsageError{"option '" + name + "' takes no value"};
             options.action = name == "--help" ? Action::Help : name == "--version" ? Action::Version : Action::List;

@@ -3,6 +3,7 @@
 #include "tools/text_designer_dialog.h"
 #include "tools/text_overlay.h"
 #include "ui_helpers.h"
+#include "window_fixture.h"
 #include "widgets/picture_view.h"
 
 #include <QAction>
@@ -28,32 +29,11 @@ using PixelPoint = std::function<QPoint(int x, int y)>;
 
 } // namespace
 
-class ViewTest : public QObject {
+class ViewTest : public test::WindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<MainWindow> window;
-
-    template <typename T>
-    T* child(const char* name)
-    {
-        return test::childNamed<T>(window.get(), name);
-    }
     PictureView* imSine() { return child<PictureView>("imSine"); }
-    QString text(const char* name) { return child<QLabel>(name)->text(); }
-    const Document& doc() { return window->editor().doc(); }
-    void setPicture(const Bitmap& picture)
-    {
-        window->editor().doc().work = picture;
-        window->editor().doc().showWork();
-        window->refresh();
-    }
-    void newWindow()
-    {
-        window = std::make_unique<MainWindow>();
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    }
     void chooseTool(const char* button) { QTest::mouseClick(child<QToolButton>(button), Qt::LeftButton); }
     void drag(const PixelPoint& at, std::initializer_list<QPoint> path)
     {
@@ -79,10 +59,7 @@ private:
     QColor shownAt(QPoint at) { return imSine()->grab(QRect(at, QSize(1, 1))).toImage().pixelColor(0, 0); }
 
 private slots:
-    void init() { newWindow(); }
-    void cleanup() { window.reset(); }
-
-    void viewMenuComesAfterThePartsMenusAndStepsByTwo()
+    void viewMenuComesAfterHelpAndStepsByTwo()
     {
         const QList<QAction*> menus = window->menuBar()->actions();
         QCOMPARE(menus.last()->menu()->objectName(), QString("View1"));
@@ -189,7 +166,7 @@ private slots:
         for (const Case& c : cases) {
             Bitmap results[2];
             for (int zoomed = 0; zoomed < 2; ++zoomed) {
-                newWindow();
+                openWindow();
                 setPicture(start);
                 if (zoomed) {
                     child<QAction>("ZoomIn1")->trigger();

@@ -13,12 +13,17 @@ void WindowFixture::setPicture(const Bitmap& picture)
     window->refresh();
 }
 
-void WindowFixture::init()
+void WindowFixture::openWindow()
 {
-    QApplication::clipboard()->clear();
     window = std::make_unique<MainWindow>();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void WindowFixture::init()
+{
+    QApplication::clipboard()->clear();
+    openWindow();
 }
 
 void WindowFixture::cleanup()

@@ -32,6 +32,8 @@ protected:
     const Document& doc() const { return window->editor().doc(); }
     // A picture put there by an edit that took no snapshot, and shown.
     void setPicture(const Bitmap& picture);
+    // A fresh window in place of the current one, shown and exposed.
+    void openWindow();
 
 private slots:
     void init();
