@@ -1,0 +1,325 @@
+#include "editor/recipe.h"
+
+#include "editor/catalogue.h"
+#include "editor/editor.h"
+#include "error.h"
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+namespace cpx {
+
+namespace {
+
+const char* onOff(bool on)
+{
+    return on ? "on" : "off";
+}
+
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string joined(std::string_view name, const std::vector<std::string>& args)
+{
+    std::string step(name);
+    for (std::size_t i = 0; i < args.size(); ++i)
+        step += (i == 0 ? "=" : ",") + args[i];
+    return step;
+}
+
+const char* buttonName(MouseButton button)
+{
+    switch (button) {
+    case MouseButton::Left: return "left";
+    case MouseButton::Right: return "right";
+    case MouseButton::Middle: return "middle";
+    }
+    return "left";
+}
+
+const char* strokeName(DrawTool tool)
+{
+    switch (tool) {
+    case DrawTool::FreeHand: return "free-hand";
+    case DrawTool::Line: return "line";
+    case DrawTool::Rectangle: return "rectangle";
+    case DrawTool::Ellipse: return "ellipse";
+    case DrawTool::FloodFill: return "fill";
+    case DrawTool::EyeDropper: return "eyedropper";
+    case DrawTool::Text:
+    case DrawTool::Selection: break;
+    }
+    throw std::logic_error("the text and the selection are steps of their own");
+}
+
+std::string textStyleName(const TextStyle& style)
+{
+    if (style.bold && style.italic)
+        return "bold-italic";
+    if (style.bold)
+        return "bold";
+    if (style.italic)
+        return "italic";
+    return "regular";
+}
+
+// The step names whose last ARG is the rest of the line, commas and all, after this many ARGs.
+std::optional<std::size_t> argsBeforeRest(std::string_view name)
+{
+    if (name == "text")
+        return 6;
+    if (name == "pen-size")
+        return 0;
+    return std::nullopt;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+} // namespace
+
+RecipeSettings settingsOf(const Editor& editor)
+{
+    RecipeSettings settings;
+    settings.pen = editor.penColor();
+    settings.brush = editor.brushColor();
+    settings.penModeIndex = editor.tools().penModeIndex;
+    settings.penSizeText = editor.tools().penSizeText;
+    settings.fillShape = editor.tools().fillShape;
+    settings.peaks = editor.panel().ckbxPeaks.checked;
+    settings.wrap = editor.panel().ckbxWrap.checked;
+    const GradientRenderer& gradient = editor.gradient().gradient;
+    settings.gradient = {gradient.gradientStyle(), gradient.beginColor(), gradient.endColor(), gradient.startAngle()};
+    const Bitmap& picture = editor.doc().onScreen();
+    const Size size{gradient.width(), gradient.height()};
+    if (!editor.gradient().followsPicture && size != Size{picture.width(), picture.height()})
+        settings.gradientSize = size;
+    return settings;
+}
+
+std::vector<std::string> settingSteps(const RecipeSettings& from, const RecipeSettings& to)
+{
+    std::vector<std::string> steps;
+    if (from.pen != to.pen)
+        steps.push_back(recipe::penStep(to.pen));
+    if (from.brush != to.brush)
+        steps.push_back(recipe::brushStep(to.brush));
+    if (from.penModeIndex != to.penModeIndex)
+        steps.push_back(recipe::penModeStep(to.penModeIndex));
+    if (from.penSizeText != to.penSizeText)
+        steps.push_back(recipe::penSizeStep(to.penSizeText));
+    if (from.fillShape != to.fillShape)
+        steps.push_back(recipe::fillShapeStep(to.fillShape));
+    if (from.peaks != to.peaks)
+        steps.push_back(recipe::peaksStep(to.peaks));
+    if (from.wrap != to.wrap)
+        steps.push_back(recipe::wrapStep(to.wrap));
+    if (from.gradient != to.gradient || from.gradientSize != to.gradientSize)
+        steps.push_back(recipe::gradientStep(to.gradient, to.gradientSize));
+    return steps;
+}
+
+namespace recipe {
+
+std::string effectStep(const EffectInfo& effect, const Values& values)
+{
+    return joined(effect.cliName, argumentsFromValues(effect, values));
+}
+
+std::string seedStep(std::uint32_t seed)
+{
+    return "seed=" + std::to_string(seed);
+}
+
+std::string penStep(Rgb color)
+{
+    return "pen=" + hexFromColor(color);
+}
+
+std::string brushStep(Rgb color)
+{
+    return "brush=" + hexFromColor(color);
+}
+
+std::string penModeStep(int penModeIndex)
+{
+    const std::span<const PenMode> modes = penModes();
+    const std::size_t index = penModeIndex >= 0 && penModeIndex < static_cast<int>(modes.size()) ? static_cast<std::size_t>(penModeIndex) : 0;
+    return "pen-mode=" + lowerCase(modes[index].caption);
+}
+
+std::string penSizeStep(std::string_view text)
+{
+    return "pen-size=" + std::string(text);
+}
+
+std::string fillShapeStep(bool on)
+{
+    return std::string("fill-shape=") + onOff(on);
+}
+
+std::string peaksStep(bool on)
+{
+    return std::string("peaks=") + onOff(on);
+}
+
+std::string wrapStep(bool on)
+{
+    return std::string("wrap=") + onOff(on);
+}
+
+std::string gradientStep(const GradientOption& gradient, std::optional<Size> size)
+{
+    std::vector<std::string> args{gradientStyleName(gradient.style), hexFromColor(gradient.beginColor), hexFromColor(gradient.endColor),
+                                  std::to_string(gradient.startAngle)};
+    if (size) {
+        args.push_back(std::to_string(size->width));
+        args.push_back(std::to_string(size->height));
+    }
+    return joined("gradient", args);
+}
+
+std::string strokeStep(DrawTool tool, MouseButton button, std::span<const Point> points)
+{
+    std::vector<std::string> args{buttonName(button)};
+    for (const Point& point : points) {
+        args.push_back(std::to_string(point.x));
+        args.push_back(std::to_string(point.y));
+    }
+    return joined(strokeName(tool), args);
+}
+
+std::string textStep(Point at, const TextDesign& design)
+{
+    const TextStyle& style = design.style;
+    return joined("text", {std::to_string(at.x), std::to_string(at.y), style.fontName, std::to_string(style.pointSize), textStyleName(style),
+                           hexFromColor(style.color), design.text});
+}
+
+std::string selectStep(Point from, Point to, SelectionAction action)
+{
+    const char* answer = action == SelectionAction::Crop ? "crop" : action == SelectionAction::CopyToBuffer ? "buffer" : nullptr;
+    if (!answer)
+        throw std::logic_error("only Crop and Copy to Buffer change what a recipe makes");
+    return joined("select", {std::to_string(from.x), std::to_string(from.y), std::to_string(to.x), std::to_string(to.y), answer});
+}
+
+std::string bufferStep(std::string_view file)
+{
+    return "buffer=" + std::string(file);
+}
+
+std::string copyImageToBufferStep()
+{
+    return "copy-image-to-buffer";
+}
+
+std::string pasteBufferStep()
+{
+    return "paste-buffer";
+}
+
+std::string pasteGradientStep()
+{
+    return "paste-gradient";
+}
+
+std::string pasteStep(std::string_view file)
+{
+    return "paste=" + std::string(file);
+}
+
+std::string pasteTransparentStep(std::string_view file, const TransparentPasteOptions& options)
+{
+    std::string color = options.choice == TransparentChoice::Normal ? "normal"
+                        : options.choice == TransparentChoice::Pen  ? "pen"
+                                                                     : hexFromColor(options.customColor);
+    return joined("paste-transparent", {std::string(file), color, onOff(options.resize)});
+}
+
+std::string pasteSelectionStep(std::string_view file, Point at)
+{
+    return joined("paste-selection", {std::string(file), std::to_string(at.x), std::to_string(at.y)});
+}
+
+std::string textureStep(std::string_view file)
+{
+    return "texture=" + std::string(file);
+}
+
+std::string undoStep()
+{
+    return "undo";
+}
+
+std::string resetStep()
+{
+    return "reset";
+}
+
+std::string newStep()
+{
+    return "new";
+}
+
+} // namespace recipe
+
+StepText splitStep(std::string_view step)
+{
+    StepText split;
+    const std::size_t equals = step.find('=');
+    split.name = lowerCase(std::string(step.substr(0, equals)));
+    if (equals == std::string_view::npos)
+        return split;
+    std::string_view rest = step.substr(equals + 1);
+    const std::optional<std::size_t> before = argsBeforeRest(split.name);
+    while (true) {
+        const std::size_t comma = before && split.args.size() == *before ? std::string_view::npos : rest.find(',');
+        split.args.emplace_back(rest.substr(0, comma));
+        if (comma == std::string_view::npos)
+            return split;
+        rest.remove_prefix(comma + 1);
+    }
+}
+
+std::vector<RecipeLine> recipeLines(std::string_view text)
+{
+    std::vector<RecipeLine> lines;
+    int number = 0;
+    while (!text.empty()) {
+        ++number;
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        while (!line.empty() && isBlank(line.front()))
+            line.remove_prefix(1);
+        // A text keeps the blanks at its end: they are part of it.
+        if (lowerCase(std::string(line.substr(0, 5))) != "text=")
+            while (!line.empty() && isBlank(line.back()))
+                line.remove_suffix(1);
+        if (!line.empty() && line.front() != '#')
+            lines.push_back({number, std::string(line)});
+    }
+    return lines;
+}
+
+std::string recipeText(const Recipe& recipe)
+{
+    std::string text = "# chromaplex-cli recipe; made from " + recipe.input + "\n";
+    for (const std::string& step : recipe.steps) {
+        if (step.find_first_of("\r\n") != std::string::npos)
+            throw Error("A recipe holds one step a line; this step has a line break: " + step.substr(0, step.find_first_of("\r\n")));
+        text += step + "\n";
+    }
+    return text;
+}
+
+} // namespace cpx
