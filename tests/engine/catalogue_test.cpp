@@ -2,6 +2,8 @@
 #include "editor/editor.h"
 #include "error.h"
 #include "numeric/random.h"
+#include "run_effect.h"
+#include "test_host.h"
 #include "test_pictures.h"
 
 #include <gtest/gtest.h>
@@ -233,11 +235,7 @@ TEST(Catalogue, EveryFieldRoundTripsPanelSettingsAndArguments)
 {
     QuietHost host;
     const Size picture{24, 20};
-    std::vector<const EffectInfo*> everything;
-    for (const EffectInfo& info : effectCatalogue())
-        everything.push_back(&info);
-    for (const EffectInfo& command : seamlessCommands())
-        everything.push_back(&command);
+    const std::vector<const EffectInfo*> everything = test::everyEffectAndCommand();
     for (const EffectInfo* effect : everything) {
         const EffectInfo& info = *effect;
         for (bool usePeaks : {true, false}) {
@@ -355,19 +353,6 @@ TEST(Catalogue, EveryStartValueLiesInTheRangeTheHelpGives)
 
 namespace {
 
-// Answers what an effect may ask: the texture dialog with a texture, warnings with OK, the
-// Gradient Designer with OK.
-struct AnsweringHost : Host {
-    Bitmap texture = test::noise(23, 17, 3);
-    bool askMapTexture(TextureDialog& dialog) override
-    {
-        dialog.loadTexture(texture);
-        return true;
-    }
-    bool confirm(const std::string&) override { return true; }
-    bool designGradient(GradientRenderer&, Size) override { return true; }
-};
-
 // A value far enough from `start` to change what any effect makes of it.
 Value changed(const EffectField& field, const Value& start)
 {
@@ -394,13 +379,9 @@ TEST(Catalogue, EveryFieldChangesWhatItsEffectMakes)
 {
     // Large enough for several of Concentric Rects' copies.
     const Bitmap picture = test::noise(160, 160, 9);
-    std::vector<const EffectInfo*> everything;
-    for (const EffectInfo& info : effectCatalogue())
-        everything.push_back(&info);
-    for (const EffectInfo& command : seamlessCommands())
-        everything.push_back(&command);
+    const std::vector<const EffectInfo*> everything = test::everyEffectAndCommand();
     auto runWith = [&picture](const EffectInfo& effect, bool usePeaks, const Values& values) {
-        AnsweringHost host;
+        test::AnsweringHost host;
         Editor editor(host);
         editor.loadPicture(picture);
         editor.setUsePeaks(usePeaks);
@@ -416,12 +397,7 @@ TEST(Catalogue, EveryFieldChangesWhatItsEffectMakes)
     for (const EffectInfo* effect : everything) {
         for (bool usePeaks : {true, false}) {
             SCOPED_TRACE(std::string(effect->cliName) + (usePeaks ? " peaks" : " wavelength"));
-            // The start values, or for a required field its first choice or a colour.
-            Values start;
-            for (const EffectField& field : effect->fields) {
-                const std::optional<Value> value = startValue(field, usePeaks, {picture.width(), picture.height()});
-                start.push_back(value ? *value : field.kind == FieldKind::Choice ? Value{field.choices.front().value} : Value{makeRgb(200, 10, 90)});
-            }
+            const Values start = test::runnableStartValues(*effect, usePeaks, {picture.width(), picture.height()});
             const Bitmap atStart = runWith(*effect, usePeaks, start);
             for (std::size_t i = 0; i < effect->fields.size(); ++i) {
                 Values other = start;

@@ -2,6 +2,8 @@
 
 #include "components/gradient.h"
 #include "editor/host.h"
+#include "editor/texture_dialog.h"
+#include "test_pictures.h"
 
 #include <deque>
 #include <functional>
@@ -110,6 +112,19 @@ private:
         queue.pop_front();
         return answer;
     }
+};
+
+// Answers what an effect may ask: the texture dialog with a texture, warnings with OK, the
+// Gradient Designer with OK.
+struct AnsweringHost : Host {
+    Bitmap texture = noise(23, 17, 3);
+    bool askMapTexture(TextureDialog& dialog) override
+    {
+        dialog.loadTexture(texture);
+        return true;
+    }
+    bool confirm(const std::string&) override { return true; }
+    bool designGradient(GradientRenderer&, Size) override { return true; }
 };
 
 } // namespace cpx::test

@@ -11,6 +11,7 @@
 #include "effects/seamless.h"
 #include "effects/sine_wave.h"
 #include "error.h"
+#include "numeric/random.h"
 
 #include <algorithm>
 #include <charconv>
@@ -133,13 +134,15 @@ const std::vector<EffectInfo>& rows()
              if (!effects::colorNoiseAccepts(v.integer(0)))
                  return;
              framed(c, [&](Bitmap& work, Bitmap&) { effects::colorNoise(work, c.random, v.integer(0)); });
-         }},
+         },
+         false, MergeSource::None, Randomness::State},
         EffectInfo{211, "Spray", "Spray1", "Spray", "Ctrl+Alt+Q", "Spray", "Range: 1 - 250", "spray", {mainInteger("Scatterosity", "Scatterosity", 15, 211, "1 - 250")},
          [](C& c, const V& v) {
              if (!effects::sprayAccepts(v.integer(0)))
                  return;
              framed(c, [&](Bitmap& work, Bitmap& texture) { effects::spray(work, texture, c.random, v.integer(0)); });
-         }},
+         },
+         false, MergeSource::None, Randomness::State},
         EffectInfo{212, "ChromaSwizzle", "ChromaSwizzle1", "ChromaSwizzle", "Ctrl+H", "ChromaSwizzle", "Range: 1 - 200", "chromaswizzle",
          {mainInteger("SwizzleWidth", "SwizzleWidth", 64, 212, "1 - 200")}, [](C& c, const V& v) { r::swizzle(c, v.integer(0)); }},
         // The brightness is remembered in tenths.
@@ -153,7 +156,8 @@ const std::vector<EffectInfo>& rows()
              framed(c, [&](Bitmap& work, Bitmap& texture) {
                  effects::marble(work, texture, v.integer(0), v.integer(2), v.real(1), c.random);
              });
-         }},
+         },
+         false, MergeSource::None, Randomness::Clock},
 
         // Color
         EffectInfo{300, "Color Rotate", "ColorRotate1", "Color Rotate", "Ctrl+O", "Color Rotate", "", "color-rotate", {}, [](C& c, const V&) { framed(c, [](Bitmap& work, Bitmap&) { effects::colorRotate(work); }); }},
@@ -219,7 +223,8 @@ const std::vector<EffectInfo>& rows()
          [](C& c, const V& v) { framed(c, [&](Bitmap& work, Bitmap&) { effects::buttonize(work, v.integer(0), c.pen, c.brush); }); },
          /*colorNote*/ true},
         EffectInfo{506, "Plasma Cloud", "Plasma1", "Plasma Cloud", "Ctrl+F4", "Plasma Cloud", "Lower = Smoother", "plasma-cloud",
-         {mainInteger("Graininess", "Graininess", 700, 506, "")}, [](C& c, const V& v) { framed(c, [&](Bitmap& work, Bitmap&) { effects::plasma(work, v.integer(0), c.random); }); }},
+         {mainInteger("Graininess", "Graininess", 700, 506, "")}, [](C& c, const V& v) { framed(c, [&](Bitmap& work, Bitmap&) { effects::plasma(work, v.integer(0), c.random); }); },
+         false, MergeSource::None, Randomness::Clock},
     };
     return catalogue;
 }
@@ -293,6 +298,37 @@ std::vector<std::size_t> EffectInfo::argumentOrder() const
     auto rank = [this](std::size_t i) { return onPanel(fields[i].place) ? static_cast<int>(fields[i].place) : 4; };
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rank(a) < rank(b); });
     return order;
+}
+
+SeededRun::SeededRun(const EffectInfo& effect, EffectContext& context, std::optional<std::uint32_t> seed)
+{
+    if (!effect.random())
+        return;
+    const std::uint32_t used = seed ? *seed : *seedTakenNow(effect, context.random);
+    m_random = &context.random;
+    m_fixedClock = m_random->fixedClock();
+    m_random->setSeed(used);
+    m_random->setFixedClock(used);
+    context.outcome.seed = used;
+}
+
+SeededRun::~SeededRun()
+{
+    if (m_random)
+        m_random->setFixedClock(m_fixedClock);
+}
+
+std::optional<std::uint32_t> seedTakenNow(const EffectInfo& effect, const RandomGenerator& random)
+{
+    switch (effect.randomness) {
+    case Randomness::State:
+        return random.seed();
+    case Randomness::Clock:
+        return random.clockReading();
+    case Randomness::None:
+        break;
+    }
+    return std::nullopt;
 }
 
 std::span<const EffectInfo> effectCatalogue() { return rows(); }

@@ -3,6 +3,8 @@
 #include "editor/effect_context.h"
 #include "editor/effect_fields.h"
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,6 +19,13 @@ enum class EffectGroup { Filters, Distortions, Color, SizeAspect, Draw };
 // What an effect merges with the picture. Gradient > Merge with Image... and Buffer > Merge
 // Buffer with Image... run it, but only once there is something to merge.
 enum class MergeSource { None, Gradient, Buffer };
+
+// Where an effect takes its random numbers from, which says which seed repeats a run.
+enum class Randomness {
+    None,
+    State, // draws from the shared generator as it stands
+    Clock, // reseeds the generator from the clock first
+};
 
 // One effect, whole: its names and places in the menu and the tree, its parameters and the
 // code that runs it. The panel, Execute, the default button, the menu command, the command
@@ -36,7 +45,9 @@ struct EffectInfo {
     void (*run)(EffectContext&, const Values&);
     bool colorNote = false;   // the panel shows lblBtn
     MergeSource merges = MergeSource::None;
+    Randomness randomness = Randomness::None;
 
+    bool random() const { return randomness != Randomness::None; }
     // Whether the panel shows any field ("No User Settings" otherwise).
     bool hasPanelFields() const;
     // The fields in ARG order: main, second, third, fourth, then the others as listed.
@@ -53,6 +64,27 @@ std::span<const EffectInfo> effectCatalogue();
 std::span<const EffectGroupInfo> effectGroups();
 // Image > Seamless's Edge Merge and 4 Way Flip, which run as command-line steps too.
 std::span<const EffectInfo> seamlessCommands();
+
+// A run of a random effect with a seed N: for its length the generator's state is N and a
+// reseed from the clock reads N; the fixed clock it had comes back afterwards. Without a seed
+// the run takes the one that gives the unseeded behaviour: the generator's state for effects
+// that draw from it, the clock reading for those that reseed. The outcome records the seed.
+// Effects that are not random run as they are.
+class SeededRun {
+public:
+    SeededRun(const EffectInfo& effect, EffectContext& context, std::optional<std::uint32_t> seed);
+    ~SeededRun();
+    SeededRun(const SeededRun&) = delete;
+    SeededRun& operator=(const SeededRun&) = delete;
+
+private:
+    RandomGenerator* m_random = nullptr;
+    std::optional<std::uint32_t> m_fixedClock;
+};
+
+// The seed a run of `effect` without a given seed would take now; nothing for an effect that
+// is not random.
+std::optional<std::uint32_t> seedTakenNow(const EffectInfo& effect, const RandomGenerator& random);
 
 // The entry for an ID, or null when no effect has it.
 const EffectInfo* findEffect(int id);

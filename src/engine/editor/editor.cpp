@@ -58,9 +58,10 @@ EffectContext Editor::effectContext()
             .tables = m_tables};
 }
 
-EffectOutcome Editor::run(const EffectInfo& effect, const Values& values)
+EffectOutcome Editor::run(const EffectInfo& effect, const Values& values, std::optional<std::uint32_t> seed)
 {
     EffectContext context = effectContext();
+    SeededRun seeded(effect, context, seed);
     try {
         effect.run(context, values);
     } catch (...) {

@@ -82,8 +82,9 @@ public:
     EffectContext effectContext();
     // Runs an effect with these values, as the menu command and Execute do once they have
     // them: the panel shows a value the effect limited, even if it then stopped with a fault.
-    // Nothing is selected or stored.
-    EffectOutcome run(const EffectInfo& effect, const Values& values);
+    // Nothing is selected or stored. A random effect runs with `seed` (see SeededRun), and the
+    // outcome says which seed it used.
+    EffectOutcome run(const EffectInfo& effect, const Values& values, std::optional<std::uint32_t> seed = std::nullopt);
     // Loads a picture as File > Open does once it is read: the original, the working and the
     // shown picture, the picture area and the size labels. The undo snapshot is left alone.
     void loadPicture(const Bitmap& picture);

@@ -36,6 +36,8 @@ struct EffectOutcome {
     // The Gradient Designer was closed with OK: the thumbnail and the gradient's menu entries
     // follow.
     bool gradientDesigned = false;
+    // The seed a random effect ran with: running it again with this seed repeats the picture.
+    std::optional<std::uint32_t> seed;
 };
 
 // Everything an effect may touch while it runs. The editor hands out its own; a preview can

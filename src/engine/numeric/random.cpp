@@ -12,9 +12,14 @@ std::uint32_t millisecondsSinceMidnightUtc()
     return static_cast<std::uint32_t>(now % msPerDay);
 }
 
+std::uint32_t RandomGenerator::clockReading() const
+{
+    return m_fixedClock ? *m_fixedClock : millisecondsSinceMidnightUtc();
+}
+
 void RandomGenerator::reseedFromClock()
 {
-    m_seed = m_fixedClock ? *m_fixedClock : millisecondsSinceMidnightUtc();
+    m_seed = clockReading();
 }
 
 RandomGenerator& randomGenerator()

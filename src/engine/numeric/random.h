@@ -39,6 +39,9 @@ public:
     // is set (tests and the command line's --seed).
     void reseedFromClock();
     void setFixedClock(std::optional<std::uint32_t> milliseconds) { m_fixedClock = milliseconds; }
+    std::optional<std::uint32_t> fixedClock() const { return m_fixedClock; }
+    // What a reseed from the clock would take now.
+    std::uint32_t clockReading() const;
 
 private:
     std::uint32_t m_seed = 0;
