@@ -1,6 +1,6 @@
 // A picture made from the input is written in one of the formats and read back: BMP and PNG
-// must give it back exactly, 16-bit BMP its top bits, JPEG a picture of the same size; the
-// file writer and reader must agree with the codecs in memory.
+// must give it back exactly, 16-bit BMP its top bits, JPEG a picture of the same size; on one
+// input in fileEvery the file writer and reader must agree with the codecs in memory.
 
 #include "codecs/bmp.h"
 #include "codecs/bmp16.h"
@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -33,22 +34,33 @@ struct Input {
     Way way;
     cpx::Bmp16Layout layout;
     int quality;
+    bool throughFile;
 };
+
+// A real file costs more than all the coding in memory (creating, renaming and removing it held
+// the target near 1,700 runs a CPU second), so only inputs whose length is a multiple of this
+// take the file leg: still thousands a minute, and the fuzzer reaches it by adding or removing
+// a byte.
+constexpr std::size_t fileEvery = 16;
 
 Input inputOf(const std::uint8_t* data, std::size_t size)
 {
     const int width = 1 + data[0];
     const int height = std::min<int>(1 + data[2], static_cast<int>(fuzzPixelLimit / static_cast<std::uint64_t>(width)));
     Input input{cpx::Bitmap::forOverwrite(width, height), static_cast<Way>(data[1] & 3),
-                data[1] & 4 ? cpx::Bmp16Layout::Rgb565 : cpx::Bmp16Layout::Rgb555, 1 + (data[1] >> 3) * 99 / 31};
-    const std::uint8_t* pixels = data + 3;
-    const std::size_t count = size - 3;
-    std::size_t at = 0;
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = input.picture.row(y);
-        for (int x = 0; x < 3 * width; ++x, ++at)
-            row[x] = count == 0 ? 0 : pixels[at % count];
-    }
+                data[1] & 4 ? cpx::Bmp16Layout::Rgb565 : cpx::Bmp16Layout::Rgb555, 1 + (data[1] >> 3) * 99 / 31,
+                size % fileEvery == 0};
+    // The pixel bytes repeated, made by doubling: a byte at a time (a division and a traced
+    // compare each), filling took a tenth of every run.
+    const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
+    std::vector<std::uint8_t> repeated(rowBytes * static_cast<std::size_t>(height));
+    std::size_t filled = std::min(size - 3, repeated.size());
+    std::copy_n(data + 3, filled, repeated.begin());
+    if (filled > 0)
+        for (; filled < repeated.size(); filled *= 2)
+            std::copy_n(repeated.begin(), std::min(filled, repeated.size() - filled), repeated.begin() + static_cast<std::ptrdiff_t>(filled));
+    for (int y = 0; y < height; ++y)
+        std::copy_n(repeated.begin() + static_cast<std::ptrdiff_t>(rowBytes) * y, rowBytes, input.picture.row(y));
     return input;
 }
 
@@ -85,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case Way::Bmp: {
         const std::vector<std::uint8_t> file = cpx::encodeBmp(picture);
         require(cpx::decodeBmp(file) == picture);
-        require(writtenAndRead("picture.bmp", picture, cpx::PictureFormat::Bmp, input.quality) == picture);
+        if (input.throughFile)
+            require(writtenAndRead("picture.bmp", picture, cpx::PictureFormat::Bmp, input.quality) == picture);
         break;
     }
     case Way::Bmp16: {
@@ -94,22 +107,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::vector<std::uint8_t> file = cpx::encodeBmp16(picture, input.layout);
         const cpx::Bitmap reduced = cpx::decodeBmp(file);
         require(reduced.width() == picture.width() && reduced.height() == picture.height());
-        for (int y = 0; y < picture.height(); ++y)
+        for (int y = 0; y < picture.height(); ++y) {
+            const std::uint8_t* reducedRow = reduced.row(y);
+            const std::uint8_t* row = picture.row(y);
             for (int x = 0; x < 3 * picture.width(); ++x)
-                require(std::abs(reduced.row(y)[x] - picture.row(y)[x]) <= 8);
+                require(std::abs(reducedRow[x] - row[x]) <= 8);
+        }
         require(cpx::decodeBmp(cpx::encodeBmp16(reduced, input.layout)) == reduced);
-        require(readBack("picture16.bmp", file) == reduced);
+        if (input.throughFile)
+            require(readBack("picture16.bmp", file) == reduced);
         break;
     }
     case Way::Jpeg: {
         const cpx::Bitmap decoded = cpx::decodeJpeg(cpx::encodeJpeg(picture, input.quality));
         require(decoded.width() == picture.width() && decoded.height() == picture.height());
-        require(writtenAndRead("picture.jpg", picture, cpx::PictureFormat::Jpeg, input.quality) == decoded);
+        if (input.throughFile)
+            require(writtenAndRead("picture.jpg", picture, cpx::PictureFormat::Jpeg, input.quality) == decoded);
         break;
     }
     case Way::Png: {
         require(cpx::decodePng(cpx::encodePng(picture)) == picture);
-        require(writtenAndRead("picture.png", picture, cpx::PictureFormat::Png, input.quality) == picture);
+        if (input.throughFile)
+            require(writtenAndRead("picture.png", picture, cpx::PictureFormat::Png, input.quality) == picture);
         break;
     }
     }

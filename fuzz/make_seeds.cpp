@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 using namespace cpx;
 using namespace cpx::testing;
@@ -248,6 +249,14 @@ void roundTripSeeds(const fs::path& folder)
     save(folder, "jpeg-worst", {32, 0x02, 8, 255, 0, 0, 0, 255});
     save(folder, "png-wide", {0xFF, 3, 1, 0, 255, 0, 17});
     save(folder, "png-tall", {2, 3, 0xFF, 5, 6, 7, 8});
+    // Sixteen bytes long, so that each way also goes through a file.
+    const std::pair<const char*, std::uint8_t> ways[] = {{"bmp", 0}, {"bmp16-565", 5}, {"jpeg-middle", 0x7A}, {"png", 3}};
+    for (const auto& [name, way] : ways) {
+        Bytes seed = {5, way, 3};
+        for (int i = 0; i < 13; ++i)
+            seed.push_back(static_cast<std::uint8_t>(i * 19 + 7));
+        save(folder, std::string(name) + "-through-file", seed);
+    }
 }
 
 } // namespace

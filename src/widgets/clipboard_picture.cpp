@@ -8,6 +8,8 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 namespace cpx {
@@ -27,6 +29,45 @@ Bitmap converted(const QImage& image)
     return picture;
 }
 
+// The size a reader's header gives; a top-down BMP gives its height as a negative number.
+QSize claimedSize(QImageReader& reader)
+{
+    const QSize size = reader.size();
+    if (size.width() > 0 && size.height() < 0)
+        return QSize(size.width(), -std::max(size.height(), -std::numeric_limits<int>::max()));
+    return size;
+}
+
+// Qt's readers allocate up to their own limit (128 MiB in Qt 6.4) before we see the decoded
+// size, for a picture whose header gives none we can check. For a pixel limit far below the
+// editor's the limit is lowered, while one reader reads, to what the largest picture allowed
+// takes in Qt's widest format (16 bytes a pixel). It is one setting for the whole process, so
+// it is put back at once; it is never raised.
+class AllocationLimit {
+public:
+    explicit AllocationLimit(std::uint64_t pixelLimit)
+        : old(QImageReader::allocationLimit())
+    {
+        constexpr std::uint64_t pixelsPerMiB = (std::uint64_t{1} << 20) / 16;
+        // At least 1: a limit of 0 would lift Qt's limit altogether.
+        const std::uint64_t mib = std::max<std::uint64_t>(1, pixelLimit / pixelsPerMiB + (pixelLimit % pixelsPerMiB != 0));
+        lowered = mib < static_cast<std::uint64_t>(old == 0 ? std::numeric_limits<int>::max() : old);
+        if (lowered)
+            QImageReader::setAllocationLimit(static_cast<int>(mib));
+    }
+    ~AllocationLimit()
+    {
+        if (lowered)
+            QImageReader::setAllocationLimit(old);
+    }
+    AllocationLimit(const AllocationLimit&) = delete;
+    AllocationLimit& operator=(const AllocationLimit&) = delete;
+
+private:
+    int old;
+    bool lowered;
+};
+
 } // namespace
 
 std::optional<Bitmap> pictureFromMimeData(const QMimeData& data, std::uint64_t pixelLimit)
@@ -42,9 +83,10 @@ std::optional<Bitmap> pictureFromMimeData(const QMimeData& data, std::uint64_t p
         QImageReader reader(&buffer);
         if (!reader.canRead())
             continue;
-        const QSize size = reader.size();
+        const QSize size = claimedSize(reader);
         if (size.isValid() && !pictureSizeAllowed(size.width(), size.height(), pixelLimit))
             tooLarge(size);
+        const AllocationLimit allocationLimit(pixelLimit);
         const QImage image = reader.read();
         if (!image.isNull()) {
             if (!pictureSizeAllowed(image.width(), image.height(), pixelLimit))

@@ -1,5 +1,7 @@
 #include "codecs/picture_file.h"
 #include "compose_helpers.h"
+#include "error.h"
+#include "widgets/clipboard_picture.h"
 #include "widgets/picture_view.h"
 
 #include "ui_helpers.h"
@@ -8,6 +10,7 @@
 #include <QAction>
 #include <QBuffer>
 #include <QClipboard>
+#include <QImageReader>
 #include <QMimeData>
 #include <QLabel>
 #include <QMessageBox>
@@ -56,6 +59,29 @@ QByteArray pngClaiming(std::uint32_t width, std::uint32_t height)
     appendChunk(png, "IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8));
     appendChunk(png, "IEND", {});
     return png;
+}
+
+void appendLittleEndian(QByteArray& bytes, std::uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.append(static_cast<char>((value >> shift) & 0xFF));
+}
+
+// A top-down 24-bit BMP file (its height negative) of width x height pixels, with the rows
+// given (maybe fewer than it claims).
+QByteArray topDownBmp(std::uint32_t width, std::uint32_t height, const QByteArray& rows)
+{
+    QByteArray bmp("BM", 2);
+    appendLittleEndian(bmp, static_cast<std::uint32_t>(54 + rows.size()));
+    appendLittleEndian(bmp, 0);
+    appendLittleEndian(bmp, 54);
+    appendLittleEndian(bmp, 40);
+    appendLittleEndian(bmp, width);
+    appendLittleEndian(bmp, 0u - height);
+    bmp.append("\x01\x00\x18\x00", 4); // one plane, 24 bits
+    for (int field = 0; field < 6; ++field)
+        appendLittleEndian(bmp, 0);
+    return bmp + rows;
 }
 
 } // namespace
@@ -212,6 +238,34 @@ private slots:
         test::whenDialogShows("ErrorBox", [](QWidget* box) { test::clickMessageBoxButton(box, QMessageBox::Ok); });
         action("ReplaceImage1")->trigger();
         QCOMPARE(doc().work.width(), 256);
+    }
+
+    void aTopDownClipboardPictureIsMeasuredByItsHeader()
+    {
+        // A top-down BMP's height is negative in its header. Under a small limit Qt's readers
+        // may allocate only about what the limit allows, so a picture over it must be refused
+        // by its header, with the error, not fail in Qt and let the fallback image through.
+        QMimeData data;
+        data.setImageData(imageView(testPattern(2, 2)).copy());
+        data.setData("image/bmp", topDownBmp(3000, 2000, QByteArray(12, '\x7F')));
+        try {
+            pictureFromMimeData(data, 4096);
+            QFAIL("a picture over the limit was taken");
+        } catch (const Error& error) {
+            QCOMPARE(QString(error.what()), QString("The clipboard picture is too large (3000 x 2000 pixels)"));
+        }
+
+        // Blue above red, each row padded to four bytes.
+        data.setData("image/bmp", topDownBmp(1, 2, QByteArray("\xFF\x00\x00\x00\x00\x00\xFF\x00", 8)));
+        const int allocationLimit = QImageReader::allocationLimit();
+        const std::optional<Bitmap> picture = pictureFromMimeData(data, 2);
+        QVERIFY(picture);
+        QCOMPARE(picture->width(), 1);
+        QCOMPARE(picture->height(), 2);
+        QCOMPARE(picture->pixel(0, 0), makeRgb(0, 0, 255));
+        QCOMPARE(picture->pixel(0, 1), makeRgb(255, 0, 0));
+        // Lowered while Qt read, and put back: the limit is one for the whole process.
+        QCOMPARE(QImageReader::allocationLimit(), allocationLimit);
     }
 
     void mergeBufferWithImageSelectsTheEffect()
