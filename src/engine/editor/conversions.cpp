@@ -34,6 +34,19 @@ std::string_view trimmed(std::string_view text)
 
 } // namespace
 
+std::optional<std::uint32_t> seedFromText(std::string_view text)
+{
+    const std::string_view body = trimmed(text);
+    if (body.empty())
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : body) {
+        if (c < '0' || c > '9' || (value = value * 10 + static_cast<std::uint64_t>(c - '0')) > 0xFFFFFFFFu)
+            throw ConversionError("'" + std::string(text) + "' is not a valid seed");
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
 std::int32_t integerFromText(std::string_view text)
 {
     std::string_view body = trimmed(text);

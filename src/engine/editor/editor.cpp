@@ -80,6 +80,13 @@ void Editor::showOutcome(const EffectInfo& effect, const EffectOutcome& outcome)
     }
     if (outcome.gradientDesigned)
         showDesignedGradient();
+    if (outcome.seed) {
+        m_lastSeeds[effect.id] = *outcome.seed;
+        if (effect.id == m_curEffect) {
+            m_panel.seed.text = std::to_string(*outcome.seed);
+            m_panel.seedTyped = false;
+        }
+    }
 }
 
 void Editor::select(int id, const std::string& name)
@@ -105,9 +112,11 @@ std::optional<Values> Editor::valuesFor(const EffectInfo& effect, ValueSource so
             PanelEdit& edit = m_panel.edit(field.place);
             const Value typed = valueFromText(field, edit.text);
             const Value value = corrected(field, typed);
-            if (value != typed && correctionShown(field.correction))
-                edit.text = textFromValue(field, value);
-            m_settings.set(slot, value);
+            if (source == ValueSource::Panel) {
+                if (value != typed && correctionShown(field.correction))
+                    edit.text = textFromValue(field, value);
+                m_settings.set(slot, value);
+            }
             values.push_back(value);
             continue;
         }
@@ -176,6 +185,8 @@ void Editor::hidePanelFields()
     m_panel.btnDefaultVisible = false;
     m_panel.udUDVisible = false;
     m_panel.udLRVisible = false;
+    m_panel.seed.visible = false;
+    m_panel.lblSeed.visible = false;
     m_panel.lblHelp.visible = true;
 }
 
@@ -207,6 +218,12 @@ void Editor::showEffectPanel()
         }
         p.lblBtn.visible = effect->colorNote;
     }
+    if (effect && effect->random()) {
+        const auto last = m_lastSeeds.find(effect->id);
+        showEdit(p.seed, last == m_lastSeeds.end() ? std::string() : std::to_string(last->second));
+        p.lblSeed.visible = true;
+    }
+    p.seedTyped = false;
     p.btnDefaultVisible = p.lblHelp.text != panelTexts::noSettings && p.lblHelp.text != panelTexts::chooseEffect;
 }
 
@@ -216,7 +233,15 @@ void Editor::execute()
     if (!effect)
         return;
     if (std::optional<Values> values = valuesFor(*effect, ValueSource::Panel))
-        run(*effect, *values);
+        run(*effect, *values, typedSeed());
+}
+
+std::optional<std::uint32_t> Editor::typedSeed() const
+{
+    const EffectInfo* effect = findEffect(m_curEffect);
+    if (!effect || !effect->random() || !m_panel.seedTyped)
+        return std::nullopt;
+    return seedFromText(m_panel.seed.text);
 }
 
 void Editor::scroll(ScrollDirection direction)

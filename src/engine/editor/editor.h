@@ -13,12 +13,14 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
 namespace cpx {
 
 struct EffectInfo;
+struct PreviewPlan;
 
 // Menu entries whose enabled state is part of the editor's state.
 struct MenuStates {
@@ -96,6 +98,10 @@ public:
     void showEffectPanel();
     void hidePanelFields();
     void execute();                    // btnExecuteClick
+    // What Execute would do with the panel's texts, to be run on copies (editor/preview.h):
+    // the values converted and corrected but not stored, and no box shown. A random effect's
+    // seed is fixed here, so that Execute then uses it.
+    PreviewPlan planPreview();
     void scroll(ScrollDirection direction); // a press of udUD or udLR
     void restoreDefaults();            // btnDefaultClick
     void setUsePeaks(bool checked);    // ckbxPeaksClick
@@ -128,10 +134,12 @@ private:
     // The thumbnail and the menu entries of a gradient the designer confirmed.
     void showDesignedGradient();
     // The values for a run from the panel's texts (converted, corrected and stored one by
-    // one, as Execute does) or from the remembered values (as the menu does), with the
+    // one, as Execute does, or only converted and corrected) or from the remembered values (as the menu does), with the
     // dialogs' answers; nothing when a dialog is cancelled or a value can only come from
     // the scroll arrows, which give `arrow`.
-    enum class ValueSource { Panel, Remembered };
+    // Typed converts and corrects the panel's texts as Panel does, but stores nothing and
+    // leaves the edits as they are.
+    enum class ValueSource { Panel, Typed, Remembered };
     std::optional<Values> valuesFor(const EffectInfo& effect, ValueSource source, std::optional<ScrollDirection> arrow = std::nullopt);
 
     Host& m_host;
@@ -146,6 +154,10 @@ private:
 
     int m_curEffect = 0;
     std::string m_effectName;
+    // The seed each random effect last ran with, by ID, which its Seed box shows.
+    std::map<int, std::uint32_t> m_lastSeeds;
+    // The Seed box's seed for the next Execute, if one was typed or fixed by a preview.
+    std::optional<std::uint32_t> typedSeed() const;
 
     Rgb m_penColor = colors::blue;
     Rgb m_brushColor = colors::white;

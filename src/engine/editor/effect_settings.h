@@ -31,6 +31,8 @@ public:
     float marbleScale = 0;
     std::int32_t marbleTurb = 0;
 
+    friend bool operator==(const EffectSettings&, const EffectSettings&) = default;
+
 private:
     std::map<int, std::int32_t> m_val;
     std::map<int, std::int32_t> m_def;

@@ -36,6 +36,13 @@ struct PanelModel {
     PanelLabel lblHelp{"Choose an effect...", true};
     PanelCheck ckbxWrap;
     PanelCheck ckbxPeaks;
+    // eSeed and its caption, shown for a random effect: the seed its last run used, or one
+    // for the next Execute when `seedTyped` (typed, or fixed by a preview).
+    PanelEdit seed;
+    PanelLabel lblSeed{"Seed"};
+    bool seedTyped = false;
+    // "Preview": the selected effect with the typed values is shown on the picture.
+    PanelCheck ckbxPreview{false, true};
     bool udUDVisible = false;
     bool udLRVisible = false;
     bool btnDefaultVisible = false;

@@ -1,0 +1,113 @@
+#include "editor/preview.h"
+
+#include "editor/catalogue.h"
+#include "editor/conversions.h"
+#include "editor/editor.h"
+#include "error.h"
+
+#include <algorithm>
+#include <new>
+
+namespace cpx {
+
+namespace {
+
+// Thrown by the preview's host where the effect would open a dialog.
+struct AsksDialog {};
+
+// A host that shows nothing: a dialog stops the run, a message is kept for the help line.
+class PreviewHost : public Host {
+public:
+    std::string message;
+
+    SaveAnswer askToSave() override { throw AsksDialog{}; }
+    std::optional<std::string> chooseFileToOpen() override { throw AsksDialog{}; }
+    std::optional<std::string> chooseFileToSave() override { throw AsksDialog{}; }
+    std::optional<Rgb> chooseColor(Rgb) override { throw AsksDialog{}; }
+    std::optional<Size> askPictureSize(Size) override { throw AsksDialog{}; }
+    bool askTransparentPaste(TransparentPasteOptions&, Rgb, Rgb) override { throw AsksDialog{}; }
+    bool askMapTexture(TextureDialog&) override { throw AsksDialog{}; }
+    bool confirm(const std::string&) override { throw AsksDialog{}; }
+    bool designGradient(GradientRenderer&, Size) override { throw AsksDialog{}; }
+    SelectionAction askSelectionAction() override { throw AsksDialog{}; }
+    std::optional<TextDesign> designText() override { throw AsksDialog{}; }
+    void showMessage(const std::string& text) override { message = text; }
+    void showError(const std::string& text) override { message = text; }
+};
+
+} // namespace
+
+PreviewPlan Editor::planPreview()
+{
+    PreviewPlan plan;
+    const EffectInfo* effect = findEffect(m_curEffect);
+    if (!effect)
+        return plan;
+    for (const EffectField& field : effect->fields) {
+        // The scroll arrows run Scroll; Execute only stores its amount.
+        if (field.place == FieldPlace::ScrollArrows)
+            return plan;
+        if (!onPanel(field.place)) {
+            plan.message = previewTexts::asksDialog;
+            return plan;
+        }
+    }
+    PreviewJob job;
+    try {
+        job.values = *valuesFor(*effect, ValueSource::Typed);
+        job.seed = typedSeed();
+    } catch (const Error& error) {
+        plan.message = error.what();
+        return plan;
+    }
+    if (effect->random() && !job.seed) {
+        job.seed = seedTakenNow(*effect, randomGenerator());
+        m_panel.seed.text = std::to_string(*job.seed);
+        m_panel.seedTyped = true;
+    }
+    job.effect = effect;
+    job.doc = m_doc;
+    job.gradient = m_gradient;
+    job.mapTexture = m_textureState;
+    job.tables = m_tables;
+    job.random = randomGenerator();
+    job.pen = m_penColor;
+    job.brush = m_brushColor;
+    job.usePeaks = m_panel.ckbxPeaks.checked;
+    job.wrap = m_panel.ckbxWrap.checked;
+    job.bufferFilled = bufferFilled();
+    plan.job = std::move(job);
+    return plan;
+}
+
+PreviewResult runPreview(PreviewJob job)
+{
+    PreviewHost host;
+    EffectContext context{.doc = job.doc,
+                          .host = host,
+                          .random = job.random,
+                          .pen = job.pen,
+                          .brush = job.brush,
+                          .usePeaks = job.usePeaks,
+                          .wrap = job.wrap,
+                          .gradient = job.gradient,
+                          .mapTexture = job.mapTexture,
+                          .bufferFilled = job.bufferFilled,
+                          .tables = job.tables};
+    SeededRun seeded(*job.effect, context, job.seed);
+    PreviewResult result;
+    try {
+        job.effect->run(context, job.values);
+        result.picture = job.doc.onScreen();
+    } catch (const AsksDialog&) {
+        return {{}, previewTexts::asksDialog};
+    } catch (const Error& error) {
+        return {{}, error.what()};
+    } catch (const std::bad_alloc&) {
+        return {{}, "Out of memory"};
+    }
+    result.message = host.message;
+    return result;
+}
+
+} // namespace cpx
