@@ -1,6 +1,7 @@
 // A picture made from the input is written in one of the formats and read back: BMP and PNG
-// must give it back exactly, 16-bit BMP its top bits, JPEG a picture of the same size; on one
-// input in fileEvery the file writer and reader must agree with the codecs in memory.
+// must give it back exactly, 16-bit BMP its top bits, JPEG a picture of the same size; on
+// inputs whose length is a multiple of fileEvery the file writer and reader must agree with the
+// codecs in memory.
 
 #include "codecs/bmp.h"
 #include "codecs/bmp16.h"
