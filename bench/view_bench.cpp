@@ -1,6 +1,8 @@
 #include "bench_pictures.h"
+#include "image/canvas.h"
 #include "view/view_geometry.h"
 #include "view/view_render.h"
+#include "view/zoomed_view.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,8 +45,41 @@ void ViewShrink(benchmark::State& state)
         benchmark::DoNotOptimize(view::shrunkForView(bigPicture(), static_cast<int>(state.range(0))).bits());
 }
 
+// What the view does after a small stroke on an 8192 x 8192 picture at the zoom 2^-range(0):
+// the stroke (a 40-pixel line of a 5-pixel pen, as one mouse move draws) and bringing the
+// shrunk copy up to date from the area the canvas noted. Painting the frame then costs what
+// ViewFrame says.
+void ViewStrokeUpdate(benchmark::State& state)
+{
+    const int exponent = -static_cast<int>(state.range(0));
+    Bitmap picture = bigPicture();
+    picture.detach();
+    view::ZoomedView zoomed;
+    zoomed.setPicture(picture);
+    zoomed.setZoom(exponent, false);
+    std::uint32_t pixel = 0;
+    zoomed.paint({0, 0, 1, 1}, &pixel, 1, 0);
+    Canvas canvas(picture);
+    canvas.setPenWidth(5);
+    int step = 0;
+    for (auto _ : state) {
+        // As the window does: the view lets go of the picture while the tool draws on it.
+        zoomed.setPicture({});
+        const int x = 3000 + (step * 37) % 2000;
+        const int y = 3000 + (step * 53) % 2000;
+        ++step;
+        canvas.setPenColor(static_cast<Rgb>(step * 0x10101));
+        canvas.moveTo(x, y);
+        canvas.lineTo(x + 40, y + 7);
+        zoomed.setPicture(picture);
+        zoomed.paint({0, 0, 1, 1}, &pixel, 1, 0);
+        benchmark::DoNotOptimize(pixel);
+    }
+}
+
 BENCHMARK(ViewFrame)->ArgsProduct({benchmark::CreateDenseRange(view::minZoomExponent, view::maxZoomExponent, 1), {0, 1}})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ViewShrink)->DenseRange(1, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ViewStrokeUpdate)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace

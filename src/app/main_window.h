@@ -30,6 +30,7 @@ class GradientDesignerDialog;
 class SetSizeDialog;
 class EffectTree;
 class PasteOverlay;
+class SeamStatus;
 class PictureView;
 class ToolController;
 class MapTextureDialog;
@@ -161,6 +162,7 @@ private:
     QLabel* m_lblZoom = nullptr;
     QLabel* m_lblSize = nullptr;
     QLabel* m_lblSeam = nullptr;
+    SeamStatus* m_seamStatus = nullptr;
 };
 
 } // namespace cpx

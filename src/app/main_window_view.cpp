@@ -1,7 +1,7 @@
 #include "app/main_window.h"
 
 #include "compose/paste_overlay.h"
-#include "image/seam_score.h"
+#include "app/seam_status.h"
 #include "tools/tool_controller.h"
 #include "view/view_geometry.h"
 #include "widgets/picture_view.h"
@@ -64,6 +64,7 @@ void MainWindow::buildStatusBar()
     m_lblZoom = addField("lblZoom", "Zoom");
     m_lblSize = addField("lblSize", "Picture size");
     m_lblSeam = addField("lblSeam", "Seam score: how visible the wrap seams are (0 none, 1 as the inside)");
+    m_seamStatus = new SeamStatus(m_lblSeam);
 }
 
 void MainWindow::zoomTo(int exponent, QPoint anchor)
@@ -137,7 +138,7 @@ void MainWindow::showPictureStatus()
     const Document& doc = m_editor.doc();
     m_lblZoom->setText(QString::number(view::zoomPercent(m_zoomExponent)) + " %");
     m_lblSize->setText(QString("%1 × %2").arg(doc.shownSize.width).arg(doc.shownSize.height));
-    m_lblSeam->setText(doc.shown.isEmpty() ? QString() : QString("Seam %1").arg(seamScore(doc.shown), 0, 'f', 4));
+    m_seamStatus->show(doc.shown);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)

@@ -49,12 +49,23 @@ void drawTextOn(Bitmap& target, int x, int y, const TextStyle& style, const std:
 {
     if (target.isEmpty())
         return;
-    QImage rows(target.mutableBits(), target.width(), target.height(), target.stride(), QImage::Format_BGR888);
-    QPainter painter(&rows);
-    QFont font = textFont(style);
-    painter.setFont(font);
-    painter.setPen(QColor(redOf(style.color), greenOf(style.color), blueOf(style.color)));
-    painter.drawText(x, y + QFontMetrics(font).ascent(), QString::fromStdString(text));
+    const QFont font = textFont(style);
+    const QFontMetrics metrics(font);
+    const QString line = QString::fromStdString(text);
+    const QPoint baseline(x, y + metrics.ascent());
+    // The metrics' box covers every pixel of the text; the clip makes that sure, and the box
+    // is noted as the drawing's area so that a view of the picture updates only there.
+    const QRect box = metrics.boundingRect(line).translated(baseline).adjusted(-2, -2, 2, 2);
+    const ChangeStamp before = target.drawingStamp();
+    {
+        QImage rows(target.drawingBits(), target.width(), target.height(), target.stride(), QImage::Format_BGR888);
+        QPainter painter(&rows);
+        painter.setClipRect(box);
+        painter.setFont(font);
+        painter.setPen(QColor(redOf(style.color), greenOf(style.color), blueOf(style.color)));
+        painter.drawText(baseline, line);
+    }
+    target.noteDrawn(before, {box.left(), box.top(), box.right() + 1, box.bottom() + 1});
 }
 
 } // namespace cpx

@@ -1,3 +1,4 @@
+#include "image/canvas.h"
 #include "test_pictures.h"
 #include "view/view_geometry.h"
 #include "view/view_render.h"
@@ -6,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <random>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,30 @@ TEST(ViewRender, ShrinksToTheRoundedMeanOfEachBlock)
     EXPECT_TRUE(shrunkForView(picture, 0) == picture);
 }
 
+TEST(ViewRender, UpdatingTheBlocksOfAChangedAreaGivesTheShrunkCopyMadeAfresh)
+{
+    std::mt19937 random(3);
+    auto inRange = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    for (Size size : {Size{1, 1}, Size{37, 23}, Size{64, 64}, Size{65, 33}, Size{200, 3}, Size{3, 131}})
+        for (int level = 1; level <= 4; ++level)
+            for (int round = 0; round < 12; ++round) {
+                Bitmap picture = test::noise(size.width, size.height, random());
+                Bitmap shrunk = shrunkForView(picture, level);
+                // Areas anywhere: inside, over the edges, reaching the last row and column, past
+                // the picture, empty.
+                Rect changed{inRange(-5, size.width), inRange(-5, size.height), 0, 0};
+                changed.right = round % 3 == 0 ? size.width : changed.left + inRange(0, size.width);
+                changed.bottom = round % 4 == 0 ? size.height + 2 : changed.top + inRange(0, size.height);
+                for (int y = std::max(changed.top, 0); y < std::min(changed.bottom, size.height); ++y)
+                    for (int x = std::max(changed.left, 0); x < std::min(changed.right, size.width); ++x)
+                        picture.setPixel(x, y, random() & 0xFFFFFF);
+                updateShrunkForView(shrunk, picture, level, changed);
+                ASSERT_TRUE(shrunk == shrunkForView(picture, level))
+                    << size.width << "x" << size.height << " level " << level << " area " << changed.left << "," << changed.top << " "
+                    << changed.right << "," << changed.bottom;
+            }
+}
+
 TEST(ViewRender, EveryViewPixelShowsItsPicturePixelTheBackgroundOrTheGrid)
 {
     const Bitmap source = test::noise(13, 7, 11);
@@ -212,4 +237,45 @@ TEST(ZoomedView, PaintsFromAShrunkCopyThatFollowsThePictureAndTheZoom)
     EXPECT_EQ(zoomed.geometry().viewSize(), (Size{11, 5}));
     zoomed.setZoom(maxZoomExponent + 3, false);
     EXPECT_EQ(zoomed.geometry().zoomExponent, maxZoomExponent);
+}
+
+// The window's way: the view drops its share of the picture while a tool draws, is given the
+// picture again and paints. Drawings mixed with writes that note no area must always paint what
+// a view made afresh paints.
+TEST(ZoomedView, AfterEveryChangePaintsWhatAFreshViewPaints)
+{
+    std::mt19937 random(8);
+    Bitmap picture = test::noise(77, 45, 2);
+    const Rect area{-4, -4, 40, 30};
+    const std::size_t stride = 44;
+    auto painted = [&](ZoomedView& zoomed) {
+        std::vector<std::uint32_t> pixels(stride * 34);
+        zoomed.paint(area, pixels.data(), stride, 0xFF000000u);
+        return pixels;
+    };
+    ZoomedView zoomed;
+    zoomed.setPicture(picture);
+    Canvas canvas(picture);
+    for (int exponent : {-1, -3, -2})
+        for (int round = 0; round < 60; ++round) {
+            zoomed.setZoom(exponent, round % 2 == 1);
+            zoomed.setPicture({});
+            auto at = [&] { return std::uniform_int_distribution<int>(-6, 84)(random); };
+            canvas.setPenWidth(std::uniform_int_distribution<int>(1, 9)(random));
+            canvas.setPenColor(random() & 0xFFFFFF);
+            canvas.setBrushColor(random() & 0xFFFFFF);
+            for (int changes = 1 + static_cast<int>(random() % 3); changes > 0; --changes)
+                switch (random() % 5) {
+                case 0: canvas.lineTo(at(), at()); break;
+                case 1: canvas.ellipse(at(), at(), at(), at()); break;
+                case 2: canvas.floodFill(at() % 77, at() % 45, picture.pixel(std::abs(at()) % 77, std::abs(at()) % 45)); break;
+                case 3: canvas.draw(at(), at(), test::noise(11, 6, random())); break;
+                default: picture.setPixel(std::abs(at()) % 77, std::abs(at()) % 45, random() & 0xFFFFFF); break; // noted nowhere
+                }
+            zoomed.setPicture(picture);
+            ZoomedView fresh;
+            fresh.setPicture(picture);
+            fresh.setZoom(exponent, round % 2 == 1);
+            ASSERT_EQ(painted(zoomed), painted(fresh)) << "2^" << exponent << " round " << round;
+        }
 }

@@ -1,5 +1,7 @@
 #include "app/main_window.h"
+#include "app/seam_status.h"
 #include "compose_helpers.h"
+#include "image/seam_score.h"
 #include "tools/text_designer_dialog.h"
 #include "tools/text_overlay.h"
 #include "ui_helpers.h"
@@ -229,6 +231,44 @@ private slots:
         QCOMPARE(text("lblSize"), QString("30 × 20"));
     }
 
+    // The score is made once for each state of the picture and follows every change: an
+    // effect, its undo, a stroke. A large picture is scored on a thread, "Seam …" meanwhile, and
+    // a score that is still being made when the picture changes is never shown.
+    void seamScoreFollowsEffectsUndoAndStrokes()
+    {
+        auto scoreOf = [](const Bitmap& picture) { return QString("Seam %1").arg(seamScore(picture), 0, 'f', 4); };
+        Bitmap ramp(64, 48);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                ramp.setPixel(x, y, makeRgb(4 * x, 128, 255 - 5 * y));
+        setPicture(ramp);
+        const QString rampScore = text("lblSeam");
+        QCOMPARE(rampScore, scoreOf(ramp));
+        QVERIFY(rampScore != "Seam 0.0000");
+        child<QAction>("N4WayFlip1")->trigger();
+        QCOMPARE(text("lblSeam"), QString("Seam 0.0000"));
+        child<QAction>("Undo1")->trigger();
+        QCOMPARE(text("lblSeam"), rampScore);
+        chooseTool("bFree");
+        drag([](int x, int y) { return QPoint(x, y); }, {{1, 2}, {1, 45}});
+        QVERIFY(!(doc().shown == ramp));
+        QCOMPARE(text("lblSeam"), scoreOf(doc().shown));
+        QVERIFY(text("lblSeam") != rampScore);
+
+        const int side = 2100;
+        static_assert(2100LL * 2100 > SeamStatus::scoredAtOnceUpTo);
+        Bitmap large = test::testPattern(side, side, 1);
+        for (int y = 0; y < side; ++y)
+            large.setPixel(0, y, colors::white);
+        setPicture(test::testPattern(side, side, 2));
+        QCOMPARE(text("lblSeam"), QString("Seam …"));
+        setPicture(large);
+        QCOMPARE(text("lblSeam"), QString("Seam …"));
+        QTRY_COMPARE(text("lblSeam"), scoreOf(large));
+        QTest::qWait(50);
+        QCOMPARE(text("lblSeam"), scoreOf(large));
+    }
+
     void ctrlWheelZoomsAboutThePointer()
     {
         setPicture(test::testPattern(600, 500));
@@ -262,13 +302,16 @@ private slots:
         setPicture(test::testPattern(40, 30));
         child<QAction>("Tiled1")->trigger();
         QCOMPARE(imSine()->size(), QSize(120, 90));
+        // Every pixel of the centre copy and of its eight neighbours is the picture's.
+        const Bitmap picture = test::testPattern(40, 30);
         const QImage view = imSine()->grab().toImage();
         for (int dy : {-1, 0, 1})
             for (int dx : {-1, 0, 1})
-                for (QPoint p : {QPoint(0, 0), QPoint(39, 29), QPoint(13, 7)})
-                    QCOMPARE(view.pixelColor(40 + 40 * dx + p.x(), 30 + 30 * dy + p.y()), QColor(view.pixelColor(40 + p.x(), 30 + p.y())));
-        const Rgb color = test::testPattern(40, 30).pixel(13, 7);
-        QCOMPARE(view.pixelColor(40 + 13, 30 + 7), QColor(redOf(color), greenOf(color), blueOf(color)));
+                for (int y = 0; y < 30; ++y)
+                    for (int x = 0; x < 40; ++x) {
+                        const Rgb color = picture.pixel(x, y);
+                        QCOMPARE(view.pixelColor(40 + 40 * dx + x, 30 + 30 * dy + y), QColor(redOf(color), greenOf(color), blueOf(color)));
+                    }
 
         // The centre copy is the picture the tools draw on; the copies follow.
         child<QToolButton>("bFill")->click();

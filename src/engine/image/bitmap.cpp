@@ -69,16 +69,45 @@ void Bitmap::resetForOverwrite(int width, int height)
     allocate(width, height, PixelMemory::Content::Uninitialized);
 }
 
+void Bitmap::own()
+{
+    if (m_pixels.use_count() > 1) {
+        auto own = std::make_shared<PixelMemory>(byteCount(), PixelMemory::Content::Uninitialized);
+        copyBytes(own->data(), m_pixels->data(), byteCount());
+        own->changes().copyOf(m_pixels->changes());
+        m_pixels = std::move(own);
+    }
+}
+
 std::uint8_t* Bitmap::mutableBits()
 {
     if (!m_pixels)
         return nullptr;
-    if (m_pixels.use_count() > 1) {
-        auto own = std::make_shared<PixelMemory>(byteCount(), PixelMemory::Content::Uninitialized);
-        copyBytes(own->data(), m_pixels->data(), byteCount());
-        m_pixels = std::move(own);
-    }
+    own();
+    m_pixels->changes().unnotedWrite();
     return m_pixels->data();
+}
+
+std::uint8_t* Bitmap::drawingBits()
+{
+    if (!m_pixels)
+        return nullptr;
+    own();
+    m_pixels->changes().notedWrite();
+    return m_pixels->data();
+}
+
+void Bitmap::noteDrawn(ChangeStamp before, const Rect& area)
+{
+    if (m_pixels)
+        m_pixels->changes().note(before, area);
+}
+
+std::optional<Rect> Bitmap::changedSince(ChangeStamp stamp) const
+{
+    if (!m_pixels)
+        return std::nullopt;
+    return m_pixels->changes().changedSince(stamp);
 }
 
 void Bitmap::detachForOverwrite()

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "color.h"
+#include "geometry.h"
 #include "pixel_memory.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace cpx {
@@ -51,6 +53,17 @@ public:
     void clear() { *this = Bitmap(); }
     void fill(Rgb color);
 
+    // Watching for changes (see ChangeLog): a watcher keeps changeStamp() with what it made from
+    // the pixels, and later asks what changed since. Copies share the stamp with the pixels.
+    ChangeStamp changeStamp() const { return m_pixels ? m_pixels->changes().stamp() : 0; }
+    std::optional<Rect> changedSince(ChangeStamp stamp) const;
+    // A drawing that notes where it writes: it takes drawingStamp(), writes only through
+    // drawingBits(), and then notes an area holding every pixel it wrote. Every other write,
+    // through row() or mutableBits(), counts as a change of the whole picture.
+    ChangeStamp drawingStamp() const { return m_pixels ? m_pixels->changes().current() : 0; }
+    std::uint8_t* drawingBits();
+    void noteDrawn(ChangeStamp before, const Rect& area);
+
     // Single pixels, for tools and tests; effects walk rows instead.
     Rgb pixel(int x, int y) const;
     void setPixel(int x, int y, Rgb color);
@@ -64,6 +77,8 @@ private:
     int m_height = 0;
     int m_stride = 0;
     void allocate(int width, int height, PixelMemory::Content content);
+    // Makes the pixels this bitmap's own, copying them if they are shared.
+    void own();
 
     std::shared_ptr<PixelMemory> m_pixels;
 };

@@ -42,7 +42,7 @@ void Canvas::fillRect(const Rect& rect)
     Surface surface(m_target);
     PixelOp op = PixelOp::copy(m_brushColor);
     for (int y = y0; y <= y1; ++y)
-        op.applySpan(surface.row(y), x0, x1);
+        op.applySpan(surface.span(y, x0, x1), x0, x1);
 }
 
 void Canvas::drawFocusRect(const Rect& rect)

@@ -94,7 +94,9 @@ void blit(Bitmap& target, const Axis& destX, const Axis& destY, const Bitmap& so
     const int last = static_cast<int>(count) - 1;
     const bool straight = transparency == Transparency::None && (destSpan == last || destSpan == -last)
         && sourceSpan == destSpan;
-    const std::size_t destStart = 3 * static_cast<std::size_t>(std::min(destColumns.front(), destColumns.back()));
+    const int firstColumn = std::min(destColumns.front(), destColumns.back());
+    const int lastColumn = std::max(destColumns.front(), destColumns.back());
+    const std::size_t destStart = 3 * static_cast<std::size_t>(firstColumn);
     const std::size_t sourceStart = 3 * static_cast<std::size_t>(std::min(sourceColumns.front(), sourceColumns.back()));
     std::vector<std::size_t> sourceOffsets(count);
     for (std::size_t k = 0; k < count; ++k)
@@ -108,10 +110,10 @@ void blit(Bitmap& target, const Axis& destX, const Axis& destY, const Bitmap& so
     for (std::size_t r = 0; r < destRows.size(); ++r) {
         const std::uint8_t* from = source.row(sourceRows[r]);
         if (straight) {
-            std::memcpy(surface.row(destRows[r]) + destStart, from + sourceStart, 3 * count);
+            std::memcpy(surface.span(destRows[r], firstColumn, lastColumn) + destStart, from + sourceStart, 3 * count);
             continue;
         }
-        std::uint8_t* to = surface.row(destRows[r]) + 3 * static_cast<std::size_t>(destColumns.front());
+        std::uint8_t* to = surface.span(destRows[r], firstColumn, lastColumn) + 3 * static_cast<std::size_t>(destColumns.front());
         for (std::size_t k = 0; k < count; ++k, to += destStep) {
             const std::uint8_t* p = from + sourceOffsets[k];
             if (transparency == Transparency::LeaveOutColor && p[0] == tb && p[1] == tg && p[2] == tr)
@@ -136,7 +138,7 @@ void Canvas::copyRect(const Rect& dest, const Bitmap& source, const Rect& source
         Surface surface(m_target);
         const PixelOp invert = PixelOp::make(RasterMode::Not, 0);
         for (int y = y0; y <= y1; ++y)
-            invert.applySpan(surface.row(y), x0, x1);
+            invert.applySpan(surface.span(y, x0, x1), x0, x1);
         return;
     }
     blit(m_target, axisOf(dest.left, dest.right), axisOf(dest.top, dest.bottom), source,

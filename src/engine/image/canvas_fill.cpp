@@ -30,7 +30,7 @@ void Canvas::floodFill(int x, int y, Rgb surfaceColor)
     while (!seeds.empty()) {
         const Point seed = seeds.back();
         seeds.pop_back();
-        std::uint8_t* row = surface.row(seed.y);
+        const std::uint8_t* row = surface.row(seed.y);
         if (!matches(row + 3 * seed.x))
             continue; // filled through another seed meanwhile
         int left = seed.x, right = seed.x;
@@ -38,7 +38,7 @@ void Canvas::floodFill(int x, int y, Rgb surfaceColor)
             --left;
         while (right < width - 1 && matches(row + 3 * (right + 1)))
             ++right;
-        fill.applySpan(row, left, right);
+        fill.applySpan(surface.span(seed.y, left, right), left, right);
         for (int ny : {seed.y - 1, seed.y + 1}) {
             if (ny < 0 || ny >= height)
                 continue;

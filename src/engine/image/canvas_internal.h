@@ -6,6 +6,7 @@
 #include "raster_mode.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -15,23 +16,54 @@ using i64 = std::int64_t;
 using i128 = __int128;
 
 // The pixels of the target for one drawing call. Fetching them detaches a shared bitmap, so
-// calls build this only once they know they will write.
-struct Surface {
-    std::uint8_t* bits = nullptr;
-    std::size_t stride = 0;
-    int width = 0;
-    int height = 0;
-
+// calls build this only once they know they will write. Every write goes through span() or
+// at(), which widen the drawing's area; the bitmap learns the area when the call ends, so that
+// a view of it can update only that part.
+class Surface {
+public:
     explicit Surface(Bitmap& bitmap)
-        : bits(bitmap.isEmpty() ? nullptr : bitmap.mutableBits())
-        , stride(static_cast<std::size_t>(bitmap.stride()))
-        , width(bitmap.isEmpty() ? 0 : bitmap.width())
+        : width(bitmap.isEmpty() ? 0 : bitmap.width())
         , height(bitmap.isEmpty() ? 0 : bitmap.height())
+        , m_bitmap(bitmap)
+        , m_before(bitmap.drawingStamp())
+        , m_bits(bitmap.isEmpty() ? nullptr : bitmap.drawingBits())
+        , m_stride(static_cast<std::size_t>(bitmap.stride()))
     {
     }
+    ~Surface()
+    {
+        const Rect area = m_left <= m_right ? Rect{m_left, m_top, m_right + 1, m_bottom + 1} : Rect{};
+        m_bitmap.noteDrawn(m_before, area);
+    }
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
 
-    std::uint8_t* row(int y) const { return bits + static_cast<std::size_t>(y) * stride; }
-    std::uint8_t* at(int x, int y) const { return row(y) + 3 * static_cast<std::size_t>(x); }
+    const int width;
+    const int height;
+
+    const std::uint8_t* row(int y) const { return m_bits + static_cast<std::size_t>(y) * m_stride; }
+    // Row y, to write its pixels x0 ... x1 (inclusive).
+    std::uint8_t* span(int y, int x0, int x1)
+    {
+        m_left = std::min(m_left, x0);
+        m_right = std::max(m_right, x1);
+        m_top = std::min(m_top, y);
+        m_bottom = std::max(m_bottom, y);
+        return m_bits + static_cast<std::size_t>(y) * m_stride;
+    }
+    // Pixel (x, y), to write it.
+    std::uint8_t* at(int x, int y) { return span(y, x, x) + 3 * static_cast<std::size_t>(x); }
+
+private:
+    Bitmap& m_bitmap;
+    const ChangeStamp m_before;
+    std::uint8_t* const m_bits;
+    const std::size_t m_stride;
+    // The pixels written so far, inclusive; none while m_left > m_right.
+    int m_left = INT_MAX;
+    int m_top = INT_MAX;
+    int m_right = INT_MIN;
+    int m_bottom = INT_MIN;
 };
 
 // A raster mode with the pen colour folded in: every byte d becomes (d & keep) ^ flip. For a
@@ -108,7 +140,7 @@ public:
     }
     void add(i64 x, i64 y) { add(y, x, x); }
 
-    void apply(const Surface& surface, const PixelOp& op)
+    void apply(Surface& surface, const PixelOp& op)
     {
         if (m_spans.empty() || op.isNop())
             return;
@@ -122,7 +154,7 @@ public:
                 run.x1 = std::max(run.x1, m_spans[i].x1);
                 ++i;
             }
-            op.applySpan(surface.row(run.y), run.x0, run.x1);
+            op.applySpan(surface.span(run.y, run.x0, run.x1), run.x0, run.x1);
         }
     }
 

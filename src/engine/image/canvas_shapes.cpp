@@ -27,14 +27,14 @@ Box boxOf(int x1, int y1, int x2, int y2)
     return {h.first, v.first, h.count, v.count};
 }
 
-void applyClipped(const Surface& surface, const PixelOp& op, i64 y, i64 x0, i64 x1)
+void applyClipped(Surface& surface, const PixelOp& op, i64 y, i64 x0, i64 x1)
 {
     if (y < 0 || y >= surface.height)
         return;
     x0 = std::max<i64>(x0, 0);
     x1 = std::min<i64>(x1, surface.width - 1);
     if (x0 <= x1)
-        op.applySpan(surface.row(static_cast<int>(y)), static_cast<int>(x0), static_cast<int>(x1));
+        op.applySpan(surface.span(static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1)), static_cast<int>(x0), static_cast<int>(x1));
 }
 
 // Rows of a box that lie on the bitmap.
@@ -80,7 +80,7 @@ bool ellipseRow(const Box& box, i64 y, i64& x0, i64& x1)
 
 // The one-pixel dashed outline of a box, walked clockwise from the top-left pixel so the dash
 // runs round the corners. Each side is clipped before it is walked.
-void dashedBoxOutline(const Surface& surface, const PixelOp& op, const Box& box)
+void dashedBoxOutline(Surface& surface, const PixelOp& op, const Box& box)
 {
     constexpr i64 dashOn = 18, dashPeriod = 24;
     const i64 n = box.width, m = box.height;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "image/change_log.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -27,6 +29,7 @@ public:
     std::size_t size() const { return m_size; }
     // Whether the block is known to hold only zero bytes (fresh from the kernel or cleared).
     bool zeroed() const { return m_zeroed; }
+    ChangeLog& changes() const { return m_changes; }
 
     // Drops the kept blocks (tests, and callers about to need much memory of another shape).
     static void releaseCache();
@@ -43,6 +46,7 @@ private:
     std::size_t m_size = 0;
     std::size_t m_mapped = 0; // 0 for a block from the heap
     bool m_zeroed = false;
+    mutable ChangeLog m_changes;
 };
 
 } // namespace cpx

@@ -40,6 +40,12 @@ std::uint64_t sumOfAbsoluteDifferences(const std::uint8_t* a, const std::uint8_t
 
 double seamScore(const Bitmap& picture)
 {
+    const std::atomic<bool> never{false};
+    return *seamScore(picture, never);
+}
+
+std::optional<double> seamScore(const Bitmap& picture, const std::atomic<bool>& abandoned)
+{
     if (picture.isEmpty())
         return 0;
     const int width = picture.width();
@@ -51,6 +57,8 @@ double seamScore(const Bitmap& picture)
     std::atomic<std::uint64_t> insideTotal{0};
     std::atomic<std::uint64_t> columnSeamTotal{0};
     parallel::forBands(height, rowsPerBand(width), [&](int begin, int end) {
+        if (abandoned.load(std::memory_order_relaxed))
+            return;
         std::uint64_t inside = 0;
         std::uint64_t columnSeam = 0;
         for (int y = begin; y < end; ++y) {
@@ -65,6 +73,8 @@ double seamScore(const Bitmap& picture)
     });
     const std::uint64_t rowSeam = sumOfAbsoluteDifferences(picture.row(height - 1), picture.row(0), rowBytes);
 
+    if (abandoned.load())
+        return std::nullopt;
     const std::uint64_t inside = insideTotal.load();
     if (inside == 0)
         return 0;

@@ -94,39 +94,67 @@ void renderRow(const ViewPaint& paint, const std::uint8_t* row, bool gridRow, in
 
 } // namespace
 
-Bitmap shrunkForView(const Bitmap& picture, int level)
+namespace {
+
+// Makes the pixels of `shrunk` in block columns [left, right) and block rows [top, bottom).
+void shrinkBlocks(const Bitmap& picture, int level, Bitmap& shrunk, Rect blocks)
 {
-    if (picture.isEmpty() || level <= 0)
-        return picture;
     const int block = 1 << level;
     const int width = picture.width();
     const int height = picture.height();
-    const int shrunkWidth = (width + block - 1) / block;
-    const int shrunkHeight = (height + block - 1) / block;
-    Bitmap shrunk = Bitmap::forOverwrite(shrunkWidth, shrunkHeight);
-    shrunk.detach();
-    forEachRow(shrunkHeight, width, [&](int y) {
+    const int firstColumn = blocks.left * block;
+    const int endColumn = std::min(width, blocks.right * block);
+    const int blockColumns = blocks.right - blocks.left;
+    forEachRow(blocks.bottom - blocks.top, endColumn - firstColumn, [&](int index) {
+        const int y = blocks.top + index;
         thread_local std::vector<std::uint32_t> sums;
-        sums.assign(3 * static_cast<std::size_t>(shrunkWidth), 0);
+        sums.assign(3 * static_cast<std::size_t>(blockColumns), 0);
         const int top = y * block;
         const int rows = std::min(block, height - top);
         for (int r = 0; r < rows; ++r) {
-            const std::uint8_t* p = picture.row(top + r);
-            for (int x = 0; x < width; ++x, p += 3) {
-                std::uint32_t* sum = &sums[3 * static_cast<std::size_t>(x >> level)];
+            const std::uint8_t* p = picture.row(top + r) + 3 * static_cast<std::size_t>(firstColumn);
+            for (int x = firstColumn; x < endColumn; ++x, p += 3) {
+                std::uint32_t* sum = &sums[3 * static_cast<std::size_t>((x >> level) - blocks.left)];
                 sum[0] += p[0];
                 sum[1] += p[1];
                 sum[2] += p[2];
             }
         }
         std::uint8_t* out = shrunk.row(y);
-        for (int x = 0; x < shrunkWidth; ++x) {
+        for (int i = 0; i < blockColumns; ++i) {
+            const int x = blocks.left + i;
             const std::uint32_t count = static_cast<std::uint32_t>(rows * std::min(block, width - x * block));
             for (int c = 0; c < 3; ++c)
-                out[3 * x + c] = static_cast<std::uint8_t>((sums[3 * static_cast<std::size_t>(x) + c] + count / 2) / count);
+                out[3 * x + c] = static_cast<std::uint8_t>((sums[3 * static_cast<std::size_t>(i) + c] + count / 2) / count);
         }
     });
+}
+
+} // namespace
+
+Bitmap shrunkForView(const Bitmap& picture, int level)
+{
+    if (picture.isEmpty() || level <= 0)
+        return picture;
+    const int block = 1 << level;
+    const int shrunkWidth = (picture.width() + block - 1) / block;
+    const int shrunkHeight = (picture.height() + block - 1) / block;
+    Bitmap shrunk = Bitmap::forOverwrite(shrunkWidth, shrunkHeight);
+    shrunk.detach();
+    shrinkBlocks(picture, level, shrunk, {0, 0, shrunkWidth, shrunkHeight});
     return shrunk;
+}
+
+void updateShrunkForView(Bitmap& shrunk, const Bitmap& picture, int level, Rect changed)
+{
+    changed = {std::max(changed.left, 0), std::max(changed.top, 0), std::min(changed.right, picture.width()),
+               std::min(changed.bottom, picture.height())};
+    if (level <= 0 || changed.isEmpty())
+        return;
+    const int last = (1 << level) - 1;
+    shrunk.detach();
+    shrinkBlocks(picture, level, shrunk,
+                 {changed.left >> level, changed.top >> level, (changed.right + last) >> level, (changed.bottom + last) >> level});
 }
 
 void renderView(const ViewPaint& paint, Rect area, std::uint32_t* target, std::size_t stride)

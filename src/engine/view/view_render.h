@@ -12,6 +12,9 @@ namespace cpx::view {
 // rounded to nearest, of the block of up to 2^level x 2^level pixels it stands for. The view
 // shows zooms below 100 % from it.
 Bitmap shrunkForView(const Bitmap& picture, int level);
+// Brings `shrunk`, made by shrunkForView from an earlier state of `picture`, up to date after
+// the picture changed only inside `changed`: the blocks it touches are made again.
+void updateShrunkForView(Bitmap& shrunk, const Bitmap& picture, int level, Rect changed);
 
 // A part of the view to paint.
 struct ViewPaint {

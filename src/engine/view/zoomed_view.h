@@ -11,11 +11,15 @@ namespace cpx::view {
 
 // What the picture view shows: a picture at a zoom, alone or tiled. Zooms below 100 % paint
 // from a shrunk copy, made when first painted and kept until the picture or the zoom changes,
-// so panning repaints only the pixels in view from a small picture.
+// so panning repaints only the pixels in view from a small picture. When the picture's change
+// log tells where it changed since the copy was made (a tool's drawing), only the blocks there
+// are made again; otherwise the whole copy is.
 class ZoomedView {
 public:
-    // The picture is shared, not copied; a new one drops the shrunk copy.
-    void setPicture(const Bitmap& picture);
+    // The picture is shared, not copied. The shrunk copy is kept with the stamp of the pixels
+    // it was made from, also while the view holds no picture (a tool drawing on the picture
+    // drops the view's share of it, so that its writes copy nothing).
+    void setPicture(const Bitmap& picture) { m_picture = picture; }
     const Bitmap& picture() const { return m_picture; }
     void setZoom(int exponent, bool tiled);
 
@@ -26,8 +30,12 @@ public:
 
 private:
     Bitmap m_picture;
+    // Brings the shrunk copy for `level` up to date with the picture.
+    void updateShrunk(int level);
+
     Bitmap m_shrunk;
     int m_shrunkLevel = 0; // 0: no shrunk copy held
+    ChangeStamp m_shrunkStamp = 0;
     int m_exponent = 0;
     bool m_tiled = false;
 };
