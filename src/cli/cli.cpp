@@ -5,22 +5,35 @@
 #include "editor/catalogue.h"
 #include "editor/editor.h"
 #include "editor/gradient_state.h"
+#include "editor/recipe.h"
+#include "editor/recipe_runner.h"
 #include "error.h"
 #include "image/picture_limits.h"
 #include "image/seam_score.h"
 #include "numeric/random.h"
+#include "parallel/cpu_count.h"
+#include "qt_text.h"
 
 #include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace cpx::cli {
 
@@ -30,12 +43,29 @@ const char* const programName = "chromaplex-cli";
 
 const char* const usageText =
     "usage: chromaplex-cli [OPTIONS] INPUT OUTPUT [STEP ...]\n"
+    "       chromaplex-cli [OPTIONS] --recipe FILE INPUT OUTPUT\n"
+    "       chromaplex-cli [OPTIONS] --recipe FILE --output-dir DIR INPUT ...\n"
     "       chromaplex-cli --info FILE | --list | --help | --version\n"
     "\n"
     "INPUT   a BMP, JPEG or PNG file, black:WxH, or - to read the picture from standard input\n"
     "OUTPUT  .bmp writes a 24-bit BMP, .jpg or .jpeg a JPEG, .png a 24-bit PNG; - writes to\n"
     "        standard output in the --format given\n"
-    "STEP    NAME or NAME=ARG,ARG,... (NAME is an effect name or ID; see --list)\n"
+    "STEP    NAME or NAME=ARG,ARG,... (NAME is an effect name or ID; see --list), or one of\n"
+    "        the editor's actions (colours RRGGBB, BUTTON left or right, X and Y pixels):\n"
+    "          seed=N                        the next step runs with seed N\n"
+    "          pen=RRGGBB  brush=RRGGBB      the swatches\n"
+    "          pen-mode=NAME                 normal, masknotpen, maskpen, maskpennot,\n"
+    "                                        mergenotpen, mergepen, mergepennot, notcopypen,\n"
+    "                                        notmaskpen, notmergepen, notxorpen, xorpen\n"
+    "          pen-size=N  fill-shape=on|off  peaks=on|off  wrap=on|off\n"
+    "          gradient=STYLE,RRGGBB,RRGGBB,ANGLE[,WIDTH,HEIGHT]   designed with OK\n"
+    "          free-hand=BUTTON,X,Y,X,Y,...  line=, rectangle=, ellipse=BUTTON,X1,Y1,X2,Y2\n"
+    "          fill=BUTTON,X,Y  eyedropper=BUTTON,X,Y\n"
+    "          text=X,Y,FONT,SIZE,regular|bold|italic|bold-italic,RRGGBB,TEXT\n"
+    "          select=X1,Y1,X2,Y2,crop|buffer\n"
+    "          buffer=FILE  copy-image-to-buffer  paste-buffer  paste-gradient\n"
+    "          paste=FILE  paste-transparent=FILE[,normal|pen|RRGGBB[,on|off]]\n"
+    "          paste-selection=FILE,X,Y  texture=FILE  undo  reset  new\n"
     "\n"
     "options (--name VALUE or --name=VALUE; -- ends the options):\n"
     "  --seed N            start the random generator from N (also every reseed)\n"
@@ -48,7 +78,14 @@ const char* const usageText =
     "  --buffer FILE       fill the Buffer from a picture file\n"
     "  --texture FILE      the texture of map-texture\n"
     "  --quality N         JPEG quality from 1 to 100 (default 90, as the editor saves)\n"
-    "  --format F          bmp, jpeg or png: the format of OUTPUT; needed when OUTPUT is -\n"
+    "  --format F          bmp, jpeg or png: the format of OUTPUT; needed when OUTPUT is -;\n"
+    "                      with --output-dir the format of every output (default bmp)\n"
+    "  --recipe FILE       run the steps of a recipe file: one STEP a line, # starts a\n"
+    "                      comment line; FILEs in it are found beside it\n"
+    "  --output-dir DIR    run the recipe on every INPUT, each in a process of its own,\n"
+    "                      writing DIR/NAME.bmp (.jpg, .png) for INPUT's file NAME.EXT\n"
+    "  --jobs N            with --output-dir, run at most N at a time (default: one for\n"
+    "                      each processor)\n"
     "  --info FILE         print the picture's size, the bits a pixel takes in the file and\n"
     "                      its seam score, one 'key: value' a line. The seam score is the\n"
     "                      mean absolute channel difference across the wrap seams (last\n"
@@ -61,7 +98,8 @@ const char* const usageText =
     "  --version           show the version\n"
     "\n"
     "exit status: 0 done; 1 a file could not be read or written, or a step failed;\n"
-    "2 a usage error. OUTPUT is written only when every step succeeded.\n";
+    "2 a usage error. OUTPUT is written only when every step succeeded. With --output-dir,\n"
+    "the worst status of the runs.\n";
 
 // A usage error: one line, then a pointer to --help.
 struct UsageError {
@@ -74,12 +112,12 @@ struct RunFailure {
 };
 
 struct Step {
-    std::string text;      // as given, for messages
-    std::string name;
-    std::vector<std::string> args;
+    std::string label;  // where it was given, for messages: "step 2 (twist=0)", "look.txt:5"
+    StepText text;
+    std::string folder; // where its relative FILEs are; empty for the working folder
 };
 
-enum class Action { Run, Help, Version, List, Info };
+enum class Action { Run, Batch, Help, Version, List, Info };
 
 // Stands for standard input as INPUT and standard output as OUTPUT.
 const std::string standardStream = "-";
@@ -100,6 +138,12 @@ struct Options {
     std::string output;
     PictureFormat outputFormat = PictureFormat::Bmp;
     std::vector<Step> steps;
+    std::optional<std::string> recipe;
+    std::optional<std::string> outputFolder; // --output-dir
+    std::optional<int> jobs;
+    std::vector<std::string> inputs;         // with --output-dir
+    // The options as --name=VALUE, which every run of --output-dir is given again.
+    std::vector<std::string> forwarded;
 };
 
 struct OptionRow {
@@ -110,7 +154,8 @@ struct OptionRow {
 const OptionRow optionRows[] = {
     {"--seed", true},    {"--pen", true},     {"--brush", true},   {"--peaks", true},  {"--wrap", true},
     {"--gradient", true}, {"--buffer", true}, {"--texture", true}, {"--quality", true}, {"--format", true},
-    {"--info", true},    {"--list", false},   {"--help", false},   {"--version", false},
+    {"--info", true},    {"--recipe", true},  {"--output-dir", true}, {"--jobs", true},
+    {"--list", false},   {"--help", false},   {"--version", false},
 };
 
 std::string lowerCase(std::string text)
@@ -227,16 +272,6 @@ std::string didYouMean(std::string_view typed, const std::vector<std::string>& n
     return best ? " (did you mean '" + *best + "'?)" : std::string();
 }
 
-std::vector<std::string> stepNames()
-{
-    std::vector<std::string> names;
-    for (const EffectInfo& info : effectCatalogue())
-        names.emplace_back(info.cliName);
-    for (const EffectInfo& command : seamlessCommands())
-        names.emplace_back(command.cliName);
-    return names;
-}
-
 std::vector<std::string> optionNames()
 {
     std::vector<std::string> names;
@@ -245,14 +280,61 @@ std::vector<std::string> optionNames()
     return names;
 }
 
-void checkStep(const Step& step)
+// How a stage's file errors are told: by their own message, which names the file, or after
+// the stage's place as well (a step reading a FILE).
+enum class FileErrors { AsTheyAre, AtPlace };
+
+// Runs one stage of the work; its failures name the place: a file or a step.
+template <typename Work>
+auto at(const std::string& place, Work&& work, FileErrors fileErrors = FileErrors::AsTheyAre) -> decltype(work())
 {
-    const EffectInfo* effect = findEffectByName(step.name);
-    if (!effect)
-        throw UsageError{"unknown effect '" + step.name + "'" + didYouMean(step.name, stepNames())};
-    std::string problem = argumentsProblem(*effect, step.args);
-    if (!problem.empty())
-        throw UsageError{problem};
+    try {
+        return work();
+    } catch (const ConversionError& error) {
+        throw UsageError{place + ": " + error.what()};
+    } catch (const FileError& error) {
+        throw RunFailure{fileErrors == FileErrors::AtPlace ? place + ": " + error.what() : error.what()};
+    } catch (const Error& error) {
+        throw RunFailure{place + ": " + error.what()};
+    } catch (const std::bad_alloc&) {
+        throw RunFailure{place + ": Out of memory"};
+    }
+}
+
+// A step that cannot run as written is a usage error, before anything runs.
+void checkStepText(const StepText& step)
+{
+    const std::vector<std::string> names = stepNames();
+    if (!findEffectByName(step.name) && std::find(names.begin(), names.end(), step.name) == names.end())
+        throw UsageError{"unknown effect '" + step.name + "'" + didYouMean(step.name, names)};
+    try {
+        checkStep(step);
+    } catch (const StepSyntaxError& error) {
+        throw UsageError{error.what()};
+    }
+}
+
+// Recipes larger than this are no recipes.
+constexpr std::uint64_t maxRecipeBytes = std::uint64_t{16} << 20;
+
+// The steps of a recipe file, each checked; a problem names the file and the line.
+std::vector<Step> recipeSteps(const std::string& path)
+{
+    std::vector<std::uint8_t> bytes = readWholeFile(path, maxRecipeBytes + 1);
+    if (bytes.size() > maxRecipeBytes)
+        throw Error("a recipe of more than 16 MiB is not read");
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    std::vector<Step> steps;
+    for (const RecipeLine& line : recipeLines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+        Step step{path + ":" + std::to_string(line.number), splitStep(line.step), folder};
+        try {
+            checkStepText(step.text);
+        } catch (const UsageError& error) {
+            throw UsageError{step.label + ": " + error.message};
+        }
+        steps.push_back(std::move(step));
+    }
+    return steps;
 }
 
 // Sets one option from its value; an option without a value is an action.
@@ -277,10 +359,19 @@ void setOption(Options& options, const std::string& name, const std::string& tex
         if (!gradient)
             throw UsageError{"--gradient takes STYLE[,RRGGBB,RRGGBB[,ANGLE]], not '" + text + "'"};
         options.gradient = *gradient;
-    } else if (name == "--buffer" || name == "--texture") {
+    } else if (name == "--buffer" || name == "--texture" || name == "--recipe") {
         if (text == standardStream)
             throw UsageError{"only INPUT can be - (standard input), not " + name};
-        (name == "--buffer" ? options.bufferFile : options.textureFile) = text;
+        (name == "--buffer" ? options.bufferFile : name == "--texture" ? options.textureFile : options.recipe) = text;
+    } else if (name == "--output-dir") {
+        if (text.empty())
+            throw UsageError{"--output-dir needs a folder"};
+        options.outputFolder = text;
+    } else if (name == "--jobs") {
+        std::optional<int> jobs = wholeNumber(text);
+        if (!jobs || *jobs < 1 || *jobs > 1024)
+            throw UsageError{"--jobs needs a whole number from 1 to 1024, not '" + text + "'"};
+        options.jobs = *jobs;
     } else if (name == "--quality") {
         std::optional<int> quality = wholeNumber(text);
         if (!quality || *quality < 1 || *quality > 100)
@@ -327,92 +418,66 @@ Options parseArguments(const std::vector<std::string>& args)
             options.action = name == "--help" ? Action::Help : name == "--version" ? Action::Version : Action::List;
             return options;
         }
-        if (equals != std::string::npos) {
-            setOption(options, name, arg.substr(equals + 1));
-        } else {
-            if (i + 1 >= args.size())
-                throw UsageError{"option '" + name + "' needs a value"};
-            setOption(options, name, args[++i]);
-        }
+        if (equals == std::string::npos && i + 1 >= args.size())
+            throw UsageError{"option '" + name + "' needs a value"};
+        const std::string value = equals != std::string::npos ? arg.substr(equals + 1) : args[++i];
+        setOption(options, name, value);
+        if (name != "--output-dir" && name != "--jobs" && name != "--info")
+            options.forwarded.push_back(name + "=" + value);
     }
     if (options.action == Action::Info) {
         if (!positional.empty())
             throw UsageError{"--info takes one FILE and nothing else: '" + positional[0] + "'"};
         return options;
     }
+    if (options.outputFolder) {
+        if (!options.recipe)
+            throw UsageError{"--output-dir runs a recipe: give --recipe FILE"};
+        if (positional.empty())
+            throw UsageError{"--output-dir needs at least one INPUT"};
+        options.action = Action::Batch;
+        options.inputs = positional;
+        options.outputFormat = options.format.value_or(PictureFormat::Bmp);
+        options.steps = at(*options.recipe, [&] { return recipeSteps(*options.recipe); });
+        return options;
+    }
+    if (options.jobs)
+        throw UsageError{"--jobs goes with --output-dir"};
     if (positional.size() < 2)
         throw UsageError{"INPUT and OUTPUT are required"};
     options.input = positional[0];
     options.output = positional[1];
     options.outputFormat = outputFormatFor(options.output, options.format);
+    if (options.recipe) {
+        if (positional.size() > 2)
+            throw UsageError{"with --recipe the steps come from the recipe, not '" + positional[2] + "'"};
+        options.steps = at(*options.recipe, [&] { return recipeSteps(*options.recipe); });
+        return options;
+    }
     for (std::size_t i = 2; i < positional.size(); ++i) {
-        Step step;
-        step.text = positional[i];
-        std::size_t equals = step.text.find('=');
-        step.name = lowerCase(step.text.substr(0, equals));
-        if (equals != std::string::npos)
-            step.args = splitOn(std::string_view(step.text).substr(equals + 1), ',');
-        checkStep(step);
+        Step step{"step " + std::to_string(i - 1) + " (" + positional[i] + ")", splitStep(positional[i]), {}};
+        checkStepText(step.text);
         options.steps.push_back(std::move(step));
     }
     return options;
 }
 
-// The command line's answers to the editor's dialogs: the steps' ARGs stand in for the colour
-// and Set Size dialogs, so those are never asked; warnings are printed and accepted; a message
-// box means the step was refused. The clipboard is empty and the mouse tools never run.
-class CliHost : public Host {
+// The command line's answers to the editor's dialogs: the steps' ARGs stand in for every
+// dialog; warnings are printed and accepted; text is drawn through Qt.
+class CliHost : public StepHost {
 public:
-    std::optional<std::string> refusal;
-    std::optional<Bitmap> texture;
     std::string stepLabel; // the running step, for warnings
 
-    void warn(const std::string& text) const { std::cerr << programName << ": warning: " << stepLabel << ": " << text << "\n"; }
+    void warn(const std::string& text) override { std::cerr << programName << ": warning: " << stepLabel << ": " << text << "\n"; }
+    Size textExtent(const TextStyle& style, const std::string& text) override { return m_text.extent(style, text); }
+    void drawText(Bitmap& target, int x, int y, const TextStyle& style, const std::string& text) override
+    {
+        m_text.draw(target, x, y, style, text);
+    }
 
-    // --texture stands for the file chosen in the Map Texture dialog on every run.
-    bool askMapTexture(TextureDialog& dialog) override
-    {
-        if (texture)
-            dialog.loadTexture(*texture);
-        else if (dialog.texture().isEmpty())
-            throw Error("map-texture needs a texture: give --texture FILE, or --buffer FILE to use the Buffer");
-        return true;
-    }
-    bool confirm(const std::string& text) override
-    {
-        warn(text);
-        return true;
-    }
-    void showMessage(const std::string& text) override
-    {
-        if (!refusal)
-            refusal = text;
-    }
-    void showError(const std::string& message) override
-    {
-        if (!refusal)
-            refusal = message;
-    }
-    // The --gradient option has set the gradient up; it is taken as it stands.
-    bool designGradient(GradientRenderer&, Size) override { return true; }
+private:
+    QtText m_text;
 };
-
-// Runs one stage of the work; its failures name the place: a file or a step.
-template <typename Work>
-auto at(const std::string& place, Work&& work) -> decltype(work())
-{
-    try {
-        return work();
-    } catch (const ConversionError& error) {
-        throw UsageError{place + ": " + error.what()};
-    } catch (const FileError& error) {
-        throw RunFailure{error.what()}; // names the file itself
-    } catch (const Error& error) {
-        throw RunFailure{place + ": " + error.what()};
-    } catch (const std::bad_alloc&) {
-        throw RunFailure{place + ": Out of memory"};
-    }
-}
 
 Bitmap readPicture(const std::string& path)
 {
@@ -447,15 +512,6 @@ void writeOutput(const Options& options, const Bitmap& picture)
     // A batch run can be repeated, so a new file is not flushed; a file it replaces is, so that
     // a crash never costs the picture that was there.
     at(options.output, [&] { writePictureFile(options.output, picture, options.outputFormat, Durability::KeepOld, options.quality); });
-}
-
-void runStep(Editor& editor, CliHost& host, const Step& step)
-{
-    const EffectInfo& effect = *findEffectByName(step.name);
-    if (effect.merges == MergeSource::Buffer && !editor.bufferFilled())
-        host.warn(std::string(effect.cliName) + " without --buffer leaves the picture as it is");
-    const Bitmap& picture = editor.doc().work;
-    editor.run(effect, valuesFromArguments(effect, step.args, editor.panel().ckbxPeaks.checked, {picture.width(), picture.height()}));
 }
 
 // One line per effect: ID, name and ARGs with their start values, then its group and the
@@ -506,11 +562,13 @@ int runOptions(const Options& options)
     }
     CliHost host;
     Editor editor(host);
+    StepRunner runner(editor, host);
     editor.setPenColor(options.pen);
     editor.setBrushColor(options.brush);
     editor.panel().ckbxPeaks.checked = options.peaks;
     editor.panel().ckbxWrap.checked = options.wrap;
     useGradientOption(editor.gradient(), options.gradient);
+    host.gradient = options.gradient;
 
     editor.loadPicture(readInput(options.input));
     editor.doc().snapshot();
@@ -520,17 +578,160 @@ int runOptions(const Options& options)
     if (options.textureFile)
         host.texture = readPicture(*options.textureFile);
 
-    for (std::size_t i = 0; i < options.steps.size(); ++i) {
-        const Step& step = options.steps[i];
-        host.stepLabel = "step " + std::to_string(i + 1) + " (" + step.text + ")";
-        at(host.stepLabel, [&] {
-            runStep(editor, host, step);
-            if (host.refusal)
-                throw Error(*host.refusal);
-        });
+    for (const Step& step : options.steps) {
+        host.stepLabel = step.label;
+        at(step.label, [&] { runner.run(step.text, step.folder); }, FileErrors::AtPlace);
     }
     writeOutput(options, editor.doc().onScreen());
     return Done;
+}
+
+// ---------------------------------------------------------------------------------------------
+// --output-dir: one run of this program for each INPUT
+
+// DIR/NAME.bmp for INPUT's file name NAME.EXT (black:WxH gives black-WxH).
+std::string batchOutputFor(const Options& options, const std::string& input)
+{
+    if (input == standardStream)
+        throw UsageError{"with --output-dir every INPUT is a file or black:WxH, not - (standard input)"};
+    const std::string name = input.rfind("black:", 0) == 0 ? "black-" + input.substr(6) : std::filesystem::path(input).stem().string();
+    if (name.empty())
+        throw UsageError{"INPUT names no file: " + input};
+    const char* extension = options.outputFormat == PictureFormat::Bmp ? ".bmp" : options.outputFormat == PictureFormat::Jpeg ? ".jpg" : ".png";
+    return (std::filesystem::path(*options.outputFolder) / (name + extension)).string();
+}
+
+struct BatchRun {
+    std::string input;
+    pid_t pid = -1;
+    int errors = -1; // the read end of its standard error
+    std::string errorText;
+};
+
+// Starts this program on one INPUT, its standard error into a pipe.
+void startRun(const Options& options, BatchRun& run, const std::string& output, char** environment)
+{
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+        throw RunFailure{run.input + ": cannot start a run: " + std::strerror(errno)};
+    std::vector<std::string> args{programName};
+    args.insert(args.end(), options.forwarded.begin(), options.forwarded.end());
+    args.insert(args.end(), {"--", run.input, output});
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
+    const int failed = ::posix_spawn(&run.pid, "/proc/self/exe", &actions, nullptr, argv.data(), environment);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    if (failed != 0) {
+        ::close(pipeEnds[0]);
+        throw RunFailure{run.input + ": cannot start a run: " + std::strerror(failed)};
+    }
+    run.errors = pipeEnds[0];
+}
+
+// Waits for a run whose messages have all been read, prints them naming its INPUT, and gives
+// its exit status.
+int finishRun(BatchRun& run)
+{
+    ::close(run.errors);
+    int status = 0;
+    while (::waitpid(run.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    const std::string head = std::string(programName) + ": ";
+    std::string_view text = run.errorText;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string line(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.rfind(head, 0) == 0 && line.rfind(head + run.input + ":", 0) != 0)
+            line = head + run.input + ": " + line.substr(head.size());
+        std::cerr << line << "\n";
+    }
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    std::cerr << head << run.input << ": stopped by signal " << WTERMSIG(status) << "\n";
+    return Failed;
+}
+
+// The environment of the runs: unless CHROMAPLEX_THREADS says otherwise, the processors are
+// shared among the runs at a time.
+std::vector<std::string> batchEnvironment(int runsAtATime)
+{
+    std::vector<std::string> environment;
+    bool threadsSet = false;
+    for (char** entry = environ; *entry; ++entry) {
+        environment.emplace_back(*entry);
+        threadsSet = threadsSet || environment.back().rfind("CHROMAPLEX_THREADS=", 0) == 0;
+    }
+    if (!threadsSet)
+        environment.push_back("CHROMAPLEX_THREADS=" + std::to_string(std::max(1, parallel::availableCpuCount() / runsAtATime)));
+    return environment;
+}
+
+int runBatch(const Options& options)
+{
+    std::vector<std::string> outputs;
+    for (const std::string& input : options.inputs) {
+        outputs.push_back(batchOutputFor(options, input));
+        for (std::size_t i = 0; i + 1 < outputs.size(); ++i)
+            if (outputs[i] == outputs.back())
+                throw UsageError{"INPUTs " + options.inputs[i] + " and " + input + " would both write " + outputs.back()};
+    }
+    at(*options.outputFolder, [&] {
+        std::error_code error;
+        std::filesystem::create_directories(*options.outputFolder, error);
+        if (error)
+            throw Error("cannot make the folder: " + error.message());
+    });
+
+    const int runsAtATime = std::min(options.jobs.value_or(parallel::availableCpuCount()), static_cast<int>(options.inputs.size()));
+    std::vector<std::string> environmentText = batchEnvironment(runsAtATime);
+    std::vector<char*> environment;
+    for (std::string& entry : environmentText)
+        environment.push_back(entry.data());
+    environment.push_back(nullptr);
+
+    int worst = Done;
+    std::vector<BatchRun> running;
+    std::size_t next = 0;
+    while (next < options.inputs.size() || !running.empty()) {
+        while (static_cast<int>(running.size()) < runsAtATime && next < options.inputs.size()) {
+            BatchRun run{options.inputs[next], -1, -1, {}};
+            try {
+                startRun(options, run, outputs[next], environment.data());
+                running.push_back(std::move(run));
+            } catch (const RunFailure& failure) {
+                std::cerr << programName << ": " << failure.message << "\n";
+                worst = std::max(worst, static_cast<int>(Failed));
+            }
+            ++next;
+        }
+        if (running.empty())
+            continue;
+        std::vector<pollfd> polls;
+        for (const BatchRun& run : running)
+            polls.push_back({run.errors, POLLIN, 0});
+        if (::poll(polls.data(), polls.size(), -1) < 0 && errno != EINTR)
+            throw RunFailure{std::string("cannot wait for the runs: ") + std::strerror(errno)};
+        for (std::size_t i = polls.size(); i-- > 0;) {
+            if (polls[i].revents == 0)
+                continue;
+            char chunk[4096];
+            const ssize_t got = ::read(running[i].errors, chunk, sizeof chunk);
+            if (got > 0) {
+                running[i].errorText.append(chunk, static_cast<std::size_t>(got));
+            } else if (got == 0 || errno != EINTR) {
+                worst = std::max(worst, finishRun(running[i]));
+                running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        }
+    }
+    return worst;
 }
 
 } // namespace
@@ -552,6 +753,8 @@ int run(int argc, char** argv)
             return Done;
         case Action::Info:
             return printInfo(options.input);
+        case Action::Batch:
+            return runBatch(options);
         case Action::Run:
             break;
         }
