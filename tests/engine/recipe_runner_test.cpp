@@ -113,6 +113,13 @@ TEST_F(RecipeRunnerTest, EachStepDoesWhatTheWindowDoes)
     using namespace tools;
     const std::vector<StepCase> cases = {
         {"effect with values", {"twist=7"}, [](Editor& e, ScriptedHost&) { e.run(*findEffectByName("twist"), {std::int32_t{7}}); }},
+        {"random effects with their seeds",
+         {"seed=7", "plasma-cloud=3", "seed=4000000000", "color-noise=40", "seed=12", "spray=5"},
+         [](Editor& e, ScriptedHost&) {
+             e.run(*findEffectByName("plasma-cloud"), {std::int32_t{3}}, 7);
+             e.run(*findEffectByName("color-noise"), {std::int32_t{40}}, 4000000000u);
+             e.run(*findEffectByName("spray"), {std::int32_t{5}}, 12);
+         }},
         {"scroll and resize",
          {"scroll=5,left", "resize-smooth=13,11"},
          [](Editor& e, ScriptedHost& h) {

@@ -7,7 +7,6 @@
 #include "editor/paste_commands.h"
 #include "editor/routines.h"
 #include "image/picture_limits.h"
-#include "numeric/random.h"
 
 #include <algorithm>
 #include <cctype>
@@ -387,16 +386,6 @@ void drag(Editor& editor, MouseButton button, const std::vector<Point>& points)
     tools::mouseUp(editor, button, points.back());
 }
 
-// Stand-in until the editor runs an effect with a seed itself.
-void runWithSeed(Editor& editor, const EffectInfo& effect, const Values& values, std::optional<std::uint32_t> seed)
-{
-    if (seed) {
-        randomGenerator().setFixedClock(seed);
-        randomGenerator().setSeed(*seed);
-    }
-    editor.run(effect, values);
-}
-
 } // namespace
 
 std::vector<std::string> stepNames()
@@ -483,7 +472,7 @@ void StepRunner::run(const StepText& step, const std::string& folder)
             m_host.warn(std::string(effect.cliName) + " without --buffer leaves the picture as it is");
         const Bitmap& picture = editor.doc().work;
         const Values values = valuesFromArguments(effect, step.args, editor.panel().ckbxPeaks.checked, {picture.width(), picture.height()});
-        runWithSeed(editor, effect, values, seed);
+        editor.run(effect, values, seed);
         break;
     }
     case StepKind::Seed:
