@@ -1,8 +1,10 @@
 #include "cli_runner.h"
 #include "codecs/picture_file.h"
+#include "editor/recipe.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -197,4 +199,37 @@ TEST(CliRecipe, ErrorsNameTheRecipeLineAndWriteNothing)
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err, "chromaplex-cli: --output-dir runs a recipe: give --recipe FILE\n" + tryHelp);
     EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// The command line a shell reads back word for word, whatever the names and texts hold.
+TEST(CliRecipe, CommandLineComesThroughTheShellExactly)
+{
+    test::TempFolder folder;
+    const std::string input = folder.path("it's a \"$HOME\" `x`\nname;&.png");
+    writePictureFile(input, pattern(30, 20, 5), PictureFormat::Png);
+    const std::string clip = folder.path("-clip $1.bmp");
+    writePictureFile(clip, pattern(6, 5, 9), PictureFormat::Bmp);
+    Recipe recipe{input,
+                  {"pen=FFFF00", "text=1,2,Liberation Sans,10,bold,FF00FF,don't $HOME \"q\" `id` \\ ; & *", "paste-selection=" + clip + ",3,4",
+                   "line=left,0,19,29,0"},
+                  {}};
+    std::vector<std::string> args{input, "direct.bmp"};
+    args.insert(args.end(), recipe.steps.begin(), recipe.steps.end());
+    auto direct = runCli(args, {}, folder.path(""));
+    ASSERT_EQ(direct.status, 0) << direct.err;
+
+    const std::string cliFolder = std::filesystem::path(CHROMAPLEX_CLI).parent_path().string();
+    const std::string path = cliFolder + ":" + std::getenv("PATH");
+    auto viaShell = test::runCommand({"env", "PATH=" + path, "/bin/sh", "-c", commandLine(recipe, "out.bmp")}, {}, folder.path(""));
+    ASSERT_EQ(viaShell.status, 0) << viaShell.err << commandLine(recipe, "out.bmp");
+    EXPECT_EQ(readWholeFile(folder.path("out.bmp")), readWholeFile(folder.path("direct.bmp")));
+
+    // An INPUT that starts with '-' is no option; the recipe's form runs the same.
+    std::filesystem::copy_file(input, folder.path("-in.png"));
+    writeText(folder.path("r.txt"), recipeText(Recipe{"", recipe.steps, {}}));
+    Recipe dashed{"-in.png", recipe.steps, {}};
+    EXPECT_EQ(commandLine(dashed, "o.bmp", "r t.txt"), "chromaplex-cli --recipe 'r t.txt' -- -in.png o.bmp");
+    viaShell = test::runCommand({"env", "PATH=" + path, "/bin/sh", "-c", commandLine(dashed, "recipe.bmp", "r.txt")}, {}, folder.path(""));
+    ASSERT_EQ(viaShell.status, 0) << viaShell.err;
+    EXPECT_EQ(readWholeFile(folder.path("recipe.bmp")), readWholeFile(folder.path("direct.bmp")));
 }

@@ -186,3 +186,21 @@ TEST_F(RecipeSettingsOf, ReadsTheSwatchesToolBarCheckBoxesAndGradient)
 
 } // namespace
 } // namespace cpx
+
+namespace cpx {
+namespace {
+
+TEST(RecipeCommandLine, WordsAreQuotedOnlyWhereAShellWouldReadThemOtherwise)
+{
+    EXPECT_EQ(shellWord("twist=3"), "twist=3");
+    EXPECT_EQ(shellWord("/tmp/a-b_c.png"), "/tmp/a-b_c.png");
+    EXPECT_EQ(shellWord(""), "''");
+    EXPECT_EQ(shellWord("a b"), "'a b'");
+    EXPECT_EQ(shellWord("it's"), "'it'\\''s'");
+    EXPECT_EQ(shellWord("$HOME\n*"), "'$HOME\n*'");
+    EXPECT_EQ(commandLine(Recipe{"black:256x256", {"negative", "text=1,2,Sans,8,bold,000000,a b"}, {}}, "out.bmp"),
+              "chromaplex-cli black:256x256 out.bmp negative 'text=1,2,Sans,8,bold,000000,a b'");
+}
+
+} // namespace
+} // namespace cpx

@@ -322,4 +322,36 @@ std::string recipeText(const Recipe& recipe)
     return text;
 }
 
+std::string shellWord(std::string_view text)
+{
+    const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
+        return std::isalnum(c) || std::string_view("_@%+=:,./-").find(static_cast<char>(c)) != std::string_view::npos;
+    });
+    if (plain)
+        return std::string(text);
+    std::string word = "'";
+    for (char c : text)
+        word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
+}
+
+std::string commandLine(const Recipe& recipe, const std::string& output, const std::optional<std::string>& recipeFile)
+{
+    std::vector<std::string> words{"chromaplex-cli"};
+    if (recipeFile) {
+        words.push_back("--recipe");
+        words.push_back(*recipeFile);
+    }
+    if (!recipe.input.empty() && recipe.input.front() == '-')
+        words.push_back("--");
+    words.push_back(recipe.input);
+    words.push_back(output);
+    if (!recipeFile)
+        words.insert(words.end(), recipe.steps.begin(), recipe.steps.end());
+    std::string command;
+    for (const std::string& word : words)
+        command += (command.empty() ? "" : " ") + shellWord(word);
+    return command;
+}
+
 } // namespace cpx

@@ -124,4 +124,14 @@ std::vector<RecipeLine> recipeLines(std::string_view text);
 // error for a step that holds a line break, which no line can keep.
 std::string recipeText(const Recipe& recipe);
 
+// A word as a POSIX shell reads it back: as it stands when it holds only letters, digits and
+// `_@%+=:,./-`, otherwise in single quotes (a quote in it as '\''), so that blanks, `$`, quotes
+// and line breaks come through exactly.
+std::string shellWord(std::string_view text);
+
+// The chromaplex-cli command, each word a shell word, that writes `output` from the recipe:
+// `chromaplex-cli INPUT OUTPUT STEP...`, or `chromaplex-cli --recipe FILE INPUT OUTPUT` when
+// the recipe has been written to `recipeFile`. An INPUT that starts with '-' follows `--`.
+std::string commandLine(const Recipe& recipe, const std::string& output, const std::optional<std::string>& recipeFile = std::nullopt);
+
 } // namespace cpx
