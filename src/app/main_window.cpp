@@ -10,6 +10,7 @@
 #include "compose/map_texture_dialog.h"
 #include "compose/paste_overlay.h"
 #include "compose/transparent_paste_dialog.h"
+#include "editor/history.h"
 #include "error.h"
 #include "tools/tool_controller.h"
 #include "tools/tool_table.h"
@@ -31,9 +32,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSettings>
 #include <QStatusBar>
 #include <QStyleOptionFrame>
 #include <QToolButton>
+
+#include <limits>
 
 namespace cpx {
 
@@ -107,10 +111,23 @@ protected:
     }
 };
 
+// The History panel's memory budget in MiB, from the settings; nothing (the default) when
+// unset or not a positive number.
+std::optional<std::size_t> historyBudgetSetting()
+{
+    bool valid = false;
+    const qulonglong mebibytes = QSettings("chromaplex", "chromaplex").value("History/BudgetMiB").toULongLong(&valid);
+    if (!valid || mebibytes == 0 || mebibytes > (std::numeric_limits<std::size_t>::max() >> 20))
+        return std::nullopt;
+    return static_cast<std::size_t>(mebibytes) << 20;
+}
+
 } // namespace
 
 MainWindow::MainWindow() : m_host(this), m_editor(m_host)
 {
+    m_editor.keepHistory();
+    m_editor.history()->setBudget(historyBudgetSetting());
     setObjectName("Form1");
     setWindowTitle(applicationTitle);
     setWindowIcon(applicationIcon());
@@ -361,6 +378,7 @@ void MainWindow::refresh()
     paintSwatch(m_sBrush, m_editor.brushColor());
 
     showPictureStatus();
+    showHistory();
     m_tools->pictureChanged();
     const QPoint pointer = m_imSine->mapFromGlobal(QCursor::pos());
     showPointerStatus(m_imSine->rect().contains(pointer) ? std::optional(pointer) : std::nullopt);

@@ -13,6 +13,7 @@ class QAction;
 class QActionGroup;
 class QButtonGroup;
 class QCheckBox;
+class QDockWidget;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -26,6 +27,7 @@ namespace cpx {
 
 class EffectPanel;
 class AboutWindow;
+class HistoryList;
 class GradientDesignerDialog;
 class SetSizeDialog;
 class EffectTree;
@@ -80,6 +82,7 @@ private:
     void buildPenMenu();
     void buildHelpMenu();
     void buildViewMenu();
+    void buildHistoryDock();
     void buildStatusBar();
     QAction* addItem(QMenu* menu, const char* name, const QString& caption, const std::function<void()>& handler);
 
@@ -97,6 +100,10 @@ private:
     // size and seam score of the picture shown.
     void showPointerStatus(std::optional<QPoint> inView);
     void showPictureStatus();
+    // The history's lines and Step Back / Step Forward as the history now stands.
+    void showHistory();
+    // The picture after that entry of the history becomes the working picture.
+    void showHistoryEntry(std::size_t entry);
 
     void treeNodePressed(QTreeWidgetItem* item);
     void expandClicked();
@@ -163,6 +170,13 @@ private:
     QLabel* m_lblSize = nullptr;
     QLabel* m_lblSeam = nullptr;
     SeamStatus* m_seamStatus = nullptr;
+
+    // History.
+    QAction* m_stepBack = nullptr;
+    QAction* m_stepForward = nullptr;
+    QAction* m_historyItem = nullptr;
+    QDockWidget* m_dockHistory = nullptr;
+    HistoryList* m_lstHistory = nullptr;
 };
 
 } // namespace cpx

@@ -5,6 +5,7 @@
 #include "desktop/linux_desktop.h"
 #include "editor/buffer_commands.h"
 #include "editor/catalogue.h"
+#include "editor/history.h"
 #include "editor/paste_commands.h"
 #include "editor/tools.h"
 #include "editor/wallpaper.h"
@@ -71,6 +72,11 @@ void MainWindow::buildEditMenu()
     addItem(m_paste1, "Transparent1", "&Transparent", [this] { commands::transparentPaste(m_editor); });
     menu->addSeparator()->setObjectName("N3");
     addItem(menu, "Reset1", "&Reset", [this] { m_editor.reset(); });
+    menu->addSeparator()->setObjectName("N50");
+    m_stepBack = addItem(menu, "StepBack1", "Step &Back", [this] { m_editor.history()->stepBack(m_editor); });
+    m_stepBack->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    m_stepForward = addItem(menu, "StepForward1", "Step &Forward", [this] { m_editor.history()->stepForward(m_editor); });
+    m_stepForward->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Z));
     connect(menu, &QMenu::aboutToShow, this, [this] { m_paste1->setEnabled(m_host.clipboardHasPicture()); });
 }
 

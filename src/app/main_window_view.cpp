@@ -1,13 +1,16 @@
 #include "app/main_window.h"
 
+#include "app/history_list.h"
 #include "compose/paste_overlay.h"
 #include "app/seam_status.h"
+#include "editor/history.h"
 #include "tools/tool_controller.h"
 #include "view/view_geometry.h"
 #include "widgets/picture_view.h"
 
 #include <QAction>
 #include <QCursor>
+#include <QDockWidget>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScrollArea>
@@ -47,6 +50,42 @@ void MainWindow::buildViewMenu()
     m_tiledItem->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
     connect(m_tiledItem, &QAction::toggled, this, &MainWindow::setTiled);
     m_pictureArea->viewport()->installEventFilter(this);
+    menu->addSeparator()->setObjectName("N41");
+    buildHistoryDock();
+    m_historyItem = m_dockHistory->toggleViewAction();
+    m_historyItem->setText("&History");
+    m_historyItem->setObjectName("History1");
+    menu->addAction(m_historyItem);
+}
+
+void MainWindow::buildHistoryDock()
+{
+    m_dockHistory = new QDockWidget("History", this);
+    m_dockHistory->setObjectName("dockHistory");
+    m_lstHistory = new HistoryList(m_dockHistory);
+    m_lstHistory->setObjectName("lstHistory");
+    m_dockHistory->setWidget(m_lstHistory);
+    addDockWidget(Qt::RightDockWidgetArea, m_dockHistory);
+    m_dockHistory->hide();
+    connect(m_lstHistory, &HistoryList::entryChosen, this, &MainWindow::showHistoryEntry);
+    connect(m_dockHistory, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible)
+            m_lstHistory->showHistory(*m_editor.history());
+    });
+}
+
+void MainWindow::showHistoryEntry(std::size_t entry)
+{
+    runCommand([this, entry] { m_editor.history()->show(m_editor, entry); });
+}
+
+void MainWindow::showHistory()
+{
+    const History& history = *m_editor.history();
+    m_stepBack->setEnabled(history.canStepBack());
+    m_stepForward->setEnabled(history.canStepForward());
+    if (m_dockHistory->isVisible())
+        m_lstHistory->showHistory(history);
 }
 
 void MainWindow::buildStatusBar()

@@ -70,7 +70,7 @@ private slots:
         for (QAction* item : menus.last()->menu()->actions())
             items << item->text() + "\t" + item->shortcuts().value(0).toString() + " " + item->shortcuts().value(1).toString();
         QCOMPARE(items, QStringList({"Zoom &In\tCtrl++ Ctrl+=", "Zoom &Out\tCtrl+- ", "&Fit to Window\tCtrl+0 ", "&Actual Size\tCtrl+1 ",
-                                     "\t ", "&Tiled\tCtrl+Shift+T "}));
+                                     "\t ", "&Tiled\tCtrl+Shift+T ", "\t ", "&History\t "}));
 
         QCOMPARE(text("lblZoom"), QString("100 %"));
         const char* zoomedIn[] = {"200 %", "400 %", "800 %", "1600 %", "3200 %", "3200 %"};

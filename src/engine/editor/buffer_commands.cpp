@@ -2,17 +2,27 @@
 
 #include "codecs/picture_file.h"
 #include "editor/editor.h"
+#include "editor/history.h"
 
 namespace cpx::commands {
 
 namespace {
 
+// The Buffer filled from outside: the recipe carries its picture.
+void recordBufferFill(Editor& editor, const std::string& line)
+{
+    recordAction(editor, [&](History& history) {
+        const std::string name = history.fileName("buffer");
+        return HistoryAction{.line = line, .steps = {recipe::bufferStep(name)}, .files = {{name, editor.doc().buffer}}};
+    });
+}
 
 } // namespace
 
 void copyImageToBuffer(Editor& editor)
 {
     editor.fillBuffer(editor.doc().onScreen());
+    recordAction(editor, {.line = "Copy Image to Buffer", .steps = {recipe::copyImageToBufferStep()}});
 }
 
 void loadBufferFromFile(Editor& editor)
@@ -24,6 +34,7 @@ void loadBufferFromFile(Editor& editor)
 void loadBufferFromFile(Editor& editor, const std::string& path)
 {
     editor.fillBuffer(readPictureFile(path));
+    recordBufferFill(editor, "Load Buffer from " + baseName(path));
 }
 
 void pasteClipboardToBuffer(Editor& editor)
@@ -32,8 +43,10 @@ void pasteClipboardToBuffer(Editor& editor)
     if (!host.clipboardHasPicture())
         return;
     std::optional<Bitmap> picture = host.clipboardPicture();
-    if (picture && !picture->isEmpty())
+    if (picture && !picture->isEmpty()) {
         editor.fillBuffer(*picture);
+        recordBufferFill(editor, "Paste Clipboard to Buffer");
+    }
 }
 
 void pasteBufferToImage(Editor& editor)
@@ -46,6 +59,7 @@ void pasteBufferToImage(Editor& editor)
     copyTo24Bit(doc.work, doc.buffer);
     doc.fitPanelToShown();
     doc.labelSizeOf(doc.work);
+    recordAction(editor, {.line = "Paste Buffer to Image", .steps = {recipe::pasteBufferStep()}});
 }
 
 void copyBufferToClipboard(Editor& editor)

@@ -3,6 +3,7 @@
 #include "codecs/picture_file.h"
 #include "editor/catalogue.h"
 #include "editor/conversions.h"
+#include "editor/history.h"
 #include "editor/routines.h"
 #include "error.h"
 #include "numeric/random.h"
@@ -13,6 +14,13 @@ Editor::Editor(Host& host) : m_host(host)
 {
     loadPicture(Bitmap(256, 256));
     m_doc.snapshot();
+}
+
+Editor::~Editor() = default;
+
+void Editor::keepHistory()
+{
+    m_history = std::make_unique<History>(*this);
 }
 
 void Editor::loadPicture(const Bitmap& picture)
@@ -69,6 +77,7 @@ EffectOutcome Editor::run(const EffectInfo& effect, const Values& values, std::o
         throw;
     }
     showOutcome(effect, context.outcome);
+    recordAction(*this, effectAction(effect, values, m_panel.ckbxPeaks.checked, context.outcome.seed));
     return context.outcome;
 }
 
@@ -287,7 +296,9 @@ void Editor::showDesignedGradient()
 
 void Editor::pasteGradientToImage()
 {
+    const RecipeSettings before = settingsOf(*this);
     routines::pasteGradientToImage(m_doc, m_gradient);
+    recordAction(*this, {.line = "Gradient: Paste to Image", .steps = {recipe::pasteGradientStep()}, .settingsBefore = before});
 }
 
 void Editor::mergeGradientWithImage()
@@ -320,6 +331,7 @@ void Editor::undo()
     m_doc.showWork();
     m_doc.panelSize = {m_doc.work.width(), m_doc.work.height()};
     m_doc.labelSizeOf(m_doc.work);
+    recordAction(*this, [this](History& history) { return history.undoAction(*this); });
 }
 
 void Editor::reset()
@@ -329,6 +341,7 @@ void Editor::reset()
     m_doc.fitPanelToShown();
     copyTo24Bit(m_doc.work, m_doc.orig);
     m_doc.labelSizeOf(m_doc.work);
+    recordAction(*this, {.line = "Reset", .steps = {recipe::resetStep()}});
 }
 
 void Editor::newPicture()
@@ -349,6 +362,7 @@ void Editor::newPicture()
     m_doc.fitPanelToShown();
     copyTo24Bit(m_doc.work, m_doc.orig);
     m_doc.labelSizeOf(m_doc.work);
+    recordAction(*this, {.line = "New", .steps = {recipe::newStep()}});
 }
 
 void Editor::open()
@@ -361,6 +375,7 @@ void Editor::openFile(const std::string& path)
 {
     m_doc.snapshot();
     loadPicture(readPictureFile(path));
+    recordAction(*this, openAction(path));
 }
 
 void Editor::saveAs()

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,7 @@ namespace cpx {
 
 struct EffectInfo;
 struct PreviewPlan;
+class History;
 
 // Menu entries whose enabled state is part of the editor's state.
 struct MenuStates {
@@ -44,6 +46,7 @@ struct Thumbnails {
 class Editor {
 public:
     explicit Editor(Host& host);
+    ~Editor();
 
     Host& host() { return m_host; }
     Document& doc() { return m_doc; }
@@ -64,6 +67,12 @@ public:
     const PasteState& paste() const { return m_paste; }
     TextureState& textureState() { return m_textureState; }
     const TextureState& textureState() const { return m_textureState; }
+
+    // The window keeps a history of the picture-changing actions from now on; the command
+    // line keeps none.
+    void keepHistory();
+    History* history() { return m_history.get(); }
+    const History* history() const { return m_history.get(); }
 
     // The selected effect.
     int curEffect() const { return m_curEffect; }
@@ -166,6 +175,8 @@ private:
     EffectTables m_tables;
 
     ToolState m_tools{m_doc.shown};
+
+    std::unique_ptr<History> m_history;
 };
 
 } // namespace cpx

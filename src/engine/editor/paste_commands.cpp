@@ -1,6 +1,7 @@
 #include "editor/paste_commands.h"
 
 #include "editor/editor.h"
+#include "editor/history.h"
 #include "image/canvas.h"
 
 namespace cpx::commands {
@@ -36,6 +37,7 @@ void replaceImage(Editor& editor)
     copyTo24Bit(doc.work, doc.shown);
     copyTo24Bit(doc.orig, doc.work);
     doc.labelSizeOf(doc.work);
+    recordAction(editor, [&](History& history) { return pasteAction(history, "Paste: Replace Image " + sizeText(doc.work), doc.work, recipe::pasteStep); });
 }
 
 void transparentPaste(Editor& editor)
@@ -43,6 +45,7 @@ void transparentPaste(Editor& editor)
     std::optional<Bitmap> pasted = clipboardPicture(editor.host());
     if (!pasted)
         return;
+    const std::optional<Bitmap> clipboard = pasted;
     PasteState& paste = editor.paste();
     paste.cornerColor = pasted->pixel(0, pasted->height() - 1);
     if (!editor.host().askTransparentPaste(paste.transparent, paste.cornerColor, editor.penColor()))
@@ -56,8 +59,10 @@ void transparentPaste(Editor& editor)
         Canvas(stretched).stretchDraw(frameOf(stretched), *pasted);
         *pasted = stretched;
     }
-    Canvas(doc.work).drawTransparent(0, 0, *pasted, paste.transparent.transparentColor(paste.cornerColor, editor.penColor()));
+    const Rgb transparent = paste.transparent.transparentColor(paste.cornerColor, editor.penColor());
+    Canvas(doc.work).drawTransparent(0, 0, *pasted, transparent);
     doc.showWork();
+    recordAction(editor, [&](History& history) { return transparentPasteAction(history, *clipboard, paste.transparent, transparent); });
 }
 
 void startFloatingPaste(Editor& editor)
@@ -99,6 +104,11 @@ bool floatingPasteMouseMove(Editor& editor)
     doc.drawOnBlankArea();
     Canvas(doc.shown).draw(floating.offset.x, floating.offset.y, floating.picture);
     doc.takeShownPicture();
+    recordAction(editor, [&](History& history) {
+        const Point at = floating.offset;
+        return pasteAction(history, "Paste: As Selection " + sizeText(floating.picture) + " at (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ")",
+                           floating.picture, [at](const std::string& name) { return recipe::pasteSelectionStep(name, at); });
+    });
     floating.dragging = false;
     floating.picture.clear();
     return true;

@@ -98,7 +98,8 @@ RecipeSettings settingsOf(const Editor& editor)
     settings.gradient = {gradient.gradientStyle(), gradient.beginColor(), gradient.endColor(), gradient.startAngle()};
     const Bitmap& picture = editor.doc().onScreen();
     const Size size{gradient.width(), gradient.height()};
-    if (!editor.gradient().followsPicture && size != Size{picture.width(), picture.height()})
+    // Until the designer has rendered it, the gradient has no size anything could use.
+    if (!editor.gradient().followsPicture && editor.gradient().rendered() && size != Size{picture.width(), picture.height()})
         settings.gradientSize = size;
     return settings;
 }

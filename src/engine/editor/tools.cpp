@@ -3,6 +3,7 @@
 #include "image/picture_limits.h"
 #include "editor/conversions.h"
 #include "editor/editor.h"
+#include "editor/history.h"
 #include "error.h"
 
 #include <algorithm>
@@ -225,9 +226,11 @@ private:
             doc.showWork();
             doc.fitPanelToShown();
             doc.labelSizeOf(doc.shown);
+            recordAction(editor, selectionAction(state.dragFrom, state.dragTo, true));
             break;
         case SelectionAction::CopyToBuffer:
             editor.fillBuffer(doc.texture);
+            recordAction(editor, selectionAction(state.dragFrom, state.dragTo, false));
             break;
         case SelectionAction::Cancel:
             break;
@@ -348,6 +351,8 @@ void mouseDown(Editor& editor, MouseButton button, Point at)
         return;
     }
     editor.doc().snapshot();
+    state.stroke = {at};
+    state.strokeButton = button;
     Canvas& canvas = canvasOf(editor);
     canvas.setPenColor(editor.penColor());
     canvas.setBrushColor(editor.brushColor());
@@ -362,8 +367,10 @@ void mouseMove(Editor& editor, Point at)
         return;
     }
     state.positionLabels = at;
-    if (state.dragging)
+    if (state.dragging) {
         toolOf(state.drawTool).move(state, at);
+        state.stroke.push_back(at);
+    }
 }
 
 // A release ends a drag, and the flood fill's press as if it were one; only a drag has
@@ -371,7 +378,8 @@ void mouseMove(Editor& editor, Point at)
 void mouseUp(Editor& editor, MouseButton, Point at)
 {
     ToolState& state = editor.tools();
-    if (state.dragging || state.fillMode) {
+    const bool finishing = state.dragging || state.fillMode;
+    if (finishing) {
         const Tool& tool = toolOf(state.drawTool);
         tool.follow(state, at);
         state.dragging = false;
@@ -379,6 +387,12 @@ void mouseUp(Editor& editor, MouseButton, Point at)
         tool.release(editor, state);
     }
     editor.doc().takeShownPicture();
+    // The selection records what its dialog chose itself.
+    if (finishing && state.drawTool != DrawTool::Selection && !state.stroke.empty()) {
+        state.stroke.push_back(at);
+        recordAction(editor, [&](History&) { return strokeAction(editor); });
+    }
+    state.stroke.clear();
 }
 
 void textFollow(Editor& editor, Point pointer)
@@ -402,6 +416,7 @@ void stampText(Editor& editor)
     state.textPlaced = false;
     state.dragging = false;
     editor.doc().takeShownPicture();
+    recordAction(editor, textAction(state.textOverlayAt, state.text));
 }
 
 void cancelText(Editor& editor)

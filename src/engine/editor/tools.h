@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace cpx {
 
@@ -58,6 +59,9 @@ struct ToolState {
     std::string penSizeText = "2"; // ePenSize
     bool fillShape = true;         // cFill
     Point positionLabels{128, 128}; // lX, lY
+    // The press and the moves of the stroke going on, for the history.
+    std::vector<Point> stroke;
+    MouseButton strokeButton = MouseButton::Left;
 
     // The floating text imText: the design it shows, its picture and its top-left corner in
     // picture coordinates.

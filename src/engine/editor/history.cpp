@@ -1,0 +1,370 @@
+#include "editor/history.h"
+
+#include "editor/catalogue.h"
+#include "editor/editor.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <span>
+#include <unordered_set>
+
+namespace cpx {
+
+namespace {
+
+HistoryState stateOf(const Editor& editor)
+{
+    const Document& doc = editor.doc();
+    return {.work = doc.work,
+            .shown = doc.shown,
+            .orig = doc.orig,
+            .undo = doc.undo,
+            .buffer = doc.buffer,
+            .shownSize = doc.shownSize,
+            .panelSize = doc.panelSize,
+            .sizeLabels = doc.sizeLabels,
+            .bufferFilled = editor.bufferFilled()};
+}
+
+bool samePicture(const Bitmap& a, const Bitmap& b)
+{
+    return a.isEmpty() ? b.isEmpty() : a.sharesPixelsWith(b);
+}
+
+// Whether an action left the document as it was. The undo snapshot does not count: clicks
+// that change nothing take one too.
+bool unchanged(const HistoryState& a, const HistoryState& b)
+{
+    return samePicture(a.work, b.work) && samePicture(a.shown, b.shown) && samePicture(a.orig, b.orig) && samePicture(a.buffer, b.buffer) &&
+           a.shownSize == b.shownSize && a.panelSize == b.panelSize && a.sizeLabels == b.sizeLabels && a.bufferFilled == b.bufferFilled;
+}
+
+std::size_t physicalMemory()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return std::size_t{1} << 32;
+    return static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize);
+}
+
+std::string blackInput(Size size)
+{
+    return "black:" + std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+} // namespace
+
+History::History(const Editor& editor)
+{
+    HistoryEntry start;
+    start.state = stateOf(editor);
+    start.line = "Start: black " + std::to_string(start.state->work.width()) + " × " + std::to_string(start.state->work.height());
+    start.settings = settingsOf(editor);
+    start.replayUndo = start.state->undo;
+    m_entries.push_back(std::move(start));
+}
+
+std::size_t History::defaultBudget(std::size_t pictureBytes)
+{
+    return std::max(physicalMemory() / 4, 20 * pictureBytes);
+}
+
+void History::setBudget(std::optional<std::size_t> bytes)
+{
+    m_budget = bytes;
+    enforceBudget();
+}
+
+std::size_t History::budget() const
+{
+    if (m_budget)
+        return *m_budget;
+    const HistoryState& state = *m_entries[m_current].state;
+    return defaultBudget(state.work.byteCount());
+}
+
+std::size_t History::bytes() const
+{
+    std::unordered_set<const std::uint8_t*> counted;
+    std::size_t total = 0;
+    auto count = [&](const Bitmap& picture) {
+        if (!picture.isEmpty() && counted.insert(picture.bits()).second)
+            total += picture.byteCount();
+    };
+    for (const HistoryEntry& entry : m_entries) {
+        for (const RecipeFile& file : entry.files)
+            count(file.picture);
+        if (!entry.state)
+            continue;
+        for (const Bitmap* picture : {&entry.state->work, &entry.state->shown, &entry.state->orig, &entry.state->undo, &entry.state->buffer})
+            count(*picture);
+    }
+    return total;
+}
+
+void History::record(const Editor& editor, HistoryAction action)
+{
+    HistoryState state = stateOf(editor);
+    const HistoryEntry& previous = m_entries[m_current];
+    if (!action.openedFile && unchanged(state, *previous.state))
+        return;
+
+    HistoryEntry entry;
+    entry.line = std::move(action.line);
+    entry.settings = settingsOf(editor);
+    if (!action.openedFile)
+        entry.steps = settingSteps(previous.settings, action.settingsBefore.value_or(entry.settings));
+    entry.steps.insert(entry.steps.end(), action.steps.begin(), action.steps.end());
+    entry.files = std::move(action.files);
+    entry.openedFile = std::move(action.openedFile);
+    // A replay that starts at an opened file has an undo snapshot of its own.
+    if (action.replayUndoIsPictureBefore)
+        entry.replayUndo = previous.state->shown.isEmpty() ? previous.state->work : previous.state->shown;
+    else if (!entry.openedFile)
+        entry.replayUndo = state.undo;
+    entry.state = std::move(state);
+
+    m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(m_current) + 1, m_entries.end());
+    m_entries.push_back(std::move(entry));
+    m_current = m_entries.size() - 1;
+    enforceBudget();
+}
+
+HistoryAction History::undoAction(const Editor& editor)
+{
+    const Document& doc = editor.doc();
+    const HistoryEntry& previous = m_entries[m_current];
+    if (doc.undo == previous.replayUndo)
+        return {.line = "Undo", .steps = {recipe::undoStep()}};
+    // The replay's undo snapshot holds another picture (the window's was taken by a click that
+    // changed nothing, or before an opened file): the picture comes back through the Buffer,
+    // which then gets its own content again.
+    HistoryAction action{.line = "Undo", .steps = {}};
+    action.replayUndoIsPictureBefore = true;
+    const std::string picture = fileName("undo");
+    action.steps = {recipe::bufferStep(picture), recipe::pasteBufferStep()};
+    action.files.push_back({picture, doc.undo});
+    if (previous.state->bufferFilled) {
+        const std::string buffer = fileName("buffer");
+        action.steps.push_back(recipe::bufferStep(buffer));
+        action.files.push_back({buffer, previous.state->buffer});
+    }
+    return action;
+}
+
+bool History::show(Editor& editor, std::size_t index)
+{
+    if (!canShow(index))
+        return false;
+    const HistoryState& state = *m_entries[index].state;
+    Document& doc = editor.doc();
+    doc.work = state.work;
+    doc.shown = state.shown;
+    doc.orig = state.orig;
+    doc.undo = state.undo;
+    doc.shownSize = state.shownSize;
+    doc.panelSize = state.panelSize;
+    doc.sizeLabels = state.sizeLabels;
+    if (!state.bufferFilled) {
+        doc.buffer.clear();
+        editor.thumbnails().buffer.clear();
+    } else if (!samePicture(doc.buffer, state.buffer)) {
+        editor.fillBuffer(state.buffer);
+    }
+    MenuStates& menus = editor.menus();
+    menus.pasteBufferToImage = menus.mergeBufferWithImage = menus.copyBufferToClipboard = state.bufferFilled;
+    m_current = index;
+    return true;
+}
+
+Recipe History::recipe() const
+{
+    std::size_t start = m_current;
+    while (start > 0 && !m_entries[start].openedFile)
+        --start;
+    const HistoryEntry& first = m_entries[start];
+    Recipe recipe;
+    recipe.input = first.openedFile ? *first.openedFile : blackInput(first.state ? first.state->shownSize : Size{256, 256});
+    recipe.steps = settingSteps(cliDefaultSettings, first.settings);
+    for (std::size_t i = start; i <= m_current; ++i) {
+        const HistoryEntry& entry = m_entries[i];
+        if (i != start)
+            recipe.steps.insert(recipe.steps.end(), entry.steps.begin(), entry.steps.end());
+        recipe.files.insert(recipe.files.end(), entry.files.begin(), entry.files.end());
+    }
+    return recipe;
+}
+
+std::string History::fileName(const std::string& stem, const std::string& extension)
+{
+    return stem + "-" + std::to_string(++m_fileCount) + extension;
+}
+
+void History::enforceBudget()
+{
+    const std::size_t limit = budget();
+    // The oldest snapshots go first; the current one stays whatever it costs.
+    for (std::size_t i = 0; i < m_entries.size() && bytes() > limit; ++i) {
+        if (i == m_current || !m_entries[i].state)
+            continue;
+        m_entries[i].state.reset();
+        m_droppedOlder = true;
+    }
+    // Entries before the file the oldest shown entry starts from are in no recipe any more.
+    std::size_t oldest = 0;
+    while (!m_entries[oldest].state)
+        ++oldest;
+    std::size_t start = oldest;
+    while (start > 0 && !m_entries[start].openedFile)
+        --start;
+    if (start > 0) {
+        m_entries.erase(m_entries.begin(), m_entries.begin() + static_cast<std::ptrdiff_t>(start));
+        m_current -= start;
+    }
+}
+
+namespace {
+
+std::string pointText(Point at)
+{
+    return "(" + std::to_string(at.x) + ", " + std::to_string(at.y) + ")";
+}
+
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+const char* penModeCaption(int index)
+{
+    const std::span<const PenMode> modes = penModes();
+    return index >= 0 && index < static_cast<int>(modes.size()) ? modes[static_cast<std::size_t>(index)].caption : modes.front().caption;
+}
+
+} // namespace
+
+HistoryAction effectAction(const EffectInfo& effect, const Values& values, bool usePeaks, std::optional<std::uint32_t> seed)
+{
+    const std::vector<std::string> arguments = argumentsFromValues(effect, values);
+    const std::string name = effect.cliName;
+    HistoryAction action;
+    if (name == "edge-merge") {
+        action.line = "Edge Merge 1/" + arguments.at(0);
+    } else if (name == "4-way-flip") {
+        action.line = "4 Way Flip";
+    } else {
+        action.line = effect.treeLabel;
+        const std::vector<std::size_t> order = effect.argumentOrder();
+        for (std::size_t i = 0; i < arguments.size(); ++i) {
+            const EffectField& field = effect.fields[order[i]];
+            std::string caption = field.captionFor(usePeaks);
+            if (caption.empty() && field.kind != FieldKind::Color)
+                caption = lowerCase(field.arg);
+            action.line += (i == 0 ? ": " : ", ") + (caption.empty() ? "" : caption + " ") + arguments[i];
+        }
+    }
+    if (seed) {
+        action.line += (arguments.empty() ? ": seed " : ", seed ") + std::to_string(*seed);
+        action.steps.push_back(recipe::seedStep(*seed));
+    }
+    action.steps.push_back(recipe::effectStep(effect, values));
+    return action;
+}
+
+std::string baseName(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string sizeText(const Bitmap& picture)
+{
+    return "(" + std::to_string(picture.width()) + " × " + std::to_string(picture.height()) + ")";
+}
+
+HistoryAction openAction(const std::string& path)
+{
+    return {.line = "Open " + baseName(path), .openedFile = path};
+}
+
+HistoryAction pasteAction(History& history, const std::string& line, const Bitmap& pasted, const std::function<std::string(const std::string&)>& step)
+{
+    const std::string name = history.fileName("paste");
+    return {.line = line, .steps = {step(name)}, .files = {{name, pasted}}};
+}
+
+HistoryAction transparentPasteAction(History& history, const Bitmap& pasted, const TransparentPasteOptions& options, Rgb transparent)
+{
+    return pasteAction(history, "Paste: Transparent " + sizeText(pasted) + ", leaving out " + hexFromColor(transparent) + (options.resize ? ", stretched" : ""),
+                       pasted, [&](const std::string& name) { return recipe::pasteTransparentStep(name, options); });
+}
+
+HistoryAction strokeAction(const Editor& editor)
+{
+    const ToolState& state = editor.tools();
+    const std::vector<Point>& points = state.stroke;
+    const std::string pen = "pen " + hexFromColor(editor.penColor());
+    const std::string width = "width " + state.penSizeText;
+    const std::string filling = state.fillShape ? ", filled with " + hexFromColor(editor.brushColor()) : ", not filled";
+    const std::string mode = penModeCaption(state.penModeIndex);
+    const Point ends[] = {state.dragFrom, state.dragTo};
+    const std::string dragged = pointText(state.dragFrom) + "–" + pointText(state.dragTo) + ", ";
+    HistoryAction action;
+    switch (state.drawTool) {
+    case DrawTool::FreeHand:
+        action.line = "Free Hand: " + std::to_string(points.size()) + " points from " + pointText(points.front()) + ", " + mode + ", " + width + ", " + pen;
+        action.steps = {recipe::strokeStep(state.drawTool, state.strokeButton, points)};
+        break;
+    case DrawTool::Line:
+        action.line = "Line " + dragged + mode + ", " + width + ", " + pen;
+        action.steps = {recipe::strokeStep(state.drawTool, state.strokeButton, ends)};
+        break;
+    case DrawTool::Rectangle:
+    case DrawTool::Ellipse:
+        action.line = (state.drawTool == DrawTool::Rectangle ? "Rectangle " : "Ellipse ") + dragged + width + ", " + pen + filling;
+        action.steps = {recipe::strokeStep(state.drawTool, state.strokeButton, ends)};
+        break;
+    case DrawTool::FloodFill:
+        action.line = "Flood Fill at " + pointText(points.front()) + ", " + hexFromColor(editor.brushColor());
+        action.steps = {recipe::strokeStep(state.drawTool, state.strokeButton, std::span(points).first(1))};
+        break;
+    default:
+        break;
+    }
+    return action;
+}
+
+HistoryAction selectionAction(Point from, Point to, bool crop)
+{
+    return {.line = "Selection " + pointText(from) + "–" + pointText(to) + (crop ? ": Crop" : ": Copy to Buffer"),
+            .steps = {recipe::selectStep(from, to, crop ? SelectionAction::Crop : SelectionAction::CopyToBuffer)}};
+}
+
+HistoryAction textAction(Point at, const TextDesign& design)
+{
+    const TextStyle& style = design.style;
+    const std::string styleName = style.bold ? (style.italic ? " bold italic" : " bold") : (style.italic ? " italic" : "");
+    return {.line = "Text \"" + design.text + "\" at " + pointText(at) + ", " + style.fontName + " " + std::to_string(style.pointSize) + styleName +
+                    ", " + hexFromColor(style.color),
+            .steps = {recipe::textStep(at, design)}};
+}
+
+
+void recordAction(Editor& editor, const std::function<HistoryAction(History&)>& build)
+{
+    if (History* history = editor.history())
+        history->record(editor, build(*history));
+}
+
+void recordAction(Editor& editor, HistoryAction action)
+{
+    if (History* history = editor.history())
+        history->record(editor, std::move(action));
+}
+
+} // namespace cpx

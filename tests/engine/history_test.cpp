@@ -1,0 +1,353 @@
+#include "editor/buffer_commands.h"
+#include "editor/catalogue.h"
+#include "editor/history.h"
+#include "editor/paste_commands.h"
+#include "editor/tools.h"
+#include "editor_fixture.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace cpx;
+using test::pattern;
+
+namespace {
+
+void runMenu(Editor& editor, const char* name)
+{
+    editor.runFromMenu(findEffectByName(name)->id);
+}
+
+// A press at the first point, moves through the others, the release at the last.
+void drag(Editor& editor, DrawTool tool, std::initializer_list<Point> points, MouseButton button = MouseButton::Left)
+{
+    tools::selectTool(editor, tool);
+    auto it = points.begin();
+    tools::mouseDown(editor, button, *it);
+    for (++it; it + 1 < points.end(); ++it)
+        tools::mouseMove(editor, *it);
+    tools::mouseUp(editor, button, *(points.end() - 1));
+}
+
+// An editor keeping a history from its start, with a file opened.
+struct Session {
+    test::ScriptedHost host;
+    Editor editor{host};
+
+    explicit Session(const std::string& file)
+    {
+        editor.keepHistory();
+        editor.openFile(file);
+    }
+    History& history() { return *editor.history(); }
+    void runMenu(const char* name) { ::runMenu(editor, name); }
+    void drag(DrawTool tool, std::initializer_list<Point> points, MouseButton button = MouseButton::Left) { ::drag(editor, tool, points, button); }
+    void setPicture(const Bitmap& picture)
+    {
+        editor.doc().work = picture;
+        editor.doc().showWork();
+    }
+};
+
+struct HistoryTest : test::EditorFixture {
+    std::string startFile;
+
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        editor.keepHistory();
+        startFile = writeBmp("start.bmp", pattern(24, 16));
+        editor.openFile(startFile);
+    }
+
+    History& history() { return *editor.history(); }
+    const HistoryEntry& last() { return history().entries().back(); }
+    void runMenu(const char* name) { ::runMenu(editor, name); }
+    void drag(DrawTool tool, std::initializer_list<Point> points, MouseButton button = MouseButton::Left) { ::drag(editor, tool, points, button); }
+};
+
+struct ActionCase {
+    const char* what;
+    std::function<void(Session&)> act;
+    std::string line;
+    std::vector<std::string> steps;
+};
+
+TEST_F(HistoryTest, EachActionGivesItsLineAndSteps)
+{
+    const std::vector<ActionCase> cases{
+        {"effect from the menu", [](Session& t) { t.runMenu("negative"); }, "Negative", {"negative"}},
+        {"effect with a field", [](Session& t) { t.runMenu("twist"); }, "Twist: Looseness 100", {"twist=100"}},
+        {"random effect with its seed",
+         [](Session& t) {
+             const EffectInfo& plasma = *findEffectByName("plasma-cloud");
+             t.editor.run(plasma, valuesFromArguments(plasma, {}, true, {24, 16}), 42);
+         },
+         "Plasma Cloud: Graininess 700, seed 42", {"seed=42", "plasma-cloud=700"}},
+        {"Seamless command", [](Session& t) { t.editor.run(edgeMergeCommand(), {8}); }, "Edge Merge 1/8", {"edge-merge=8"}},
+        {"colour dialog",
+         [](Session& t) {
+             t.host.colors.push_back(makeRgb(0xFF, 0x80, 0x00));
+             t.runMenu("tint");
+         },
+         "Tint: FF8000", {"tint=FF8000"}},
+        {"size dialog",
+         [](Session& t) {
+             t.host.sizes.push_back(Size{12, 30});
+             t.runMenu("resize-fast");
+         },
+         "ReSize Fast: width 12, height 30", {"resize-fast=12,30"}},
+        {"scroll arrow",
+         [](Session& t) {
+             t.editor.selectFromMenu(findEffectByName("scroll")->id);
+             t.editor.scroll(ScrollDirection::Left);
+         }, "Scroll: Scroll Amt 64, direction left", {"scroll=64,left"}},
+        {"Reset",
+         [](Session& t) {
+             t.runMenu("negative");
+             t.editor.reset();
+         },
+         "Reset", {"reset"}},
+        {"New",
+         [](Session& t) {
+             t.host.saveAnswers.push_back(SaveAnswer::No);
+             t.editor.newPicture();
+         },
+         "New", {"new"}},
+        {"Paste Buffer to Image",
+         [](Session& t) {
+             t.editor.fillBuffer(pattern(5, 6, 9));
+             commands::pasteBufferToImage(t.editor);
+         },
+         "Paste Buffer to Image", {"paste-buffer"}},
+        {"Load Buffer from File", [file = startFile](Session& t) { commands::loadBufferFromFile(t.editor, file); }, "Load Buffer from start.bmp",
+         {"buffer=buffer-1.png"}},
+        {"Replace Image",
+         [](Session& t) {
+             t.host.clipboard = pattern(5, 4, 2);
+             commands::replaceImage(t.editor);
+         },
+         "Paste: Replace Image (5 × 4)", {"paste=paste-1.png"}},
+        {"Gradient > Paste to Image",
+         [](Session& t) {
+             t.host.gradientDesigns.push_back([](GradientRenderer&) { return true; });
+             t.editor.designGradient();
+             t.editor.pasteGradientToImage();
+         },
+         "Gradient: Paste to Image", {"paste-gradient"}},
+        {"Copy Image to Buffer", [](Session& t) { commands::copyImageToBuffer(t.editor); }, "Copy Image to Buffer", {"copy-image-to-buffer"}},
+        {"free hand with another pen",
+         [](Session& t) {
+             t.editor.setPenColor(makeRgb(0x12, 0x34, 0x56));
+             t.drag(DrawTool::FreeHand, {{1, 2}, {5, 6}, {9, 3}, {10, 10}});
+         },
+         "Free Hand: 4 points from (1, 2), Normal, width 2, pen 123456", {"pen=123456", "free-hand=left,1,2,5,6,9,3,10,10"}},
+        {"line", [](Session& t) { t.drag(DrawTool::Line, {{0, 0}, {4, 4}, {20, 3}}); }, "Line (0, 0)–(20, 3), Normal, width 2, pen 0000FF",
+         {"line=left,0,0,20,3"}},
+        {"rectangle", [](Session& t) { t.drag(DrawTool::Rectangle, {{2, 2}, {8, 9}}); }, "Rectangle (2, 2)–(8, 9), width 2, pen 0000FF, filled with FFFFFF",
+         {"rectangle=left,2,2,8,9"}},
+        {"flood fill with the right button",
+         [](Session& t) {
+             t.setPicture(Bitmap(24, 16));
+             t.drag(DrawTool::FloodFill, {{3, 4}, {3, 4}}, MouseButton::Right);
+         },
+         "Flood Fill at (3, 4), FFFFFF", {"fill=right,3,4"}},
+        {"selection cropped",
+         [](Session& t) {
+             t.host.selectionActions.push_back(SelectionAction::Crop);
+             t.drag(DrawTool::Selection, {{2, 3}, {10, 12}});
+         },
+         "Selection (2, 3)–(10, 12): Crop", {"select=2,3,10,12,crop"}},
+        {"selection to the Buffer",
+         [](Session& t) {
+             t.host.selectionActions.push_back(SelectionAction::CopyToBuffer);
+             t.drag(DrawTool::Selection, {{10, 12}, {2, 3}});
+         },
+         "Selection (10, 12)–(2, 3): Copy to Buffer", {"select=10,12,2,3,buffer"}},
+        {"text",
+         [](Session& t) {
+             t.host.textDesigns.push_back(TextDesign{"Hi #1", TextStyle{"Sans", 5, true, false, makeRgb(1, 2, 3)}});
+             t.drag(DrawTool::Text, {{4, 4}});
+             tools::textFollow(t.editor, {9, 7});
+             tools::stampText(t.editor);
+         },
+         "Text \"Hi #1\" at (-1, 5), Sans 5 bold, 010203", {"text=-1,5,Sans,5,bold,010203,Hi #1"}},
+    };
+    for (const ActionCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session t(startFile);
+        c.act(t);
+        ASSERT_GE(t.history().entries().size(), 3u);
+        EXPECT_EQ(t.history().entries().back().line, c.line);
+        EXPECT_EQ(t.history().entries().back().steps, c.steps);
+        EXPECT_EQ(t.history().current(), t.history().entries().size() - 1);
+        EXPECT_EQ(t.history().recipe().input, startFile);
+    }
+}
+
+TEST_F(HistoryTest, ActionsThatChangeNothingOrFailRecordNothing)
+{
+    const std::size_t before = history().entries().size();
+    host.colors.push_back(std::nullopt);
+    runMenu("tint"); // cancelled
+    host.textDesigns.push_back(std::nullopt);
+    drag(DrawTool::Text, {{1, 1}});
+    drag(DrawTool::EyeDropper, {{3, 3}});
+    host.selectionActions.push_back(SelectionAction::Cancel);
+    drag(DrawTool::Selection, {{1, 1}, {5, 5}});
+    host.saveAnswers.push_back(SaveAnswer::Cancel);
+    editor.newPicture();
+    EXPECT_THROW(editor.openFile((folder / "missing.bmp").string()), Error);
+    editor.mergeBufferWithImage(); // the Buffer is empty
+    EXPECT_EQ(history().entries().size(), before);
+}
+
+TEST_F(HistoryTest, OpeningAFileStartsTheRecipe)
+{
+    EXPECT_EQ(history().entries()[0].line, "Start: black 256 × 256");
+    EXPECT_EQ(history().entries()[1].line, "Open start.bmp");
+    runMenu("negative");
+    const std::string path = writeBmp("second.bmp", pattern(8, 8, 3));
+    editor.openFile(path);
+    runMenu("mirror-l-r");
+    Recipe recipe = history().recipe();
+    EXPECT_EQ(recipe.input, path);
+    EXPECT_EQ(recipe.steps, std::vector<std::string>{"mirror-l-r"});
+
+    // Stepped back before the second file, the recipe starts from the first again; before
+    // that, from the black start picture.
+    ASSERT_TRUE(history().show(editor, 2));
+    recipe = history().recipe();
+    EXPECT_EQ(recipe.input, startFile);
+    EXPECT_EQ(recipe.steps, std::vector<std::string>{"negative"});
+    ASSERT_TRUE(history().show(editor, 0));
+    EXPECT_EQ(history().recipe().input, "black:256x256");
+    EXPECT_EQ(editor.doc().work, Bitmap(256, 256));
+}
+
+TEST_F(HistoryTest, StepsBackAndForthThroughTheExactPictures)
+{
+    std::vector<Bitmap> pictures{Bitmap(256, 256), editor.doc().work};
+    for (const char* name : {"negative", "mirror-l-r", "twist", "rotate-90-clockwise", "soften-more"}) {
+        runMenu(name);
+        pictures.push_back(editor.doc().work);
+        pictures.back().detach();
+    }
+    ASSERT_EQ(history().entries().size(), pictures.size());
+    for (std::size_t i = pictures.size() - 1; i-- > 0;) {
+        ASSERT_TRUE(history().stepBack(editor));
+        EXPECT_EQ(editor.doc().work, pictures[i]);
+        EXPECT_EQ(editor.doc().shown, pictures[i]);
+        EXPECT_EQ(editor.doc().sizeLabels, (Size{pictures[i].width(), pictures[i].height()}));
+    }
+    EXPECT_FALSE(history().stepBack(editor));
+    for (std::size_t i = 1; i < pictures.size(); ++i) {
+        ASSERT_TRUE(history().stepForward(editor));
+        EXPECT_EQ(editor.doc().work, pictures[i]);
+    }
+    EXPECT_FALSE(history().stepForward(editor));
+}
+
+TEST_F(HistoryTest, AnActionAfterSteppingBackDropsTheLaterEntries)
+{
+    runMenu("negative");
+    runMenu("mirror-l-r");
+    runMenu("mirror-u-d");
+    history().stepBack(editor);
+    history().stepBack(editor);
+    runMenu("twist");
+    ASSERT_EQ(history().entries().size(), 4u);
+    EXPECT_EQ(history().entries()[2].line, "Negative");
+    EXPECT_EQ(history().entries()[3].line, "Twist: Looseness 100");
+    EXPECT_FALSE(history().canStepForward());
+}
+
+TEST_F(HistoryTest, UndoAfterSteppingBackTakesThePictureBeforeThatEntry)
+{
+    runMenu("negative");
+    const Bitmap negative = editor.doc().work;
+    runMenu("mirror-l-r");
+    runMenu("twist");
+    history().stepBack(editor); // to the mirror
+    editor.undo();
+    EXPECT_EQ(editor.doc().work, negative);
+    EXPECT_EQ(last().line, "Undo");
+    EXPECT_EQ(last().steps, std::vector<std::string>{"undo"});
+}
+
+TEST_F(HistoryTest, UndoWhoseSnapshotARecipeCannotHaveComesThroughTheBuffer)
+{
+    // Undo right after opening a file goes back to the picture before it, which a recipe
+    // starting at the file never had.
+    const Bitmap before = editor.doc().work;
+    const Bitmap buffer = pattern(3, 3, 5);
+    editor.fillBuffer(buffer);
+    editor.openFile(writeBmp("second.bmp", pattern(8, 8, 3)));
+    editor.undo();
+    EXPECT_EQ(editor.doc().work, before);
+    ASSERT_EQ(last().steps, (std::vector<std::string>{"buffer=undo-1.png", "paste-buffer", "buffer=buffer-2.png"}));
+    ASSERT_EQ(last().files.size(), 2u);
+    EXPECT_EQ(last().files[0].picture, before);
+    EXPECT_EQ(last().files[1].picture, buffer);
+
+    // An eyedropper click takes a snapshot of the picture as it is: Undo then changes
+    // nothing and is no line.
+    runMenu("negative");
+    const std::size_t entries = history().entries().size();
+    drag(DrawTool::EyeDropper, {{1, 1}});
+    editor.undo();
+    EXPECT_EQ(history().entries().size(), entries);
+}
+
+TEST_F(HistoryTest, TheBudgetDropsTheOldestPicturesFirst)
+{
+    const std::size_t picture = editor.doc().work.byteCount();
+    history().setBudget(4 * picture);
+    std::vector<Bitmap> pictures;
+    for (int i = 0; i < 8; ++i) {
+        runMenu(i % 2 ? "negative" : "mirror-l-r");
+        pictures.push_back(editor.doc().work);
+    }
+    EXPECT_LE(history().bytes(), 4 * picture);
+    EXPECT_TRUE(history().droppedOlder());
+    const std::vector<HistoryEntry>& entries = history().entries();
+    // Every line since the file stays for the recipe, the oldest without their pictures.
+    ASSERT_EQ(entries.size(), 9u);
+    EXPECT_EQ(entries.front().line, "Open start.bmp");
+    std::size_t firstShown = 0;
+    while (!entries[firstShown].state)
+        ++firstShown;
+    EXPECT_GT(firstShown, 0u);
+    for (std::size_t i = firstShown; i < entries.size(); ++i)
+        EXPECT_TRUE(entries[i].state) << i;
+    EXPECT_EQ(history().recipe().steps.size(), 8u);
+    while (history().stepBack(editor))
+        ;
+    EXPECT_EQ(history().current(), firstShown);
+    EXPECT_EQ(editor.doc().work, pictures[firstShown - 1]);
+}
+
+TEST_F(HistoryTest, EntriesBeforeTheFileOfTheOldestPictureGo)
+{
+    const std::size_t picture = editor.doc().work.byteCount();
+    runMenu("negative");
+    editor.openFile(writeBmp("second.bmp", pattern(24, 16, 3)));
+    history().setBudget(3 * picture);
+    for (int i = 0; i < 6; ++i)
+        runMenu("negative");
+    EXPECT_EQ(history().entries().front().line, "Open second.bmp");
+    EXPECT_EQ(history().recipe().steps.size(), 6u);
+}
+
+TEST_F(HistoryTest, AnActionCostsNoPictureCopyOfItsOwn)
+{
+    runMenu("negative");
+    const std::size_t picture = editor.doc().work.byteCount();
+    const std::size_t before = history().bytes();
+    runMenu("mirror-l-r");
+    // The new picture; the one before is the undo snapshot's too.
+    EXPECT_EQ(history().bytes() - before, picture);
+}
+
+} // namespace
