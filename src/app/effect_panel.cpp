@@ -78,6 +78,23 @@ EffectPanel::EffectPanel(PanelModel& model, QWidget* parent) : QFrame(parent), m
     m_lblBtn->setPalette(btnPalette);
 
     m_lblHelp = makeLabel("lblHelp", {8, 80}, QColor(0, 255, 0));
+    // A preview's message may take a second line; left of "D", above the Preview row.
+    m_lblHelp->setWordWrap(true);
+    m_lblHelp->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    m_preview = new QCheckBox("Preview", this);
+    m_preview->setObjectName("ckbxPreview");
+    m_preview->setGeometry(4, previewRowTop, m_preview->sizeHint().width(), 17);
+    m_preview->setToolTip("Show the effect with the typed values on the picture");
+    connect(m_preview, &QCheckBox::toggled, this, &EffectPanel::previewToggled);
+
+    // The seed takes what the row leaves.
+    m_lblSeed = makeLabel("lblSeed", {m_preview->geometry().right() + 3, previewRowTop + 1}, red);
+    m_lblSeed->setText(QString::fromStdString(model.lblSeed.text));
+    m_lblSeed->adjustSize();
+    const int seedLeft = m_lblSeed->geometry().right() + 3;
+    m_seed = makeEdit("eSeed", {seedLeft, previewRowTop, 134 - seedLeft, 17}, model.seed);
+    connect(m_seed, &QLineEdit::textEdited, this, [this] { m_model.seedTyped = true; });
 
     m_default = new QToolButton(this);
     m_default->setObjectName("btnDefault");
@@ -96,7 +113,10 @@ QLineEdit* EffectPanel::makeEdit(const char* name, QRect place, PanelEdit& edit)
     widget->setObjectName(name);
     widget->setGeometry(place);
     widget->setTextMargins(0, 0, 0, 0);
-    connect(widget, &QLineEdit::textEdited, this, [&edit](const QString& text) { edit.text = text.toStdString(); });
+    connect(widget, &QLineEdit::textEdited, this, [this, &edit](const QString& text) {
+        edit.text = text.toStdString();
+        emit valuesEdited();
+    });
     return widget;
 }
 
@@ -124,7 +144,23 @@ void EffectPanel::refresh()
     showText(m_lblHeight2, m.lblHeight2);
     m_lblBtn->setText(QString::fromStdString(m.lblBtn.text));
     m_lblBtn->setVisible(m.lblBtn.visible);
-    showText(m_lblHelp, m.lblHelp);
+    // While previewing, a message replaces the help text. A fourth field (SineWave Both, which
+    // is not random) leaves the help line no room on its row, so the message goes beside
+    // Preview; the tool tip holds it whole.
+    const bool message = !m.previewMessage.empty();
+    m_lblHelp->setText(QString::fromStdString(message ? m.previewMessage : m.lblHelp.text));
+    m_lblHelp->setToolTip(message ? m_lblHelp->text() : QString());
+    if (message && m.height2.visible)
+        m_lblHelp->setGeometry(61, previewRowTop, 74, height - previewRowTop);
+    else
+        m_lblHelp->setGeometry(8, 80, 108, previewRowTop - 80);
+    m_lblHelp->setVisible(m.lblHelp.visible || message);
+    showText(m_seed, m.seed);
+    // A seed may be wider than the box.
+    m_seed->setToolTip(QString::fromStdString(m.seed.text));
+    showText(m_lblSeed, m.lblSeed);
+    m_preview->setChecked(m.ckbxPreview.checked);
+    m_preview->setVisible(m.ckbxPreview.visible);
     m_wrap->setChecked(m.ckbxWrap.checked);
     m_wrap->setVisible(m.ckbxWrap.visible);
     m_peaks->setChecked(m.ckbxPeaks.checked);

@@ -22,8 +22,15 @@ public:
     // Shows the model's texts, captions, ticks and visibility.
     void refresh();
 
+    // The fields' rows, then one for Preview and a random effect's seed.
+    static constexpr int previewRowTop = 107;
+    static constexpr int height = previewRowTop + 21;
+
 signals:
     void usePeaksClicked(bool checked);
+    // A field's or the seed's text was typed.
+    void valuesEdited();
+    void previewToggled(bool checked);
     void defaultClicked();
     void scrollUpDown(cpx::UpDown::Button button);
     void scrollLeftRight(cpx::UpDown::Button button);
@@ -48,6 +55,9 @@ private:
     UpDown* m_udUD;
     UpDown* m_udLR;
     QToolButton* m_default;
+    QLineEdit* m_seed;
+    QLabel* m_lblSeed;
+    QCheckBox* m_preview;
 };
 
 } // namespace cpx

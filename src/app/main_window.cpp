@@ -4,6 +4,7 @@
 #include "app/app_icon.h"
 #include "app/effect_panel.h"
 #include "app/effect_tree.h"
+#include "app/live_preview.h"
 #include "app/menu_shortcuts.h"
 #include "app/set_size_dialog.h"
 #include "compose/gradient_designer_dialog.h"
@@ -145,6 +146,13 @@ MainWindow::MainWindow() : m_host(this), m_editor(m_host)
     buildToolBar(client);
     buildSidePanel(client);
     buildPictureArea(client);
+    m_preview = std::make_unique<LivePreview>(m_editor, *m_imSine, [this] {
+        m_pnlInput->refresh();
+    });
+    connect(m_pnlInput, &EffectPanel::previewToggled, m_preview.get(), &LivePreview::setEnabled);
+    connect(m_pnlInput, &EffectPanel::valuesEdited, m_preview.get(), &LivePreview::valuesChanged);
+    // A tool draws on the picture, which is shown while it does.
+    connect(m_imSine, &PictureView::mousePressed, m_preview.get(), &LivePreview::suspend);
     client->onResize = [this, client] {
         m_pictureArea->setGeometry(161, 32, std::max(0, client->width() - 161), std::max(0, client->height() - 32));
     };
@@ -307,7 +315,7 @@ void MainWindow::buildSidePanel(QWidget* client)
     m_lblEfct = makeLabel(client, "lblEfct", "", {56, 297, 100, 15}, Qt::red);
 
     m_pnlInput = new EffectPanel(m_editor.panel(), client);
-    m_pnlInput->setGeometry(8, 320, 137, 105);
+    m_pnlInput->setGeometry(8, 320, 137, EffectPanel::height);
     connect(m_pnlInput, &EffectPanel::usePeaksClicked, this, [this](bool checked) {
         m_editor.setUsePeaks(checked);
         refresh();
@@ -380,6 +388,13 @@ void MainWindow::refresh()
     showPictureStatus();
     showHistory();
     m_tools->pictureChanged();
+    if (!doc.shown.sharesPixelsWith(m_previewPicture) || m_editor.curEffect() != m_previewEffect) {
+        m_previewPicture = doc.shown;
+        m_previewEffect = m_editor.curEffect();
+        m_preview->sourceChanged();
+    } else {
+        m_preview->valuesChanged();
+    }
     const QPoint pointer = m_imSine->mapFromGlobal(QCursor::pos());
     showPointerStatus(m_imSine->rect().contains(pointer) ? std::optional(pointer) : std::nullopt);
 }

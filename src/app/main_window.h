@@ -7,6 +7,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -26,6 +27,7 @@ class QTreeWidgetItem;
 namespace cpx {
 
 class EffectPanel;
+class LivePreview;
 class AboutWindow;
 class HistoryList;
 class GradientDesignerDialog;
@@ -47,6 +49,7 @@ public:
     ~MainWindow() override;
 
     Editor& editor() { return m_editor; }
+    LivePreview& livePreview() { return *m_preview; }
     QtHost& host() { return m_host; }
 
     // Shows the editor's state: picture, sizes, panel, menus, thumbnails.
@@ -110,6 +113,11 @@ private:
 
     QtHost m_host;
     Editor m_editor;
+    // Goes before the editor, and waits for its job to end.
+    std::unique_ptr<LivePreview> m_preview;
+    // What the preview last started from: a new picture or effect drops the preview shown.
+    Bitmap m_previewPicture;
+    int m_previewEffect = 0;
     bool m_exitWithoutPrompt = false;
 
     // Tool bar.

@@ -15,9 +15,27 @@ PictureView::PictureView(QWidget* parent) : QWidget(parent)
 
 void PictureView::setPicture(const Bitmap& picture)
 {
-    m_view.setPicture(picture);
+    m_picture = picture;
+    if (!m_previewing)
+        m_view.setPicture(picture);
     if (!picture.isEmpty())
         m_pictureSize = {picture.width(), picture.height()};
+    update();
+}
+
+void PictureView::showPreview(const Bitmap& preview)
+{
+    m_previewing = true;
+    m_view.setPicture(preview);
+    update();
+}
+
+void PictureView::endPreview()
+{
+    if (!m_previewing)
+        return;
+    m_previewing = false;
+    m_view.setPicture(m_picture);
     update();
 }
 

@@ -17,7 +17,14 @@ public:
     explicit PictureView(QWidget* parent = nullptr);
 
     void setPicture(const Bitmap& picture);
-    const Bitmap& picture() const { return m_view.picture(); }
+    const Bitmap& picture() const { return m_picture; }
+    // Paints `preview` instead of the picture until endPreview(); the picture set meanwhile
+    // is kept for then.
+    void showPreview(const Bitmap& preview);
+    void endPreview();
+    bool previewing() const { return m_previewing; }
+    // What the control paints: the preview or the picture.
+    const Bitmap& paintedPicture() const { return m_view.picture(); }
     // Thumbnails stretch their picture over the whole control.
     void setStretched(bool stretched) { m_stretched = stretched; }
 
@@ -47,6 +54,8 @@ protected:
 
 private:
     view::ZoomedView m_view;
+    Bitmap m_picture;
+    bool m_previewing = false;
     bool m_stretched = false;
     int m_zoomExponent = 0;
     bool m_tiled = false;

@@ -43,6 +43,8 @@ struct PanelModel {
     bool seedTyped = false;
     // "Preview": the selected effect with the typed values is shown on the picture.
     PanelCheck ckbxPreview{false, true};
+    // While previewing, why the preview shows nothing new; the help line shows it.
+    std::string previewMessage;
     bool udUDVisible = false;
     bool udLRVisible = false;
     bool btnDefaultVisible = false;

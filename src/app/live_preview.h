@@ -1,0 +1,64 @@
+#pragma once
+
+#include "editor/preview.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <thread>
+
+namespace cpx {
+
+class Editor;
+class PictureView;
+
+// The panel's Preview check box at work: a short while after the values, the effect or the
+// picture change, the editor's preview job runs on a thread of its own and the picture view
+// shows its result. A job whose values, effect or picture have changed since it started is
+// abandoned: its result is dropped, and the newest request runs once it ends. One job runs at
+// a time, and none is left running when the window goes.
+class LivePreview : public QObject {
+    Q_OBJECT
+public:
+    // `panelChanged` shows the panel again after a preview fixed a seed or set a message.
+    LivePreview(Editor& editor, PictureView& view, std::function<void()> panelChanged, QObject* parent = nullptr);
+    ~LivePreview() override;
+
+    void setEnabled(bool enabled);
+    bool enabled() const { return m_enabled; }
+    // The typed values changed: the preview shown so far stays until the next one is ready.
+    void valuesChanged();
+    // The effect or the picture changed: the picture is shown as it is until the next one.
+    void sourceChanged();
+    // Until the next change the view shows the picture (a tool is drawing on it).
+    void suspend();
+    // A preview is being worked out or waits to be.
+    bool pending() const { return m_timer.isActive() || m_running; }
+
+    static constexpr int debounceMilliseconds = 150;
+
+signals:
+    // A result reached the view (for tests).
+    void previewShown();
+
+private:
+    void start();
+    void finished(std::uint64_t generation, PreviewResult result);
+    void setMessage(const std::string& message);
+    void abandon();
+
+    Editor& m_editor;
+    PictureView& m_view;
+    std::function<void()> m_panelChanged;
+    QTimer m_timer;
+    bool m_enabled = false;
+    // Counts the requests; a result is shown only if no request came after its job's.
+    std::uint64_t m_generation = 0;
+    bool m_running = false;
+    bool m_startWhenDone = false;
+    std::thread m_worker;
+};
+
+} // namespace cpx
