@@ -7,6 +7,7 @@
 #include "editor/catalogue.h"
 #include "editor/history.h"
 #include "editor/paste_commands.h"
+#include "editor/recipe_export.h"
 #include "editor/tools.h"
 #include "editor/wallpaper.h"
 
@@ -55,6 +56,8 @@ void MainWindow::buildFileMenu()
         m_exitWithoutPrompt = true;
         close();
     });
+    menu->addSeparator()->setObjectName("N51");
+    addItem(menu, "ExportRecipe1", "Export &Recipe...", [this] { commands::exportRecipe(m_editor); });
 }
 
 void MainWindow::buildEditMenu()
@@ -77,6 +80,8 @@ void MainWindow::buildEditMenu()
     m_stepBack->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
     m_stepForward = addItem(menu, "StepForward1", "Step &Forward", [this] { m_editor.history()->stepForward(m_editor); });
     m_stepForward->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Z));
+    addItem(menu, "CopyCommandLine1", "Copy Co&mmand Line", [this] { commands::copyCommandLine(m_editor); })
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     connect(menu, &QMenu::aboutToShow, this, [this] { m_paste1->setEnabled(m_host.clipboardHasPicture()); });
 }
 

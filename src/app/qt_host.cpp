@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QColorDialog>
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace cpx {
@@ -46,6 +47,20 @@ std::optional<std::string> QtHost::chooseFileToSave()
 {
     std::optional<QString> path = choosePictureFile(m_window, PictureDialogKind::Save);
     return path ? std::optional<std::string>(path->toStdString()) : std::nullopt;
+}
+
+std::optional<std::string> QtHost::chooseRecipeFileToSave()
+{
+    QFileDialog dialog(m_window, "Export Recipe");
+    dialog.setObjectName("SaveRecipeDialog1");
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter("Recipes (*.txt);;All Files (*)");
+    dialog.setDefaultSuffix("txt");
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first().toStdString();
 }
 
 std::optional<Rgb> QtHost::chooseColor(Rgb initial)
@@ -115,6 +130,11 @@ std::optional<Bitmap> QtHost::clipboardPicture()
 void QtHost::setClipboardPicture(const Bitmap& picture)
 {
     QApplication::clipboard()->setImage(imageView(picture).copy());
+}
+
+void QtHost::setClipboardText(const std::string& text)
+{
+    QApplication::clipboard()->setText(QString::fromStdString(text));
 }
 
 SelectionAction QtHost::askSelectionAction()

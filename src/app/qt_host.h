@@ -17,6 +17,7 @@ public:
     SaveAnswer askToSave() override;
     std::optional<std::string> chooseFileToOpen() override;
     std::optional<std::string> chooseFileToSave() override;
+    std::optional<std::string> chooseRecipeFileToSave() override;
     std::optional<Rgb> chooseColor(Rgb initial) override;
     std::optional<Size> askPictureSize(Size current) override;
     bool askTransparentPaste(TransparentPasteOptions& options, Rgb cornerColor, Rgb penColor) override;
@@ -27,6 +28,7 @@ public:
     bool clipboardHasPicture() override;
     std::optional<Bitmap> clipboardPicture() override;
     void setClipboardPicture(const Bitmap& picture) override;
+    void setClipboardText(const std::string& text) override;
     SelectionAction askSelectionAction() override;
     std::optional<TextDesign> designText() override;
     Size textExtent(const TextStyle& style, const std::string& text) override;

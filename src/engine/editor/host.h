@@ -47,6 +47,8 @@ public:
     // File dialogs; nothing when cancelled.
     virtual std::optional<std::string> chooseFileToOpen() { return std::nullopt; }
     virtual std::optional<std::string> chooseFileToSave() { return std::nullopt; }
+    // The file File > Export Recipe... writes.
+    virtual std::optional<std::string> chooseRecipeFileToSave() { return std::nullopt; }
     // The colour dialog, opened on `initial`; nothing when cancelled.
     virtual std::optional<Rgb> chooseColor(Rgb /*initial*/) { return std::nullopt; }
     // The Set Size dialog for a picture of `current` size; nothing when cancelled.
@@ -69,6 +71,7 @@ public:
     // Nothing when the clipboard holds no picture; raises an error for one that is too large.
     virtual std::optional<Bitmap> clipboardPicture() { return std::nullopt; }
     virtual void setClipboardPicture(const Bitmap&) {}
+    virtual void setClipboardText(const std::string&) {}
 
     // The Gradient Designer on the editor's gradient, which already has the picture's size;
     // the designer changes it in place. True when closed with OK.

@@ -1,0 +1,315 @@
+#include "app/effect_tree.h"
+#include "app/main_window.h"
+#include "tools/text_designer_dialog.h"
+#include "ui_helpers.h"
+#include "window_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QImage>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <functional>
+
+using namespace cpx;
+
+// Sessions worked through the window: the recipe it exports, run by chromaplex-cli, must give
+// the bytes of the picture the window saves.
+class RecipeExportTest : public test::WindowFixture {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_folder;
+    int m_files = 0;
+
+    QWidget* imSine() { return child<QWidget>("imSine"); }
+    void chooseTool(const char* button) { QTest::mouseClick(child<QToolButton>(button), Qt::LeftButton); }
+    void chooseColorIn(QWidget* dialog, QColor color)
+    {
+        auto* colorDialog = qobject_cast<QColorDialog*>(dialog);
+        QVERIFY(colorDialog);
+        colorDialog->setCurrentColor(color);
+        colorDialog->accept();
+    }
+    void chooseColor(const char* button, QColor color)
+    {
+        test::whenDialogShows([this, color](QWidget* dialog) { chooseColorIn(dialog, color); });
+        QTest::mouseClick(child<QToolButton>(button), Qt::LeftButton);
+    }
+    void drag(std::initializer_list<QPoint> points, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mousePress(imSine(), button, {}, *points.begin());
+        for (QPoint point : points)
+            QTest::mouseMove(imSine(), point);
+        QTest::mouseRelease(imSine(), button, {}, *(points.end() - 1));
+    }
+    void click(QPoint at, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mousePress(imSine(), button, {}, at);
+        QTest::mouseRelease(imSine(), button, {}, at);
+    }
+    void typeInto(QLineEdit* line, const QString& typed)
+    {
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Delete);
+        QTest::keyClicks(line, typed);
+    }
+    // The effect chosen in the tree, its main value typed, then Execute.
+    void execute(const QString& label, const QString& amount)
+    {
+        auto* tree = child<EffectTree>("TreeView1");
+        tree->expandAll();
+        QList<QTreeWidgetItem*> items = tree->findItems(label, Qt::MatchExactly | Qt::MatchRecursive);
+        QVERIFY(!items.isEmpty());
+        QRect rect = tree->visualItemRect(items.first());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.topLeft() + QPoint(4, rect.height() / 2));
+        typeInto(child<QLineEdit>("eAmtMain"), amount);
+        QTest::mouseClick(child<QPushButton>("btnExecute"), Qt::LeftButton);
+    }
+    void selectAnswered(QPoint from, QPoint to, const char* answer)
+    {
+        chooseTool("bSelect");
+        test::whenDialogShows([answer](QWidget* dialog) { QTest::mouseClick(dialog->findChild<QPushButton*>(answer), Qt::LeftButton); });
+        drag({from, (from + to) / 2, to});
+    }
+    // A file dialog of the window answered with `path`.
+    void answerFileDialog(const char* name, const QString& path)
+    {
+        test::whenDialogShows(name, [path](QWidget* dialog) {
+            auto* files = qobject_cast<QFileDialog*>(dialog);
+            QVERIFY(files);
+            files->selectFile(path);
+            QMetaObject::invokeMethod(files, "accept");
+        });
+    }
+    QString fresh(const QString& suffix) { return m_folder.filePath(QString("f%1%2").arg(++m_files).arg(suffix)); }
+    static QByteArray contents(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // The window's picture as File > Save As writes it in BMP.
+    QByteArray savedFromWindow()
+    {
+        const QString path = fresh(".bmp");
+        answerFileDialog("SavePictureDialog1", path);
+        action("SaveAs1")->trigger();
+        return contents(path);
+    }
+    // Runs a command to its end; its output and status are reported on failure.
+    static bool run(const QString& program, const QStringList& args, const QString& folder, QString& report)
+    {
+        QProcess process;
+        process.setWorkingDirectory(folder);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PATH", QFileInfo(CHROMAPLEX_CLI).absolutePath() + ":" + environment.value("PATH"));
+        process.setProcessEnvironment(environment);
+        process.start(program, args);
+        const bool ended = process.waitForFinished(120000);
+        report = QString("%1 %2: status %3, %4").arg(program, args.join(' ')).arg(process.exitCode()).arg(QString(process.readAllStandardError()));
+        return ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+
+    // The sessions, each on a fresh window that starts black 256 x 256.
+    struct Session {
+        const char* name;
+        // Steps the recipe must hold, so that a session the window ignored cannot pass.
+        QStringList steps;
+        std::function<void()> work;
+    };
+    std::vector<Session> sessions()
+    {
+        return {
+            {"effects of several families from the menu", {"color-rotate", "negative", "mirror-l-r"}, [this] {
+                 action("ColorRotate1")->trigger();
+                 action("Negative1")->trigger();
+                 action("MirrorLeftRight1")->trigger();
+             }},
+            {"effects through Execute with typed values", {"plasma-cloud=37", "color-noise=120", "mosaic=9", "twist=33"}, [this] {
+                 execute("Plasma Cloud", "37");
+                 execute("Color Noise", "120");
+                 execute("Mosaic", "9");
+                 execute("Twist", "33");
+             }},
+            {"random effects", {"seed", "color-noise", "plasma-cloud"}, [this] {
+                 action("ColorNoise1")->trigger();
+                 action("Plasma1")->trigger();
+             }},
+            {"drawing tools, pen modes and colours", {"free-hand=left", "pen-mode=xorpen", "pen=C81E5A", "line", "rectangle", "pen-mode=mergepen", "ellipse", "brush=0ADC28", "fill=left", "fill=right"}, [this] {
+                 action("Plasma1")->trigger();
+                 chooseTool("bFree");
+                 drag({{10, 10}, {40, 25}, {60, 70}, {20, 90}});
+                 action("XORPen1")->trigger();
+                 chooseColor("bPen", QColor(200, 30, 90));
+                 chooseTool("bLine");
+                 drag({{5, 200}, {100, 150}, {180, 60}});
+                 chooseTool("bRect");
+                 drag({{30, 30}, {90, 120}});
+                 action("MergePen1")->trigger();
+                 chooseTool("bEllip");
+                 drag({{100, 100}, {220, 180}}, Qt::LeftButton);
+                 chooseTool("bFree");
+                 drag({{200, 10}, {250, 40}, {210, 60}});
+                 chooseColor("bBrush", QColor(10, 220, 40));
+                 chooseTool("bFill");
+                 click({128, 250});
+                 click({250, 5}, Qt::RightButton);
+             }},
+            {"a text stamp", {"text"}, [this] {
+                 action("ColorRotate1")->trigger();
+                 chooseTool("bText");
+                 test::whenDialogShows([this](QWidget* dialog) {
+                     auto* designer = qobject_cast<TextDesignerDialog*>(dialog);
+                     QVERIFY(designer);
+                     auto* sizes = designer->findChild<QComboBox*>("cbFontSize");
+                     sizes->setCurrentIndex(sizes->findText("24"));
+                     QTest::mouseClick(designer->findChild<QLabel*>("lText"), Qt::LeftButton);
+                     auto* edit = designer->findChild<QLineEdit*>("eText");
+                     QTest::keyClick(edit, Qt::Key_Backspace);
+                     QTest::keyClicks(edit, "Hi, #$ there");
+                     QTest::keyClick(edit, Qt::Key_Return);
+                     QTest::mouseClick(designer->findChild<QPushButton*>("bOK"), Qt::LeftButton);
+                 });
+                 click({40, 50});
+                 QTest::mouseMove(imSine(), {60, 120});
+                 click({60, 120});
+             }},
+            {"a selection cropped", {"select=20,30,150,200,crop"}, [this] {
+                 action("Plasma1")->trigger();
+                 selectAnswered({20, 30}, {150, 200}, "bCrop2");
+             }},
+            {"the Buffer copied and pasted", {"select=10,10,100,90,buffer", "paste-buffer"}, [this] {
+                 action("Plasma1")->trigger();
+                 selectAnswered({10, 10}, {100, 90}, "bCopyBufr2");
+                 action("Negative1")->trigger();
+                 action("PasteBuffertoImage1")->trigger();
+             }},
+            {"a gradient pasted", {"gradient", "paste-gradient"}, [this] {
+                 test::whenDialogShows("fGradient", [](QWidget* dialog) {
+                     auto* styles = dialog->findChild<QComboBox*>("cbStyle");
+                     styles->setCurrentIndex(styles->findText("Elliptic"));
+                     QTest::mouseClick(dialog->findChild<QPushButton*>("bOK"), Qt::LeftButton);
+                 });
+                 action("Design1")->trigger();
+                 action("PastetoImage1")->trigger();
+             }},
+            {"Set Size, Scroll and Tint", {"resize-smooth=300,170", "scroll=23", "tint=FF8000"}, [this] {
+                 action("Plasma1")->trigger();
+                 test::whenDialogShows("frmSizer", [this](QWidget* dialog) {
+                     typeInto(dialog->findChild<QLineEdit*>("meWidth"), "300");
+                     typeInto(dialog->findChild<QLineEdit*>("meHeight"), "170");
+                     QTest::mouseClick(dialog->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+                 });
+                 action("ReSizeSmooth1")->trigger();
+                 action("Scroll1")->trigger();
+                 typeInto(child<QLineEdit>("eAmtMain"), "23");
+                 QTest::mouseClick(child<QToolButton>("next", child<QWidget>("udLR")), Qt::LeftButton);
+                 test::whenDialogShows([this](QWidget* dialog) { chooseColorIn(dialog, QColor(255, 128, 0)); });
+                 action("Tint1")->trigger();
+             }},
+            {"a clipboard picture pasted", {"paste"}, [this] {
+                 QImage picture(90, 60, QImage::Format_RGB32);
+                 for (int y = 0; y < 60; ++y)
+                     for (int x = 0; x < 90; ++x)
+                         picture.setPixel(x, y, qRgb(x * 2, y * 4, (x + y) & 0xFF));
+                 QApplication::clipboard()->setImage(picture);
+                 action("ReplaceImage1")->trigger();
+                 action("Negative1")->trigger();
+             }},
+        };
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_folder.isValid());
+        qputenv("XDG_CACHE_HOME", m_folder.filePath("cache").toLocal8Bit());
+    }
+
+    void menuItems()
+    {
+        QCOMPARE(child<QMenu>("File1")->actions().last(), action("ExportRecipe1"));
+        QCOMPARE(action("ExportRecipe1")->text(), QString("Export &Recipe..."));
+        QCOMPARE(child<QMenu>("Edit1")->actions().last(), action("CopyCommandLine1"));
+        QCOMPARE(action("CopyCommandLine1")->shortcut(), QKeySequence("Ctrl+Shift+C"));
+    }
+
+    void exportedRecipeRepeatsTheSession()
+    {
+        for (const Session& session : sessions()) {
+            const char* name = session.name;
+            openWindow();
+            session.work();
+            if (QTest::currentTestFailed())
+                QFAIL(name);
+            const QString recipe = fresh(".txt");
+            answerFileDialog("SaveRecipeDialog1", recipe);
+            action("ExportRecipe1")->trigger();
+            const QString text = contents(recipe);
+            for (const QString& step : session.steps)
+                QVERIFY2(text.contains(QRegularExpression("(^|\\n)" + QRegularExpression::escape(step) + "[=,\\n]")),
+                         qPrintable(QString("%1: no %2 in\n%3").arg(name, step, text)));
+            const QString out = fresh(".bmp");
+            QString report;
+            QVERIFY2(run(CHROMAPLEX_CLI, {"--recipe", recipe, "black:256x256", out}, m_folder.path(), report), qPrintable(report));
+            const QByteArray expected = savedFromWindow();
+            QVERIFY2(!expected.isEmpty(), name);
+            QVERIFY2(contents(out) == expected, qPrintable(QString("%1 differs; recipe:\n%2").arg(name, QString(contents(recipe)))));
+        }
+    }
+
+    void copiedCommandLineRepeatsTheSession()
+    {
+        // The pasted picture goes to a file, so the command names a recipe in the cache.
+        sessions().back().work();
+        action("CopyCommandLine1")->trigger();
+        const QString command = QApplication::clipboard()->text();
+        QVERIFY2(command.startsWith("chromaplex-cli --recipe " + m_folder.filePath("cache/chromaplex/session-")), qPrintable(command));
+        QTemporaryDir folder;
+        QString report;
+        QVERIFY2(run("/bin/sh", {"-c", command}, folder.path(), report), qPrintable(report));
+        QCOMPARE(contents(folder.filePath("out.bmp")), savedFromWindow());
+    }
+
+    void copiedCommandLineWithoutFilesHoldsTheSteps()
+    {
+        action("Negative1")->trigger();
+        action("CopyCommandLine1")->trigger();
+        const QString command = QApplication::clipboard()->text();
+        QCOMPARE(command, QString("chromaplex-cli black:256x256 out.bmp negative"));
+        QTemporaryDir folder;
+        QString report;
+        QVERIFY2(run("/bin/sh", {"-c", command}, folder.path(), report), qPrintable(report));
+        QCOMPARE(contents(folder.filePath("out.bmp")), savedFromWindow());
+    }
+
+    void anEmptyRecipeIsWritten()
+    {
+        const QString recipe = fresh(".txt");
+        answerFileDialog("SaveRecipeDialog1", recipe);
+        action("ExportRecipe1")->trigger();
+        const QString out = fresh(".bmp");
+        QString report;
+        QVERIFY2(run(CHROMAPLEX_CLI, {"--recipe", recipe, "black:256x256", out}, m_folder.path(), report), qPrintable(report));
+        QCOMPARE(contents(out), savedFromWindow());
+    }
+};
+
+QTEST_MAIN(RecipeExportTest)
+#include "recipe_export_test.moc"
