@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QImage>
@@ -265,6 +267,12 @@ private slots:
             for (const QString& step : session.steps)
                 QVERIFY2(text.contains(QRegularExpression("(^|\\n)" + QRegularExpression::escape(step) + "[=,\\n]")),
                          qPrintable(QString("%1: no %2 in\n%3").arg(name, step, text)));
+            // Its pictures are named after it, beside it.
+            const QRegularExpression fileStep("(?:^|\\n)(?:buffer|paste|paste-transparent|paste-selection|texture)=([^,\\n]*)");
+            for (const QRegularExpressionMatch& match : fileStep.globalMatch(text)) {
+                QVERIFY2(match.captured(1).startsWith(QFileInfo(recipe).completeBaseName() + "-"), qPrintable(match.captured(0)));
+                QVERIFY2(QFileInfo::exists(QFileInfo(recipe).dir().filePath(match.captured(1))), qPrintable(match.captured(0)));
+            }
             const QString out = fresh(".bmp");
             QString report;
             QVERIFY2(run(CHROMAPLEX_CLI, {"--recipe", recipe, "black:256x256", out}, m_folder.path(), report), qPrintable(report));
@@ -297,6 +305,19 @@ private slots:
         QString report;
         QVERIFY2(run("/bin/sh", {"-c", command}, folder.path(), report), qPrintable(report));
         QCOMPARE(contents(folder.filePath("out.bmp")), savedFromWindow());
+    }
+
+    void aRecipeThatCannotBeWrittenShowsTheErrorBox()
+    {
+        action("Negative1")->trigger();
+        answerFileDialog("SaveRecipeDialog1", m_folder.filePath("missing/look.txt"));
+        QString message;
+        test::whenDialogShows("ErrorBox", [&message](QWidget* box) {
+            message = qobject_cast<QMessageBox*>(box)->text();
+            test::clickMessageBoxButton(box, QMessageBox::Ok);
+        });
+        action("ExportRecipe1")->trigger();
+        QVERIFY2(message.contains("look.txt"), qPrintable(message));
     }
 
     void anEmptyRecipeIsWritten()
