@@ -14,8 +14,8 @@ namespace cpx {
 class Editor;
 class PictureView;
 
-// The panel's Preview check box at work: a short while after the values, the effect or the
-// picture change, the editor's preview job runs on a thread of its own and the picture view
+// The panel's Preview check box at work: a short while after the values or the effect
+// change, the editor's preview job runs on a thread of its own and the picture view
 // shows its result. A job whose values, effect or picture have changed since it started is
 // abandoned: its result is dropped, and the newest request runs once it ends. One job runs at
 // a time, and none is left running when the window goes.
@@ -30,9 +30,10 @@ public:
     bool enabled() const { return m_enabled; }
     // The typed values changed: the preview shown so far stays until the next one is ready.
     void valuesChanged();
-    // The effect or the picture changed: the picture is shown as it is until the next one.
+    // The effect changed: the picture is shown as it is until the next preview is ready.
     void sourceChanged();
-    // Until the next change the view shows the picture (a tool is drawing on it).
+    // Until the values or the effect change the view shows the picture: a tool is drawing on
+    // it, or it has just changed (after Execute it must not show the effect applied again).
     void suspend();
     // A preview is being worked out or waits to be.
     bool pending() const { return m_timer.isActive() || m_running; }

@@ -157,6 +157,29 @@ private slots:
         QCOMPARE(text("lblHelp"), QString("Range: 1 - 500"));
     }
 
+    // After Execute the view shows the picture, not the effect applied to it once more, until
+    // the values are edited; a refresh that changes no value starts no preview.
+    void executeShowsThePictureUntilTheValuesChange()
+    {
+        child<QCheckBox>("ckbxPreview")->click();
+        selectWithValues("Twist", {"eAmtMain"}, {"40"});
+        waitForPreview();
+        auto* view = child<PictureView>("imSine");
+        QVERIFY(view->previewing());
+
+        execute();
+        window->refresh();
+        QTest::qWait(3 * LivePreview::debounceMilliseconds);
+        waitForPreview();
+        QVERIFY(!view->previewing());
+        QCOMPARE(view->paintedPicture(), doc().onScreen());
+
+        typeInto("eAmtMain", "41");
+        waitForPreview();
+        QVERIFY(view->previewing());
+        QVERIFY(view->paintedPicture() != doc().onScreen());
+    }
+
     // The Seed box: run, note the seed, run again for another picture, type the first seed and
     // Execute for the first picture again; effects that are not random have no Seed box.
     void aTypedSeedRepeatsAnEarlierRun()
