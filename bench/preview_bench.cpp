@@ -18,13 +18,20 @@ namespace {
 
 using namespace cpx;
 
+// Closes the Gradient Designer with OK, so that Merge Gradient has a gradient to merge.
+class DesigningHost : public Host {
+public:
+    bool designGradient(GradientRenderer&, Size) override { return true; }
+};
+
 void previewEffect(benchmark::State& state, const EffectInfo& effect)
 {
     const Bitmap picture = bench::texturedPicture(1920, 1080);
-    Host host;
+    DesigningHost host;
     Editor editor(host);
     editor.fillBuffer(bench::texturedPicture(1080, 1920));
     editor.loadPicture(picture);
+    editor.designGradient();
     editor.doc().snapshot();
     editor.selectFromTree(effect.id, effect.treeLabel);
     randomGenerator().setFixedClock(1234);

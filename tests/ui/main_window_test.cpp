@@ -24,22 +24,6 @@ class MainWindowTest : public test::WindowFixture {
 
 private:
     Rgb shownPixel(int x, int y) { return window->editor().doc().shown.pixel(x, y); }
-    void pressInTree(const QString& label)
-    {
-        auto* tree = child<EffectTree>("TreeView1");
-        tree->expandAll();
-        QList<QTreeWidgetItem*> items = tree->findItems(label, Qt::MatchExactly | Qt::MatchRecursive);
-        QVERIFY(!items.isEmpty());
-        QRect rect = tree->visualItemRect(items.first());
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.topLeft() + QPoint(4, rect.height() / 2));
-    }
-    void execute() { QTest::mouseClick(child<QPushButton>("btnExecute"), Qt::LeftButton); }
-    void typeInto(const char* edit, const QString& typed)
-    {
-        auto* line = child<QLineEdit>(edit);
-        line->selectAll();
-        QTest::keyClicks(line, typed);
-    }
 
 private slots:
     void startState()

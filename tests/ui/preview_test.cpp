@@ -44,22 +44,6 @@ class PreviewTest : public test::WindowFixture {
     Q_OBJECT
 
 private:
-    void pressInTree(const QString& label)
-    {
-        auto* tree = child<EffectTree>("TreeView1");
-        tree->expandAll();
-        QList<QTreeWidgetItem*> items = tree->findItems(label, Qt::MatchExactly | Qt::MatchRecursive);
-        QVERIFY(!items.isEmpty());
-        QRect rect = tree->visualItemRect(items.first());
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.topLeft() + QPoint(4, rect.height() / 2));
-    }
-    void typeInto(const char* edit, const QString& typed)
-    {
-        auto* line = child<QLineEdit>(edit);
-        line->selectAll();
-        QTest::keyClicks(line, typed);
-    }
-    void execute() { QTest::mouseClick(child<QPushButton>("btnExecute"), Qt::LeftButton); }
     // Waits until no preview is pending.
     void waitForPreview()
     {

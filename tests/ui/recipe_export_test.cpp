@@ -65,24 +65,12 @@ private:
         QTest::mousePress(imSine(), button, {}, at);
         QTest::mouseRelease(imSine(), button, {}, at);
     }
-    void typeInto(QLineEdit* line, const QString& typed)
-    {
-        line->setFocus();
-        line->selectAll();
-        QTest::keyClick(line, Qt::Key_Delete);
-        QTest::keyClicks(line, typed);
-    }
     // The effect chosen in the tree, its main value typed, then Execute.
     void execute(const QString& label, const QString& amount)
     {
-        auto* tree = child<EffectTree>("TreeView1");
-        tree->expandAll();
-        QList<QTreeWidgetItem*> items = tree->findItems(label, Qt::MatchExactly | Qt::MatchRecursive);
-        QVERIFY(!items.isEmpty());
-        QRect rect = tree->visualItemRect(items.first());
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.topLeft() + QPoint(4, rect.height() / 2));
-        typeInto(child<QLineEdit>("eAmtMain"), amount);
-        QTest::mouseClick(child<QPushButton>("btnExecute"), Qt::LeftButton);
+        pressInTree(label);
+        typeInto("eAmtMain", amount);
+        WindowFixture::execute();
     }
     void selectAnswered(QPoint from, QPoint to, const char* answer)
     {

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QObject>
 
 #include <memory>
@@ -34,6 +35,12 @@ protected:
     void setPicture(const Bitmap& picture);
     // A fresh window in place of the current one, shown and exposed.
     void openWindow();
+    // The effect of that label pressed in the tree, as a user picks it.
+    void pressInTree(const QString& label);
+    // The box's text replaced by typing, as a user does it.
+    void typeInto(QLineEdit* line, const QString& typed);
+    void typeInto(const char* edit, const QString& typed) { typeInto(child<QLineEdit>(edit), typed); }
+    void execute();
 
 private slots:
     void init();
