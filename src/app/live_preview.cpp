@@ -7,6 +7,21 @@
 
 namespace cpx {
 
+namespace {
+
+// The panel's values as a preview reads them, to tell a change of values from a refresh.
+std::string valuesShownOn(const PanelModel& panel)
+{
+    std::string values;
+    for (const PanelEdit* edit : {&panel.amtMain, &panel.amtSecond, &panel.peaks2, &panel.height2})
+        values += edit->text + '\n';
+    values += panel.ckbxWrap.checked ? 'W' : '-';
+    values += panel.ckbxPeaks.checked ? 'P' : '-';
+    return values;
+}
+
+} // namespace
+
 LivePreview::LivePreview(Editor& editor, PictureView& view, std::function<void()> panelChanged, QObject* parent)
     : QObject(parent), m_editor(editor), m_view(view), m_panelChanged(std::move(panelChanged))
 {
@@ -48,6 +63,25 @@ void LivePreview::sourceChanged()
         return;
     m_view.endPreview();
     valuesChanged();
+}
+
+void LivePreview::editorChanged()
+{
+    const Bitmap& shown = m_editor.doc().shown;
+    std::string values = valuesShownOn(m_editor.panel());
+    if (m_editor.curEffect() != m_seenEffect) {
+        m_seenPicture = shown;
+        m_seenEffect = m_editor.curEffect();
+        m_seenValues = std::move(values);
+        sourceChanged();
+    } else if (!shown.sharesPixelsWith(m_seenPicture)) {
+        m_seenPicture = shown;
+        m_seenValues = std::move(values);
+        suspend();
+    } else if (values != m_seenValues) {
+        m_seenValues = std::move(values);
+        valuesChanged();
+    }
 }
 
 void LivePreview::suspend()

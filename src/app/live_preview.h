@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <thread>
 
 namespace cpx {
@@ -32,6 +33,9 @@ public:
     void valuesChanged();
     // The effect changed: the picture is shown as it is until the next preview is ready.
     void sourceChanged();
+    // The window shows the editor anew: a new effect or new values are previewed, while a new
+    // picture (after Execute, say) is shown as it is until the values are edited again.
+    void editorChanged();
     // Until the values or the effect change the view shows the picture: a tool is drawing on
     // it, or it has just changed (after Execute it must not show the effect applied again).
     void suspend();
@@ -60,6 +64,10 @@ private:
     bool m_running = false;
     bool m_startWhenDone = false;
     std::thread m_worker;
+    // What the editor showed at the last editorChanged().
+    Bitmap m_seenPicture;
+    int m_seenEffect = 0;
+    std::string m_seenValues;
 };
 
 } // namespace cpx

@@ -114,17 +114,6 @@ protected:
 
 // The History panel's memory budget in MiB, from the settings; nothing (the default) when
 // unset or not a positive number.
-// The panel's values as a preview reads them, to tell a change of values from a refresh.
-std::string valuesShownOn(const PanelModel& panel)
-{
-    std::string values;
-    for (const PanelEdit* edit : {&panel.amtMain, &panel.amtSecond, &panel.peaks2, &panel.height2})
-        values += edit->text + '\n';
-    values += panel.ckbxWrap.checked ? 'W' : '-';
-    values += panel.ckbxPeaks.checked ? 'P' : '-';
-    return values;
-}
-
 std::optional<std::size_t> historyBudgetSetting()
 {
     bool valid = false;
@@ -399,20 +388,7 @@ void MainWindow::refresh()
     showPictureStatus();
     showHistory();
     m_tools->pictureChanged();
-    const std::string previewValues = valuesShownOn(m_editor.panel());
-    if (m_editor.curEffect() != m_previewEffect) {
-        m_previewPicture = doc.shown;
-        m_previewEffect = m_editor.curEffect();
-        m_previewValues = previewValues;
-        m_preview->sourceChanged();
-    } else if (!doc.shown.sharesPixelsWith(m_previewPicture)) {
-        m_previewPicture = doc.shown;
-        m_previewValues = previewValues;
-        m_preview->suspend();
-    } else if (previewValues != m_previewValues) {
-        m_previewValues = previewValues;
-        m_preview->valuesChanged();
-    }
+    m_preview->editorChanged();
     const QPoint pointer = m_imSine->mapFromGlobal(QCursor::pos());
     showPointerStatus(m_imSine->rect().contains(pointer) ? std::optional(pointer) : std::nullopt);
 }

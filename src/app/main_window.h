@@ -115,11 +115,6 @@ private:
     Editor m_editor;
     // Goes before the editor, and waits for its job to end.
     std::unique_ptr<LivePreview> m_preview;
-    // What the preview last started from: a new effect or new values are previewed, while a
-    // new picture (after Execute, say) is shown as it is until the values are edited again.
-    Bitmap m_previewPicture;
-    int m_previewEffect = 0;
-    std::string m_previewValues;
     bool m_exitWithoutPrompt = false;
 
     // Tool bar.
