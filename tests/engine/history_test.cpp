@@ -2,7 +2,9 @@
 #include "editor/catalogue.h"
 #include "editor/history.h"
 #include "editor/paste_commands.h"
+#include "editor/texture_dialog.h"
 #include "editor/tools.h"
+#include "effects/color.h"
 #include "editor_fixture.h"
 
 #include <functional>
@@ -226,6 +228,73 @@ TEST_F(HistoryTest, OpeningAFileStartsTheRecipe)
     EXPECT_EQ(editor.doc().work, Bitmap(256, 256));
 }
 
+TEST_F(HistoryTest, ARecipeStartingAtAFileCarriesTheBufferFilledBefore)
+{
+    const Bitmap buffer = pattern(5, 4, 2);
+    editor.fillBuffer(buffer);
+    editor.openFile(writeBmp("second.bmp", pattern(8, 8, 3)));
+    editor.mergeBufferWithImage();
+    const Recipe recipe = history().recipe();
+    ASSERT_EQ(recipe.steps.size(), 2u);
+    EXPECT_EQ(recipe.steps[0], "buffer=buffer-1.png");
+    EXPECT_TRUE(recipe.steps[1].starts_with("merge-buffer"));
+    ASSERT_EQ(recipe.files.size(), 1u);
+    EXPECT_EQ(recipe.files[0].picture, buffer);
+}
+
+TEST_F(HistoryTest, MapTextureCarriesItsTextureWhereAReplayWouldMapAnother)
+{
+    const Bitmap loaded = pattern(6, 5, 4);
+    Bitmap grey = loaded;
+    effects::grayScale(grey);
+    auto load = [this](const Bitmap& texture) {
+        host.textureDialogs.push_back([texture](TextureDialog& dialog) {
+            dialog.loadTexture(texture);
+            return true;
+        });
+    };
+    auto keep = [this] { host.textureDialogs.push_back([](TextureDialog&) { return true; }); };
+    // The last entry's steps, the effect's by its name alone.
+    auto steps = [this] {
+        std::vector<std::string> steps = last().steps;
+        for (std::string& step : steps)
+            if (step.starts_with("map-texture="))
+                step = "map-texture";
+        return steps;
+    };
+    const std::string mapTexture = "map-texture";
+
+    load(loaded);
+    runMenu("map-texture");
+    EXPECT_EQ(steps(), (std::vector<std::string>{"texture=texture-1.png", mapTexture}));
+    EXPECT_EQ(last().files.at(0).picture, grey);
+    // The same texture again: the replay still has it.
+    keep();
+    runMenu("map-texture");
+    EXPECT_EQ(steps(), std::vector<std::string>{mapTexture});
+    // Loaded in a dialog that was cancelled, it is the texture of the next run.
+    host.textureDialogs.push_back([](TextureDialog& dialog) {
+        dialog.loadTexture(pattern(3, 3, 9));
+        return false;
+    });
+    runMenu("map-texture");
+    keep();
+    runMenu("map-texture");
+    EXPECT_EQ(steps(), (std::vector<std::string>{"texture=texture-2.png", mapTexture}));
+    // The Buffer taken on its own at its first run with one, where the replay would map the
+    // last texture step's.
+    editor.fillBuffer(loaded);
+    keep();
+    runMenu("map-texture");
+    EXPECT_EQ(steps(), (std::vector<std::string>{"texture=texture-3.png", mapTexture}));
+    EXPECT_EQ(last().files.at(0).picture, grey);
+    // A replay starting at an opened file has no texture.
+    editor.openFile(startFile);
+    keep();
+    runMenu("map-texture");
+    EXPECT_EQ(steps(), (std::vector<std::string>{"texture=texture-5.png", mapTexture}));
+}
+
 TEST_F(HistoryTest, StepsBackAndForthThroughTheExactPictures)
 {
     std::vector<Bitmap> pictures{Bitmap(256, 256), editor.doc().work};
@@ -286,7 +355,7 @@ TEST_F(HistoryTest, UndoWhoseSnapshotARecipeCannotHaveComesThroughTheBuffer)
     editor.openFile(writeBmp("second.bmp", pattern(8, 8, 3)));
     editor.undo();
     EXPECT_EQ(editor.doc().work, before);
-    ASSERT_EQ(last().steps, (std::vector<std::string>{"buffer=undo-1.png", "paste-buffer", "buffer=buffer-2.png"}));
+    ASSERT_EQ(last().steps, (std::vector<std::string>{"buffer=undo-2.png", "paste-buffer", "buffer=buffer-3.png"}));
     ASSERT_EQ(last().files.size(), 2u);
     EXPECT_EQ(last().files[0].picture, before);
     EXPECT_EQ(last().files[1].picture, buffer);

@@ -27,6 +27,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <string_view>
 
 using namespace cpx;
 
@@ -122,7 +123,32 @@ private:
         // Steps the recipe must hold, so that a session the window ignored cannot pass.
         QStringList steps;
         std::function<void()> work;
+        // The picture the window started from, as chromaplex-cli's INPUT.
+        QString input = "black:256x256";
     };
+    // A picture file written for the session to load.
+    QString writePicture(const QString& name, int width, int height)
+    {
+        QImage picture(width, height, QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                picture.setPixel(x, y, qRgb(x * 7 % 256, y * 5 % 256, (x * y) % 256));
+        const QString path = m_folder.filePath(name);
+        return picture.save(path) ? path : QString();
+    }
+    // Map Texture run with its dialog answered: a texture file loaded first (or, cancelled,
+    // only loaded), or the texture left as it is.
+    void mapTexture(const QString& textureFile, bool ok = true)
+    {
+        test::whenDialogShows("fTexture", [this, textureFile, ok](QWidget* dialog) {
+            if (!textureFile.isEmpty()) {
+                answerFileDialog("OPD1", textureFile);
+                QTest::mouseClick(dialog->findChild<QPushButton*>("bLoadTexur"), Qt::LeftButton);
+            }
+            QTest::mouseClick(dialog->findChild<QPushButton*>(ok ? "BitBtn1" : "BitBtn2"), Qt::LeftButton);
+        });
+        action("MapTexture1")->trigger();
+    }
     std::vector<Session> sessions()
     {
         return {
@@ -222,6 +248,35 @@ private:
                  action("ReplaceImage1")->trigger();
                  action("Negative1")->trigger();
              }},
+            {"Map Texture with textures from files and the Buffer", {"texture", "map-texture"}, [this] {
+                 const QString bark = writePicture("bark.png", 70, 45);
+                 const QString cloth = writePicture("cloth.bmp", 33, 90);
+                 action("Plasma1")->trigger();
+                 mapTexture(bark);
+                 mapTexture({});
+                 // The texture a cancelled dialog loaded is the next run's.
+                 mapTexture(cloth, false);
+                 mapTexture({});
+                 // The Buffer becomes the texture at the first run that has one.
+                 action("CopyImagetoBuffer1")->trigger();
+                 action("ColorRotate1")->trigger();
+                 mapTexture({});
+             }},
+            {"a session from an opened file, with a Buffer and a pen from before", {"buffer", "merge-buffer", "pen=3264C8", "line", "undo"},
+             [this] {
+                 action("Plasma1")->trigger();
+                 action("CopyImagetoBuffer1")->trigger();
+                 chooseColor("bPen", QColor(50, 100, 200));
+                 answerFileDialog("OpenPictureDialog1", m_folder.filePath("opened.bmp"));
+                 action("Open1")->trigger();
+                 action("Negative1")->trigger();
+                 action("Undo1")->trigger();
+                 action("MergeBufferwithImage1")->trigger();
+                 chooseTool("bLine");
+                 drag({{5, 5}, {120, 90}});
+                 mapTexture({});
+             },
+             m_folder.filePath("opened.bmp")},
         };
     }
 
@@ -229,6 +284,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_folder.isValid());
+        QVERIFY(!writePicture("opened.bmp", 200, 150).isEmpty());
         qputenv("XDG_CACHE_HOME", m_folder.filePath("cache").toLocal8Bit());
     }
 
@@ -263,7 +319,8 @@ private slots:
             }
             const QString out = fresh(".bmp");
             QString report;
-            QVERIFY2(run(CHROMAPLEX_CLI, {"--recipe", recipe, "black:256x256", out}, m_folder.path(), report), qPrintable(report));
+            QVERIFY2(text.startsWith("# chromaplex-cli recipe; made from " + session.input + "\n"), qPrintable(text));
+            QVERIFY2(run(CHROMAPLEX_CLI, {"--recipe", recipe, session.input, out}, m_folder.path(), report), qPrintable(report));
             const QByteArray expected = savedFromWindow();
             QVERIFY2(!expected.isEmpty(), name);
             QVERIFY2(contents(out) == expected, qPrintable(QString("%1 differs; recipe:\n%2").arg(name, QString(contents(recipe)))));
@@ -273,7 +330,9 @@ private slots:
     void copiedCommandLineRepeatsTheSession()
     {
         // The pasted picture goes to a file, so the command names a recipe in the cache.
-        sessions().back().work();
+        for (const Session& session : sessions())
+            if (session.name == std::string_view("a clipboard picture pasted"))
+                session.work();
         action("CopyCommandLine1")->trigger();
         const QString command = QApplication::clipboard()->text();
         QVERIFY2(command.startsWith("chromaplex-cli --recipe " + m_folder.filePath("cache/chromaplex/session-")), qPrintable(command));

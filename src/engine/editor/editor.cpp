@@ -77,7 +77,9 @@ EffectOutcome Editor::run(const EffectInfo& effect, const Values& values, std::o
         throw;
     }
     showOutcome(effect, context.outcome);
-    recordAction(*this, effectAction(effect, values, m_panel.ckbxPeaks.checked, context.outcome.seed));
+    HistoryAction action = effectAction(effect, values, m_panel.ckbxPeaks.checked, context.outcome.seed);
+    action.mappedTexture = context.outcome.texture;
+    recordAction(*this, std::move(action));
     return context.outcome;
 }
 
@@ -375,7 +377,7 @@ void Editor::openFile(const std::string& path)
 {
     m_doc.snapshot();
     loadPicture(readPictureFile(path));
-    recordAction(*this, openAction(path));
+    recordAction(*this, [&](History& history) { return openAction(history, *this, path); });
 }
 
 void Editor::saveAs()

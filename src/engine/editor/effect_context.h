@@ -38,6 +38,9 @@ struct EffectOutcome {
     bool gradientDesigned = false;
     // The seed a random effect ran with: running it again with this seed repeats the picture.
     std::optional<std::uint32_t> seed;
+    // The texture Map Texture mapped, grey at its own size: a recipe must carry it, since the
+    // dialog's buttons change it whether the run goes ahead or not.
+    Bitmap texture;
 };
 
 // Everything an effect may touch while it runs. The editor hands out its own; a preview can

@@ -114,6 +114,15 @@ void History::record(const Editor& editor, HistoryAction action)
         return;
 
     HistoryEntry entry;
+    // A texture step makes the replay map this texture on every run from now on: it is needed
+    // only where the replay's would be another.
+    entry.replayTexture = action.openedFile ? Bitmap() : previous.replayTexture;
+    if (!action.mappedTexture.isEmpty() && !(action.mappedTexture == entry.replayTexture)) {
+        const std::string name = fileName("texture");
+        action.steps.insert(action.steps.begin(), recipe::textureStep(name));
+        action.files.push_back({name, action.mappedTexture});
+        entry.replayTexture = action.mappedTexture;
+    }
     entry.line = std::move(action.line);
     entry.settings = settingsOf(editor);
     if (!action.openedFile)
@@ -192,8 +201,7 @@ Recipe History::recipe() const
     recipe.steps = settingSteps(cliDefaultSettings, first.settings);
     for (std::size_t i = start; i <= m_current; ++i) {
         const HistoryEntry& entry = m_entries[i];
-        if (i != start)
-            recipe.steps.insert(recipe.steps.end(), entry.steps.begin(), entry.steps.end());
+        recipe.steps.insert(recipe.steps.end(), entry.steps.begin(), entry.steps.end());
         recipe.files.insert(recipe.files.end(), entry.files.begin(), entry.files.end());
     }
     return recipe;
@@ -287,9 +295,15 @@ std::string sizeText(const Bitmap& picture)
     return "(" + std::to_string(picture.width()) + " × " + std::to_string(picture.height()) + ")";
 }
 
-HistoryAction openAction(const std::string& path)
+HistoryAction openAction(History& history, const Editor& editor, const std::string& path)
 {
-    return {.line = "Open " + baseName(path), .openedFile = path};
+    HistoryAction action{.line = "Open " + baseName(path), .openedFile = path};
+    if (editor.bufferFilled()) {
+        const std::string buffer = history.fileName("buffer");
+        action.steps = {recipe::bufferStep(buffer)};
+        action.files = {{buffer, editor.doc().buffer}};
+    }
+    return action;
 }
 
 HistoryAction pasteAction(History& history, const std::string& line, const Bitmap& pasted, const std::function<std::string(const std::string&)>& step)

@@ -45,6 +45,8 @@ struct HistoryAction {
     // The settings the action ran with, where they are not the editor's after it (a gradient
     // pasted at another size than the picture's had).
     std::optional<RecipeSettings> settingsBefore = {};
+    // The texture Map Texture mapped.
+    Bitmap mappedTexture = {};
 };
 
 struct HistoryEntry {
@@ -57,6 +59,9 @@ struct HistoryEntry {
     // The undo snapshot a replay of the recipe has after this entry; empty when unknown (a
     // replay starting at an opened file has its own).
     Bitmap replayUndo;
+    // The texture a replay maps with after this entry, the last texture step's; empty before
+    // the first.
+    Bitmap replayTexture;
     // Empty once dropped to stay within the memory budget: the line stays for the recipe.
     std::optional<HistoryState> state;
 };
@@ -122,8 +127,9 @@ void recordAction(Editor& editor, HistoryAction action);
 
 // An effect run with these values (and seed, for a random effect): its line and its step.
 HistoryAction effectAction(const EffectInfo& effect, const Values& values, bool usePeaks, std::optional<std::uint32_t> seed);
-// File > Open of that file.
-HistoryAction openAction(const std::string& path);
+// File > Open of that file into the editor. A replay starts there with an empty Buffer, so the
+// editor's is carried.
+HistoryAction openAction(History& history, const Editor& editor, const std::string& path);
 // The stroke of the drawing tool that has just ended: a drag or a flood fill's click.
 HistoryAction strokeAction(const Editor& editor);
 // The selection from `from` to `to` cropped to, or copied to the Buffer.

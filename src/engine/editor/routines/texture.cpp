@@ -28,6 +28,7 @@ void mapTexture(EffectContext& context, float factor)
 
     context.tables.fillTextureSine(factor);
     EffectFrame frame(context);
+    context.outcome.texture = state.texture;
     copyTo24Bit(doc.texture, state.texture);
     // The texture follows the picture it is mapped onto, so that every pixel has its own.
     const int width = doc.work.width();
