@@ -268,6 +268,7 @@ TEST_F(HistoryTest, MapTextureCarriesItsTextureWhereAReplayWouldMapAnother)
     runMenu("map-texture");
     EXPECT_EQ(steps(), (std::vector<std::string>{"texture=texture-1.png", mapTexture}));
     EXPECT_EQ(last().files.at(0).picture, grey);
+    EXPECT_TRUE(last().line.ends_with(", texture (6 × 5)")) << last().line;
     // The same texture again: the replay still has it.
     keep();
     runMenu("map-texture");

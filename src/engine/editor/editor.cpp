@@ -79,6 +79,8 @@ EffectOutcome Editor::run(const EffectInfo& effect, const Values& values, std::o
     showOutcome(effect, context.outcome);
     HistoryAction action = effectAction(effect, values, m_panel.ckbxPeaks.checked, context.outcome.seed);
     action.mappedTexture = context.outcome.texture;
+    if (!action.mappedTexture.isEmpty())
+        action.line += ", texture " + sizeText(action.mappedTexture);
     recordAction(*this, std::move(action));
     return context.outcome;
 }

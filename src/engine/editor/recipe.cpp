@@ -41,21 +41,6 @@ const char* buttonName(MouseButton button)
     return "left";
 }
 
-const char* strokeName(DrawTool tool)
-{
-    switch (tool) {
-    case DrawTool::FreeHand: return "free-hand";
-    case DrawTool::Line: return "line";
-    case DrawTool::Rectangle: return "rectangle";
-    case DrawTool::Ellipse: return "ellipse";
-    case DrawTool::FloodFill: return "fill";
-    case DrawTool::EyeDropper: return "eyedropper";
-    case DrawTool::Text:
-    case DrawTool::Selection: break;
-    }
-    throw std::logic_error("the text and the selection are steps of their own");
-}
-
 std::string textStyleName(const TextStyle& style)
 {
     if (style.bold && style.italic)
@@ -67,22 +52,77 @@ std::string textStyleName(const TextStyle& style)
     return "regular";
 }
 
-// The step names whose last ARG is the rest of the line, commas and all, after this many ARGs.
-std::optional<std::size_t> argsBeforeRest(std::string_view name)
-{
-    if (name == "text")
-        return 6;
-    if (name == "pen-size")
-        return 0;
-    return std::nullopt;
-}
-
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
+constexpr StepKindInfo kindTable[] = {
+    {StepKind::Seed, "seed", "N"},
+    {StepKind::Pen, "pen", "RRGGBB"},
+    {StepKind::Brush, "brush", "RRGGBB"},
+    {StepKind::PenMode, "pen-mode", "NAME"},
+    {StepKind::PenSize, "pen-size", "TEXT", 0},
+    {StepKind::FillShape, "fill-shape", "on|off"},
+    {StepKind::Peaks, "peaks", "on|off"},
+    {StepKind::Wrap, "wrap", "on|off"},
+    {StepKind::Gradient, "gradient", "STYLE,RRGGBB,RRGGBB,ANGLE[,WIDTH,HEIGHT]"},
+    {StepKind::FreeHand, "free-hand", "BUTTON,X,Y[,X,Y...]", {}, false, DrawTool::FreeHand},
+    {StepKind::Line, "line", "BUTTON,X1,Y1,X2,Y2", {}, false, DrawTool::Line},
+    {StepKind::Rectangle, "rectangle", "BUTTON,X1,Y1,X2,Y2", {}, false, DrawTool::Rectangle},
+    {StepKind::Ellipse, "ellipse", "BUTTON,X1,Y1,X2,Y2", {}, false, DrawTool::Ellipse},
+    {StepKind::Fill, "fill", "BUTTON,X,Y", {}, false, DrawTool::FloodFill},
+    {StepKind::EyeDropper, "eyedropper", "BUTTON,X,Y", {}, false, DrawTool::EyeDropper},
+    {StepKind::Text, "text", "X,Y,FONT,SIZE,STYLE,RRGGBB,TEXT", 6},
+    {StepKind::Select, "select", "X1,Y1,X2,Y2,crop|buffer"},
+    {StepKind::Buffer, "buffer", "FILE", {}, true},
+    {StepKind::CopyImageToBuffer, "copy-image-to-buffer", ""},
+    {StepKind::PasteBuffer, "paste-buffer", ""},
+    {StepKind::PasteGradient, "paste-gradient", ""},
+    {StepKind::Paste, "paste", "FILE", {}, true},
+    {StepKind::PasteTransparent, "paste-transparent", "FILE[,normal|pen|RRGGBB[,on|off]]", {}, true},
+    {StepKind::PasteSelection, "paste-selection", "FILE,X,Y", {}, true},
+    {StepKind::Texture, "texture", "FILE", {}, true},
+    {StepKind::Undo, "undo", ""},
+    {StepKind::Reset, "reset", ""},
+    {StepKind::New, "new", ""},
+};
+
+constexpr bool inKindOrder()
+{
+    for (std::size_t i = 0; i < std::size(kindTable); ++i)
+        if (static_cast<std::size_t>(kindTable[i].kind) != i)
+            return false;
+    return std::size(kindTable) == static_cast<std::size_t>(StepKind::New) + 1;
+}
+static_assert(inKindOrder(), "one row per step kind, in its order");
+
+const char* nameOf(StepKind kind)
+{
+    return stepKind(kind).name;
+}
+
 } // namespace
+
+std::span<const StepKindInfo> stepKinds()
+{
+    return kindTable;
+}
+
+const StepKindInfo& stepKind(StepKind kind)
+{
+    return kindTable[static_cast<std::size_t>(kind)];
+}
+
+const StepKindInfo* stepKindOf(std::string_view name, std::size_t argCount)
+{
+    if (name == nameOf(StepKind::Gradient) && argCount == 0)
+        return nullptr;
+    for (const StepKindInfo& info : kindTable)
+        if (name == info.name)
+            return &info;
+    return nullptr;
+}
 
 RecipeSettings settingsOf(const Editor& editor)
 {
@@ -135,44 +175,44 @@ std::string effectStep(const EffectInfo& effect, const Values& values)
 
 std::string seedStep(std::uint32_t seed)
 {
-    return "seed=" + std::to_string(seed);
+    return joined(nameOf(StepKind::Seed), {std::to_string(seed)});
 }
 
 std::string penStep(Rgb color)
 {
-    return "pen=" + hexFromColor(color);
+    return joined(nameOf(StepKind::Pen), {hexFromColor(color)});
 }
 
 std::string brushStep(Rgb color)
 {
-    return "brush=" + hexFromColor(color);
+    return joined(nameOf(StepKind::Brush), {hexFromColor(color)});
 }
 
 std::string penModeStep(int penModeIndex)
 {
     const std::span<const PenMode> modes = penModes();
     const std::size_t index = penModeIndex >= 0 && penModeIndex < static_cast<int>(modes.size()) ? static_cast<std::size_t>(penModeIndex) : 0;
-    return "pen-mode=" + lowerCase(modes[index].caption);
+    return joined(nameOf(StepKind::PenMode), {lowerCase(modes[index].caption)});
 }
 
 std::string penSizeStep(std::string_view text)
 {
-    return "pen-size=" + std::string(text);
+    return joined(nameOf(StepKind::PenSize), {std::string(text)});
 }
 
 std::string fillShapeStep(bool on)
 {
-    return std::string("fill-shape=") + onOff(on);
+    return joined(nameOf(StepKind::FillShape), {onOff(on)});
 }
 
 std::string peaksStep(bool on)
 {
-    return std::string("peaks=") + onOff(on);
+    return joined(nameOf(StepKind::Peaks), {onOff(on)});
 }
 
 std::string wrapStep(bool on)
 {
-    return std::string("wrap=") + onOff(on);
+    return joined(nameOf(StepKind::Wrap), {onOff(on)});
 }
 
 std::string gradientStep(const GradientOption& gradient, std::optional<Size> size)
@@ -183,7 +223,7 @@ std::string gradientStep(const GradientOption& gradient, std::optional<Size> siz
         args.push_back(std::to_string(size->width));
         args.push_back(std::to_string(size->height));
     }
-    return joined("gradient", args);
+    return joined(nameOf(StepKind::Gradient), args);
 }
 
 std::string strokeStep(DrawTool tool, MouseButton button, std::span<const Point> points)
@@ -193,13 +233,16 @@ std::string strokeStep(DrawTool tool, MouseButton button, std::span<const Point>
         args.push_back(std::to_string(point.x));
         args.push_back(std::to_string(point.y));
     }
-    return joined(strokeName(tool), args);
+    for (const StepKindInfo& info : kindTable)
+        if (info.tool == tool)
+            return joined(info.name, args);
+    throw std::logic_error("the text and the selection are steps of their own");
 }
 
 std::string textStep(Point at, const TextDesign& design)
 {
     const TextStyle& style = design.style;
-    return joined("text", {std::to_string(at.x), std::to_string(at.y), style.fontName, std::to_string(style.pointSize), textStyleName(style),
+    return joined(nameOf(StepKind::Text), {std::to_string(at.x), std::to_string(at.y), style.fontName, std::to_string(style.pointSize), textStyleName(style),
                            hexFromColor(style.color), design.text});
 }
 
@@ -208,32 +251,32 @@ std::string selectStep(Point from, Point to, SelectionAction action)
     const char* answer = action == SelectionAction::Crop ? "crop" : action == SelectionAction::CopyToBuffer ? "buffer" : nullptr;
     if (!answer)
         throw std::logic_error("only Crop and Copy to Buffer change what a recipe makes");
-    return joined("select", {std::to_string(from.x), std::to_string(from.y), std::to_string(to.x), std::to_string(to.y), answer});
+    return joined(nameOf(StepKind::Select), {std::to_string(from.x), std::to_string(from.y), std::to_string(to.x), std::to_string(to.y), answer});
 }
 
 std::string bufferStep(std::string_view file)
 {
-    return "buffer=" + std::string(file);
+    return joined(nameOf(StepKind::Buffer), {std::string(file)});
 }
 
 std::string copyImageToBufferStep()
 {
-    return "copy-image-to-buffer";
+    return nameOf(StepKind::CopyImageToBuffer);
 }
 
 std::string pasteBufferStep()
 {
-    return "paste-buffer";
+    return nameOf(StepKind::PasteBuffer);
 }
 
 std::string pasteGradientStep()
 {
-    return "paste-gradient";
+    return nameOf(StepKind::PasteGradient);
 }
 
 std::string pasteStep(std::string_view file)
 {
-    return "paste=" + std::string(file);
+    return joined(nameOf(StepKind::Paste), {std::string(file)});
 }
 
 std::string pasteTransparentStep(std::string_view file, const TransparentPasteOptions& options)
@@ -241,32 +284,32 @@ std::string pasteTransparentStep(std::string_view file, const TransparentPasteOp
     std::string color = options.choice == TransparentChoice::Normal ? "normal"
                         : options.choice == TransparentChoice::Pen  ? "pen"
                                                                      : hexFromColor(options.customColor);
-    return joined("paste-transparent", {std::string(file), color, onOff(options.resize)});
+    return joined(nameOf(StepKind::PasteTransparent), {std::string(file), color, onOff(options.resize)});
 }
 
 std::string pasteSelectionStep(std::string_view file, Point at)
 {
-    return joined("paste-selection", {std::string(file), std::to_string(at.x), std::to_string(at.y)});
+    return joined(nameOf(StepKind::PasteSelection), {std::string(file), std::to_string(at.x), std::to_string(at.y)});
 }
 
 std::string textureStep(std::string_view file)
 {
-    return "texture=" + std::string(file);
+    return joined(nameOf(StepKind::Texture), {std::string(file)});
 }
 
 std::string undoStep()
 {
-    return "undo";
+    return nameOf(StepKind::Undo);
 }
 
 std::string resetStep()
 {
-    return "reset";
+    return nameOf(StepKind::Reset);
 }
 
 std::string newStep()
 {
-    return "new";
+    return nameOf(StepKind::New);
 }
 
 } // namespace recipe
@@ -279,7 +322,8 @@ StepText splitStep(std::string_view step)
     if (equals == std::string_view::npos)
         return split;
     std::string_view rest = step.substr(equals + 1);
-    const std::optional<std::size_t> before = argsBeforeRest(split.name);
+    const StepKindInfo* kind = stepKindOf(split.name, 1);
+    const std::optional<std::size_t> before = kind ? kind->argsBeforeRest : std::nullopt;
     while (true) {
         const std::size_t comma = before && split.args.size() == *before ? std::string_view::npos : rest.find(',');
         split.args.emplace_back(rest.substr(0, comma));
@@ -292,6 +336,7 @@ StepText splitStep(std::string_view step)
 std::vector<RecipeLine> recipeLines(std::string_view text)
 {
     std::vector<RecipeLine> lines;
+    const std::string textStart = std::string(nameOf(StepKind::Text)) + "=";
     int number = 0;
     while (!text.empty()) {
         ++number;
@@ -303,7 +348,7 @@ std::vector<RecipeLine> recipeLines(std::string_view text)
         while (!line.empty() && isBlank(line.front()))
             line.remove_prefix(1);
         // A text keeps the blanks at its end: they are part of it.
-        if (lowerCase(std::string(line.substr(0, 5))) != "text=")
+        if (lowerCase(std::string(line.substr(0, textStart.size()))) != textStart)
             while (!line.empty() && isBlank(line.back()))
                 line.remove_suffix(1);
         if (!line.empty() && line.front() != '#')

@@ -17,13 +17,11 @@ namespace cpx {
 
 namespace {
 
-// The steps whose first ARG is a FILE.
-constexpr const char* fileSteps[] = {"buffer", "paste", "paste-transparent", "paste-selection", "texture"};
-
 std::string renamedFile(const std::string& step, const std::map<std::string, std::string>& names)
 {
     const StepText text = splitStep(step);
-    if (text.args.empty() || std::find(std::begin(fileSteps), std::end(fileSteps), text.name) == std::end(fileSteps))
+    const StepKindInfo* kind = stepKindOf(text.name, text.args.size());
+    if (!kind || !kind->fileFirst || text.args.empty())
         return step;
     const auto found = names.find(text.args.front());
     if (found == names.end())

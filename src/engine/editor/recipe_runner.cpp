@@ -17,83 +17,12 @@ namespace cpx {
 
 namespace {
 
-enum class StepKind {
-    Effect,
-    Seed,
-    Pen,
-    Brush,
-    PenMode,
-    PenSize,
-    FillShape,
-    Peaks,
-    Wrap,
-    Gradient,
-    FreeHand,
-    Line,
-    Rectangle,
-    Ellipse,
-    Fill,
-    EyeDropper,
-    Text,
-    Select,
-    Buffer,
-    CopyImageToBuffer,
-    PasteBuffer,
-    PasteGradient,
-    Paste,
-    PasteTransparent,
-    PasteSelection,
-    Texture,
-    Undo,
-    Reset,
-    New,
-};
-
-struct KindRow {
-    const char* name;
-    StepKind kind;
-    const char* args; // as the messages show them; empty for none
-};
-
-// The step kinds besides the effects. "gradient" with ARGs is the designed gradient; without,
-// it is the effect that draws it.
-constexpr KindRow kindRows[] = {
-    {"seed", StepKind::Seed, "N"},
-    {"pen", StepKind::Pen, "RRGGBB"},
-    {"brush", StepKind::Brush, "RRGGBB"},
-    {"pen-mode", StepKind::PenMode, "NAME"},
-    {"pen-size", StepKind::PenSize, "TEXT"},
-    {"fill-shape", StepKind::FillShape, "on|off"},
-    {"peaks", StepKind::Peaks, "on|off"},
-    {"wrap", StepKind::Wrap, "on|off"},
-    {"gradient", StepKind::Gradient, "STYLE,RRGGBB,RRGGBB,ANGLE[,WIDTH,HEIGHT]"},
-    {"free-hand", StepKind::FreeHand, "BUTTON,X,Y[,X,Y...]"},
-    {"line", StepKind::Line, "BUTTON,X1,Y1,X2,Y2"},
-    {"rectangle", StepKind::Rectangle, "BUTTON,X1,Y1,X2,Y2"},
-    {"ellipse", StepKind::Ellipse, "BUTTON,X1,Y1,X2,Y2"},
-    {"fill", StepKind::Fill, "BUTTON,X,Y"},
-    {"eyedropper", StepKind::EyeDropper, "BUTTON,X,Y"},
-    {"text", StepKind::Text, "X,Y,FONT,SIZE,STYLE,RRGGBB,TEXT"},
-    {"select", StepKind::Select, "X1,Y1,X2,Y2,crop|buffer"},
-    {"buffer", StepKind::Buffer, "FILE"},
-    {"copy-image-to-buffer", StepKind::CopyImageToBuffer, ""},
-    {"paste-buffer", StepKind::PasteBuffer, ""},
-    {"paste-gradient", StepKind::PasteGradient, ""},
-    {"paste", StepKind::Paste, "FILE"},
-    {"paste-transparent", StepKind::PasteTransparent, "FILE[,normal|pen|RRGGBB[,on|off]]"},
-    {"paste-selection", StepKind::PasteSelection, "FILE,X,Y"},
-    {"texture", StepKind::Texture, "FILE"},
-    {"undo", StepKind::Undo, ""},
-    {"reset", StepKind::Reset, ""},
-    {"new", StepKind::New, ""},
-};
-
 // Coordinates further out than this are no place the window can press.
 constexpr int coordinateLimit = 1 << 20;
 
 // A step with its ARGs read.
 struct ParsedStep {
-    StepKind kind = StepKind::Effect;
+    const StepKindInfo* kind = nullptr; // none for an effect
     const EffectInfo* effect = nullptr;
     std::uint32_t seed = 0;
     Rgb color = 0;
@@ -111,7 +40,7 @@ struct ParsedStep {
 
 class StepReader {
 public:
-    StepReader(const StepText& step, const KindRow& row) : m_step(step), m_row(row) {}
+    StepReader(const StepText& step, const StepKindInfo& row) : m_step(step), m_row(row) {}
 
     [[noreturn]] void fail(const std::string& problem) const
     {
@@ -186,18 +115,8 @@ public:
 
 private:
     const StepText& m_step;
-    const KindRow& m_row;
+    const StepKindInfo& m_row;
 };
-
-const KindRow* kindRow(const StepText& step)
-{
-    if (step.name == "gradient" && step.args.empty())
-        return nullptr;
-    for (const KindRow& row : kindRows)
-        if (step.name == row.name)
-            return &row;
-    return nullptr;
-}
 
 int penModeIndexNamed(const StepReader& reader, const std::string& name)
 {
@@ -215,7 +134,7 @@ int penModeIndexNamed(const StepReader& reader, const std::string& name)
 ParsedStep parseStep(const StepText& step)
 {
     ParsedStep parsed;
-    const KindRow* row = kindRow(step);
+    const StepKindInfo* row = stepKindOf(step.name, step.args.size());
     if (!row) {
         parsed.effect = findEffectByName(step.name);
         if (!parsed.effect)
@@ -225,11 +144,9 @@ ParsedStep parseStep(const StepText& step)
             throw StepSyntaxError(problem);
         return parsed;
     }
-    parsed.kind = row->kind;
+    parsed.kind = row;
     const StepReader r(step, *row);
     switch (row->kind) {
-    case StepKind::Effect:
-        break;
     case StepKind::Seed:
         r.count(1, 1);
         parsed.seed = static_cast<std::uint32_t>(r.number(0, 0, 0xFFFFFFFFll));
@@ -355,20 +272,6 @@ ParsedStep parseStep(const StepText& step)
     return parsed;
 }
 
-DrawTool toolOf(StepKind kind)
-{
-    switch (kind) {
-    case StepKind::FreeHand: return DrawTool::FreeHand;
-    case StepKind::Line: return DrawTool::Line;
-    case StepKind::Rectangle: return DrawTool::Rectangle;
-    case StepKind::Ellipse: return DrawTool::Ellipse;
-    case StepKind::Fill: return DrawTool::FloodFill;
-    case StepKind::EyeDropper: return DrawTool::EyeDropper;
-    case StepKind::Text: return DrawTool::Text;
-    default: return DrawTool::Selection;
-    }
-}
-
 std::string inFolder(const std::string& folder, const std::string& file)
 {
     if (folder.empty())
@@ -386,6 +289,15 @@ void drag(Editor& editor, MouseButton button, const std::vector<Point>& points)
     tools::mouseUp(editor, button, points.back());
 }
 
+void runEffect(Editor& editor, StepHost& host, const EffectInfo& effect, const std::vector<std::string>& args, std::optional<std::uint32_t> seed)
+{
+    if (effect.merges == MergeSource::Buffer && !editor.bufferFilled())
+        host.warn(std::string(effect.cliName) + " without --buffer leaves the picture as it is");
+    const Bitmap& picture = editor.doc().work;
+    const Values values = valuesFromArguments(effect, args, editor.panel().ckbxPeaks.checked, {picture.width(), picture.height()});
+    editor.run(effect, values, seed);
+}
+
 } // namespace
 
 std::vector<std::string> stepNames()
@@ -395,9 +307,9 @@ std::vector<std::string> stepNames()
         names.emplace_back(info.cliName);
     for (const EffectInfo& command : seamlessCommands())
         names.emplace_back(command.cliName);
-    for (const KindRow& row : kindRows)
-        if (std::find(names.begin(), names.end(), row.name) == names.end())
-            names.emplace_back(row.name);
+    for (const StepKindInfo& kind : stepKinds())
+        if (std::find(names.begin(), names.end(), kind.name) == names.end())
+            names.emplace_back(kind.name);
     return names;
 }
 
@@ -465,16 +377,13 @@ void StepRunner::run(const StepText& step, const std::string& folder)
     const std::optional<std::uint32_t> seed = std::exchange(m_seed, std::nullopt);
     Editor& editor = m_editor;
     ToolState& tools = editor.tools();
-    switch (parsed.kind) {
-    case StepKind::Effect: {
-        const EffectInfo& effect = *parsed.effect;
-        if (effect.merges == MergeSource::Buffer && !editor.bufferFilled())
-            m_host.warn(std::string(effect.cliName) + " without --buffer leaves the picture as it is");
-        const Bitmap& picture = editor.doc().work;
-        const Values values = valuesFromArguments(effect, step.args, editor.panel().ckbxPeaks.checked, {picture.width(), picture.height()});
-        editor.run(effect, values, seed);
-        break;
+    if (parsed.effect) {
+        runEffect(editor, m_host, *parsed.effect, step.args, seed);
+        if (m_host.refusal)
+            throw Error(*m_host.refusal);
+        return;
     }
+    switch (parsed.kind->kind) {
     case StepKind::Seed:
         m_seed = parsed.seed;
         break;
@@ -512,7 +421,7 @@ void StepRunner::run(const StepText& step, const std::string& folder)
     case StepKind::Ellipse:
     case StepKind::Fill:
     case StepKind::EyeDropper:
-        tools::selectTool(editor, toolOf(parsed.kind));
+        tools::selectTool(editor, *parsed.kind->tool);
         drag(editor, parsed.button, parsed.points);
         break;
     case StepKind::Text: {
@@ -560,9 +469,9 @@ void StepRunner::run(const StepText& step, const std::string& folder)
     case StepKind::PasteTransparent:
     case StepKind::PasteSelection:
         m_host.clipboard = readPictureFile(inFolder(folder, parsed.text));
-        if (parsed.kind == StepKind::Paste) {
+        if (parsed.kind->kind == StepKind::Paste) {
             commands::replaceImage(editor);
-        } else if (parsed.kind == StepKind::PasteTransparent) {
+        } else if (parsed.kind->kind == StepKind::PasteTransparent) {
             m_host.transparentPaste = parsed.transparent;
             commands::transparentPaste(editor);
         } else {
