@@ -36,6 +36,12 @@ QFont textFont(const TextStyle& style)
     font.setPixelSize(pixelSizeOf(style.pointSize));
     font.setBold(style.bold);
     font.setItalic(style.italic);
+    // The editor on a desktop and chromaplex-cli on the offscreen platform must draw the same
+    // letters. Left to its defaults Qt drops hinting where the desktop scales the screen
+    // (Xft.dpi other than 96), and the X resources may ask for subpixel colours. Light hinting
+    // is what fontconfig gives by default, so the offscreen letters stay as they were.
+    font.setHintingPreference(QFont::PreferVerticalHinting);
+    font.setStyleStrategy(QFont::NoSubpixelAntialias);
     return font;
 }
 

@@ -1,16 +1,19 @@
 #!/bin/sh
 # Runs a program under an Xvfb server of its own, on a display number the server picks as
-# free, and stops the server afterwards. With --wm, openbox manages the windows on it.
-# Usage: run_under_xvfb.sh [--wm] [--needs TOOL]... PROGRAM [ARGUMENT]...
+# free, and stops the server afterwards. With --wm, openbox manages the windows on it; with
+# --resources, the X resources of FILE are loaded into it, as a desktop session does.
+# Usage: run_under_xvfb.sh [--wm] [--resources FILE] [--needs TOOL]... PROGRAM [ARGUMENT]...
 # Exits 77 (skipped) where Xvfb or a needed tool is missing.
 set -u
 
 tools="Xvfb"
 window_manager=
+resources=
 while true; do
     case "${1:-}" in
         --needs) tools="$tools $2"; shift 2 ;;
         --wm) window_manager=openbox; tools="$tools openbox xprop"; shift ;;
+        --resources) resources=$2; tools="$tools xrdb"; shift 2 ;;
         *) break ;;
     esac
 done
@@ -23,7 +26,10 @@ for tool in $tools; do
 done
 
 display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+# The server would forget the resources when xrdb, its only client yet, disconnects.
+keep=
+[ -n "$resources" ] && keep=-noreset
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp $keep 3>"$display_file" >/dev/null 2>&1 &
 xvfb_pid=$!
 wm_pid=
 trap '[ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null; kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; rm -f "$display_file"' EXIT
@@ -44,6 +50,11 @@ if [ -z "$display" ]; then
 fi
 
 export DISPLAY=":$display"
+
+if [ -n "$resources" ] && ! xrdb -nocpp -merge "$resources"; then
+    echo "xrdb could not load $resources"
+    exit 1
+fi
 
 if [ -n "$window_manager" ]; then
     "$window_manager" --sm-disable >/dev/null 2>&1 &
