@@ -122,7 +122,8 @@ TEST(RecipeLines, CommentsAndBlankLinesAreLeftOutAndLinesNumbered)
 
 TEST(RecipeLines, RecipeTextReadsBackAsItsSteps)
 {
-    Recipe recipe{"photo.jpg", {"negative", "text=0,0,Sans,8,bold,FFFFFF,x y ", "twist=2"}, {}};
+    // A file name may hold a line break; the heading naming it stays one comment line.
+    Recipe recipe{"/tmp/new\nphoto.jpg", {"negative", "text=0,0,Sans,8,bold,FFFFFF,x y ", "twist=2"}, {}};
     const std::vector<RecipeLine> lines = recipeLines(recipeText(recipe));
     ASSERT_EQ(lines.size(), 3u);
     for (std::size_t i = 0; i < lines.size(); ++i)

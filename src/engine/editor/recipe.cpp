@@ -359,7 +359,9 @@ std::vector<RecipeLine> recipeLines(std::string_view text)
 
 std::string recipeText(const Recipe& recipe)
 {
-    std::string text = "# chromaplex-cli recipe; made from " + recipe.input + "\n";
+    std::string input = recipe.input;
+    std::replace_if(input.begin(), input.end(), [](char c) { return c == '\n' || c == '\r'; }, '?');
+    std::string text = "# chromaplex-cli recipe; made from " + input + "\n";
     for (const std::string& step : recipe.steps) {
         if (step.find_first_of("\r\n") != std::string::npos)
             throw Error("A recipe holds one step a line; this step has a line break: " + step.substr(0, step.find_first_of("\r\n")));

@@ -169,8 +169,9 @@ struct RecipeLine {
 };
 std::vector<RecipeLine> recipeLines(std::string_view text);
 
-// The recipe file's text: a heading comment naming the input, then a step a line. Raises an
-// error for a step that holds a line break, which no line can keep.
+// The recipe file's text: a heading comment naming the input (a line break in it shown as
+// '?'), then a step a line. Raises an error for a step that holds a line break, which no line
+// can keep.
 std::string recipeText(const Recipe& recipe);
 
 // A word as a POSIX shell reads it back: as it stands when it holds only letters, digits and
