@@ -7,6 +7,7 @@
 #include "effects/color.h"
 #include "editor_fixture.h"
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -226,6 +227,12 @@ TEST_F(HistoryTest, OpeningAFileStartsTheRecipe)
     ASSERT_TRUE(history().show(editor, 0));
     EXPECT_EQ(history().recipe().input, "black:256x256");
     EXPECT_EQ(editor.doc().work, Bitmap(256, 256));
+
+    // A file opened by a relative name is named by its absolute one.
+    editor.openFile(std::filesystem::relative(path).string());
+    const std::filesystem::path input = history().recipe().input;
+    EXPECT_TRUE(input.is_absolute()) << input;
+    EXPECT_TRUE(std::filesystem::equivalent(input, path)) << input;
 }
 
 TEST_F(HistoryTest, ARecipeStartingAtAFileCarriesTheBufferFilledBefore)

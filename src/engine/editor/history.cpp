@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cctype>
 #include <cstdio>
 #include <span>
@@ -297,7 +298,9 @@ std::string sizeText(const Bitmap& picture)
 
 HistoryAction openAction(History& history, const Editor& editor, const std::string& path)
 {
-    HistoryAction action{.line = "Open " + baseName(path), .openedFile = path};
+    // Absolute, so that the command line finds it from any folder and never takes it for a
+    // generated picture such as black:256x256.
+    HistoryAction action{.line = "Open " + baseName(path), .openedFile = std::filesystem::absolute(path).string()};
     if (editor.bufferFilled()) {
         const std::string buffer = history.fileName("buffer");
         action.steps = {recipe::bufferStep(buffer)};
