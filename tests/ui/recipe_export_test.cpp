@@ -342,6 +342,25 @@ private slots:
         QCOMPARE(contents(folder.filePath("out.bmp")), savedFromWindow());
     }
 
+    void copiedCommandLineStartsFromWhatTheOpenedFileHeld()
+    {
+        const QString opened = writePicture("saved-over.bmp", 80, 60);
+        answerFileDialog("OpenPictureDialog1", opened);
+        action("Open1")->trigger();
+        action("Negative1")->trigger();
+        // Saved over since: the command must not start from what the file holds now.
+        QImage later(80, 60, QImage::Format_RGB32);
+        later.fill(Qt::red);
+        QVERIFY(later.save(opened));
+        action("CopyCommandLine1")->trigger();
+        const QString command = QApplication::clipboard()->text();
+        QVERIFY2(!command.contains("saved-over"), qPrintable(command));
+        QTemporaryDir folder;
+        QString report;
+        QVERIFY2(run("/bin/sh", {"-c", command}, folder.path(), report), qPrintable(report));
+        QCOMPARE(contents(folder.filePath("out.bmp")), savedFromWindow());
+    }
+
     void copiedCommandLineWithoutFilesHoldsTheSteps()
     {
         action("Negative1")->trigger();

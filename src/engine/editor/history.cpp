@@ -99,6 +99,7 @@ std::size_t History::bytes() const
     for (const HistoryEntry& entry : m_entries) {
         for (const RecipeFile& file : entry.files)
             count(file.picture);
+        count(entry.openedPicture);
         if (!entry.state)
             continue;
         for (const Bitmap* picture : {&entry.state->work, &entry.state->shown, &entry.state->orig, &entry.state->undo, &entry.state->buffer})
@@ -131,6 +132,8 @@ void History::record(const Editor& editor, HistoryAction action)
     entry.steps.insert(entry.steps.end(), action.steps.begin(), action.steps.end());
     entry.files = std::move(action.files);
     entry.openedFile = std::move(action.openedFile);
+    if (entry.openedFile)
+        entry.openedPicture = state.orig;
     // A replay that starts at an opened file has an undo snapshot of its own.
     if (action.replayUndoIsPictureBefore)
         entry.replayUndo = previous.state->shown.isEmpty() ? previous.state->work : previous.state->shown;
@@ -199,6 +202,7 @@ Recipe History::recipe() const
     const HistoryEntry& first = m_entries[start];
     Recipe recipe;
     recipe.input = first.openedFile ? *first.openedFile : blackInput(first.state ? first.state->shownSize : Size{256, 256});
+    recipe.inputPicture = first.openedPicture;
     recipe.steps = settingSteps(cliDefaultSettings, first.settings);
     for (std::size_t i = start; i <= m_current; ++i) {
         const HistoryEntry& entry = m_entries[i];

@@ -55,6 +55,7 @@ struct HistoryEntry {
     std::vector<std::string> steps;
     std::vector<RecipeFile> files;
     std::optional<std::string> openedFile;
+    Bitmap openedPicture; // what the opened file held then
     RecipeSettings settings; // the editor's settings right after the action
     // The undo snapshot a replay of the recipe has after this entry; empty when unknown (a
     // replay starting at an opened file has its own).

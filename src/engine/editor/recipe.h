@@ -32,6 +32,8 @@ struct Recipe {
     std::string input; // a picture file or black:WxH
     std::vector<std::string> steps;
     std::vector<RecipeFile> files;
+    // What the input file held when it was opened; empty for black:WxH.
+    Bitmap inputPicture = {};
 };
 
 // What the setting steps change. A default-made value is the command line's start: pen 0000FF,

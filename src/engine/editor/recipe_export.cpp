@@ -53,6 +53,25 @@ std::string cacheRoot()
     return std::string(home) + "/.cache/chromaplex";
 }
 
+// The first of STEM1.EXT, STEM2.EXT... in the folder that does not exist yet.
+std::filesystem::path freshFile(const std::filesystem::path& folder, const std::string& stem, const std::string& extension)
+{
+    std::filesystem::path file;
+    for (int n = 1; std::filesystem::exists(file = folder / (stem + std::to_string(n) + extension)); ++n) {
+    }
+    return file;
+}
+
+// Whether the picture file still holds that picture.
+bool holds(const std::string& path, const Bitmap& picture)
+{
+    try {
+        return readPictureFile(path) == picture;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
 } // namespace
 
 Recipe filesNamedAfter(const Recipe& recipe, const std::string& stem)
@@ -109,16 +128,19 @@ void exportRecipe(Editor& editor)
 
 void copyCommandLine(Editor& editor)
 {
-    const Recipe recipe = editor.history()->recipe();
+    Recipe recipe = editor.history()->recipe();
+    if (!recipe.inputPicture.isEmpty() && !holds(recipe.input, recipe.inputPicture)) {
+        // The file has changed since it was opened (saved over, say): the command starts from
+        // what it held then.
+        recipe.input = freshFile(sessionCacheFolder(), "input-", ".png").string();
+        writePictureFile(recipe.input, recipe.inputPicture, PictureFormat::Png);
+    }
     if (recipe.files.empty()) {
         editor.host().setClipboardText(commandLine(recipe, "out.bmp"));
         return;
     }
     // Each copy writes a recipe of its own, so that a command copied earlier keeps working.
-    const std::filesystem::path folder = sessionCacheFolder();
-    std::filesystem::path file;
-    for (int n = 1; std::filesystem::exists(file = folder / ("recipe-" + std::to_string(n) + ".txt")); ++n) {
-    }
+    const std::filesystem::path file = freshFile(sessionCacheFolder(), "recipe-", ".txt");
     writeRecipe(recipe, file.string());
     editor.host().setClipboardText(commandLine(recipe, "out.bmp", file.string()));
 }
