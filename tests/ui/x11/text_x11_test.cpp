@@ -14,17 +14,20 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
+#include <X11/Xlib.h>
+
 using namespace cpx;
 
 // Text stamped in the editor on an X desktop whose X resources ask for other font rendering
-// (run_under_xvfb.sh --resources desktop.Xresources): the command line the window copies,
-// which chromaplex-cli runs on the offscreen platform, must give the window's picture byte
-// for byte.
+// (run_under_xvfb.sh --resources FILE, with a scaled screen or without): the command line the
+// window copies, which chromaplex-cli runs on the offscreen platform, must give the window's
+// picture byte for byte.
 class TextX11Test : public test::WindowFixture {
     Q_OBJECT
 
@@ -40,8 +43,14 @@ private slots:
     void initTestCase()
     {
         setUpApplication();
-        // Xft.dpi 144 makes Qt scale the screen by 1.5; else the resources did not arrive.
-        QCOMPARE(QApplication::primaryScreen()->devicePixelRatio(), 1.5);
+        Display* display = XOpenDisplay(nullptr);
+        QVERIFY(display);
+        const QString resources = QString::fromUtf8(XResourceManagerString(display));
+        XCloseDisplay(display);
+        QVERIFY2(resources.contains("Xft.hintstyle"), "the display has no Xft resources");
+        // Qt read them: Xft.dpi scales the screen.
+        const QRegularExpressionMatch dpi = QRegularExpression("Xft.dpi:\\s*(\\d+)").match(resources);
+        QCOMPARE(QApplication::primaryScreen()->devicePixelRatio(), dpi.hasMatch() ? dpi.captured(1).toDouble() / 96 : 1.0);
     }
 
     void copiedCommandLineRepeatsTheStampedText_data()
