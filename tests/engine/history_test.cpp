@@ -3,12 +3,16 @@
 #include "editor/history.h"
 #include "editor/paste_commands.h"
 #include "editor/texture_dialog.h"
+#include "editor/recipe_export.h"
+#include "editor/recipe_runner.h"
 #include "editor/tools.h"
 #include "effects/color.h"
 #include "editor_fixture.h"
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,6 +56,24 @@ struct Session {
         editor.doc().showWork();
     }
 };
+
+// The picture the current entry's recipe makes when written to `folder` and run as the
+// command line runs it.
+Bitmap replayed(const History& history, const std::filesystem::path& folder)
+{
+    const std::string path = (folder / "replay.txt").string();
+    writeRecipe(history.recipe(), path);
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    StepHost host;
+    Editor editor(host);
+    test::loadInto(editor, readPictureFile(history.recipe().input));
+    StepRunner runner(editor, host);
+    for (const RecipeLine& line : recipeLines(text.str()))
+        runner.run(splitStep(line.step), folder.string());
+    return editor.doc().onScreen();
+}
 
 struct HistoryTest : test::EditorFixture {
     std::string startFile;
@@ -156,6 +178,21 @@ TEST_F(HistoryTest, EachActionGivesItsLineAndSteps)
              t.drag(DrawTool::FloodFill, {{3, 4}, {3, 4}}, MouseButton::Right);
          },
          "Flood Fill at (3, 4), FFFFFF", {"fill=right,3,4"}},
+        {"eyedropper on the blank area after New",
+         [](Session& t) {
+             t.host.saveAnswers.push_back(SaveAnswer::No);
+             t.editor.newPicture();
+             t.drag(DrawTool::EyeDropper, {{3, 3}});
+         },
+         "Eyedropper at (3, 3): pen FFFFFF", {"eyedropper=left,3,3"}},
+        {"selection cancelled on the blank area after New",
+         [](Session& t) {
+             t.host.saveAnswers.push_back(SaveAnswer::No);
+             t.editor.newPicture();
+             t.host.selectionActions.push_back(SelectionAction::Cancel);
+             t.drag(DrawTool::Selection, {{1, 1}, {5, 5}});
+         },
+         "Press at (1, 1) on the blank area: white", {"free-hand=right,1,1"}},
         {"selection cropped",
          [](Session& t) {
              t.host.selectionActions.push_back(SelectionAction::Crop);
@@ -375,6 +412,41 @@ TEST_F(HistoryTest, UndoWhoseSnapshotARecipeCannotHaveComesThroughTheBuffer)
     drag(DrawTool::EyeDropper, {{1, 1}});
     editor.undo();
     EXPECT_EQ(history().entries().size(), entries);
+}
+
+// A click that changes nothing still takes the undo snapshot, and no step repeats it; an
+// action that takes no snapshot of its own then leaves the editor's undo snapshot another
+// than a replay's.
+TEST_F(HistoryTest, UndoAfterAClickThatChangedNothingGoesWhereTheEditorWent)
+{
+    struct Case {
+        const char* what;
+        std::function<void(HistoryTest&)> act;
+    };
+    const std::vector<Case> cases{
+        {"scroll", [](HistoryTest& t) { t.editor.run(scrollArrowsEffect(), {5, static_cast<std::int32_t>(ScrollDirection::Right)}); }},
+        {"Copy Image to Buffer, then a scroll",
+         [](HistoryTest& t) {
+             commands::copyImageToBuffer(t.editor);
+             t.editor.run(scrollArrowsEffect(), {3, static_cast<std::int32_t>(ScrollDirection::Down)});
+         }},
+        {"Load Buffer from File, then a scroll",
+         [](HistoryTest& t) {
+             commands::loadBufferFromFile(t.editor, t.startFile);
+             t.editor.run(scrollArrowsEffect(), {4, static_cast<std::int32_t>(ScrollDirection::Up)});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        editor.openFile(startFile);
+        runMenu("negative");
+        drag(DrawTool::EyeDropper, {{3, 3}});
+        c.act(*this);
+        const Bitmap before = editor.doc().work;
+        editor.undo();
+        ASSERT_NE(editor.doc().work, before);
+        EXPECT_EQ(replayed(history(), folder), editor.doc().onScreen());
+    }
 }
 
 TEST_F(HistoryTest, TheBudgetDropsTheOldestPicturesFirst)

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
@@ -27,7 +28,9 @@
 #include <QToolButton>
 
 #include <functional>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 using namespace cpx;
 
@@ -72,6 +75,81 @@ private:
         pressInTree(label);
         typeInto("eAmtMain", amount);
         WindowFixture::execute();
+    }
+    // The effect chosen in the tree, the panel's boxes typed, then Execute.
+    void execute(const QString& label, std::initializer_list<std::pair<const char*, QString>> typed)
+    {
+        pressInTree(label);
+        for (const auto& [box, value] : typed)
+            typeInto(box, value);
+        WindowFixture::execute();
+    }
+    // A check box of the panel clicked on its indicator, which must change it.
+    void toggle(const char* name)
+    {
+        auto* box = child<QCheckBox>(name);
+        const bool before = box->isChecked();
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        QVERIFY(box->isChecked() != before);
+    }
+    // The next question box of that name answered with `button`.
+    void answerBox(const char* name, QMessageBox::StandardButton button)
+    {
+        test::whenDialogShows(name, [button](QWidget* box) { test::clickMessageBoxButton(box, button); });
+    }
+    // A picture with a block of each colour given, on a pattern that holds none of them, the
+    // first colour also in its lower-left corner.
+    static QImage clipboardPicture(int width, int height, std::initializer_list<QRgb> blocks)
+    {
+        QImage picture(width, height, QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                picture.setPixel(x, y, qRgb(x * 2 + 1, y * 4 + 1, (x + y) | 1));
+        int left = 0;
+        for (QRgb color : blocks) {
+            for (int y = height / 2; y < height; ++y)
+                for (int x = left; x < left + width / 4; ++x)
+                    picture.setPixel(x, y, color);
+            left += width / 4;
+        }
+        return picture;
+    }
+    // The floating paste of Edit > Paste > As Selection grabbed, moved by `by` screen pixels,
+    // released, and dropped by the next movement over it.
+    void dropFloatingPaste(QPoint by)
+    {
+        auto* imPaste = child<QWidget>("imPaste");
+        QVERIFY(imPaste->isVisible());
+        auto send = [imPaste](QEvent::Type type, QPoint global, Qt::MouseButtons held) {
+            const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent event(type, imPaste->mapFromGlobal(QPointF(global)), QPointF(global), button, held, Qt::NoModifier);
+            QApplication::sendEvent(imPaste, &event);
+        };
+        const QPoint grab = imPaste->mapToGlobal(QPoint(5, 5));
+        send(QEvent::MouseButtonPress, grab, Qt::LeftButton);
+        send(QEvent::MouseMove, grab + by / 2, Qt::LeftButton);
+        send(QEvent::MouseMove, grab + by, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, grab + by, Qt::NoButton);
+        send(QEvent::MouseMove, grab + by + QPoint(1, 0), Qt::NoButton);
+        QVERIFY(!child<QWidget>("pPaste")->isVisible());
+    }
+    // Edit > Paste > Transparent with its dialog answered: the radio button `choice`, the
+    // stretch box set to `stretched`, and for Custom Color the swatch's colour dialog.
+    void pasteTransparent(const char* choice, bool stretched, std::optional<QColor> custom = std::nullopt)
+    {
+        test::whenDialogShows("fTrans", [this, choice, stretched, custom](QWidget* dialog) {
+            auto* radio = dialog->findChild<QRadioButton*>(choice);
+            QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+            QVERIFY(radio->isChecked());
+            if (custom) {
+                test::whenDialogShows("ColorDialog1", [this, custom](QWidget* colors) { chooseColorIn(colors, *custom); });
+                QTest::mouseClick(dialog->findChild<QWidget*>("Shape1"), Qt::LeftButton);
+            }
+            auto* resize = dialog->findChild<QCheckBox*>("cbReSize");
+            resize->setChecked(stretched);
+            QTest::mouseClick(dialog->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+        });
+        action("Transparent1")->trigger();
     }
     void selectAnswered(QPoint from, QPoint to, const char* answer)
     {
@@ -277,6 +355,178 @@ private:
                  mapTexture({});
              },
              m_folder.filePath("opened.bmp")},
+            {"filters from the menu and through Execute", {"blur", "edge-emboss-more", "hi-pass", "classic-emboss=300", "gaussian-blur=4"}, [this] {
+                 action("Plasma1")->trigger();
+                 action("Blur1")->trigger();
+                 action("EdgeEmbossMore1")->trigger();
+                 action("HiPass1")->trigger();
+                 execute("Classic Emboss", "300");
+                 execute("Gaussian Blur", "4");
+             }},
+            {"sine waves with Use Peaks and Wrap changed between runs", {"sinewave-u-d=4,30", "wrap=off", "sinewave-l-r=3,20", "peaks=off", "sinewave-u-d=40,25", "sinewave-both=2,12,5,9"}, [this] {
+                 action("Plasma1")->trigger();
+                 execute("SineWave U/D", {{"eAmtMain", "4"}, {"eAmtSecond", "30"}});
+                 pressInTree("SineWave L/R");
+                 toggle("ckbxWrap");
+                 execute("SineWave L/R", {{"eAmtMain", "3"}, {"eAmtSecond", "20"}});
+                 pressInTree("SineWave U/D");
+                 toggle("ckbxPeaks");
+                 execute("SineWave U/D", {{"eAmtMain", "40"}, {"eAmtSecond", "25"}});
+                 execute("SineWave Both", {{"eAmtMain", "2"}, {"eAmtSecond", "12"}, {"ePeaks2", "5"}, {"eHeight2", "9"}});
+             }},
+            {"polar effects, Circular's warning answered OK", {"fisheye=1.5", "astroid=3", "select=1,2,200,170,crop", "circular"}, [this] {
+                 action("Plasma1")->trigger();
+                 execute("Fisheye", "1.5");
+                 execute("Astroid", "3");
+                 selectAnswered({1, 2}, {200, 170}, "bCrop2");
+                 answerBox("ConfirmBox", QMessageBox::Ok);
+                 action("Circular1")->trigger();
+             }},
+            {"cells: Spray, Concentric Rects and Circle Mosaic", {"seed", "spray", "concentric-rects=12", "circle-mosaic=10"}, [this] {
+                 action("Plasma1")->trigger();
+                 action("Spray1")->trigger();
+                 execute("Concentric Rects", "12");
+                 execute("Circle Mosaic", "10");
+             }},
+            {"patterns: Gradient Bars, Cycloid Mosaic and Buttonize in the pen and brush colours", {"gradient-bars=5", "cycloid-mosaic=7", "pen=204060", "brush=F0E0A0", "buttonize=15"}, [this] {
+                 execute("Gradient Bars", "5");
+                 action("Plasma1")->trigger();
+                 execute("Cycloid Mosaic", "7");
+                 chooseColor("bPen", QColor(0x20, 0x40, 0x60));
+                 chooseColor("bBrush", QColor(0xF0, 0xE0, 0xA0));
+                 execute("Buttonize", "15");
+             }},
+            {"Marble from the menu and through Execute", {"seed", "marble", "marble=300,3.5,60"}, [this] {
+                 action("Marble1")->trigger();
+                 execute("Marble", {{"eAmtMain", "300"}, {"eAmtSecond", "3.5"}, {"ePeaks2", "60"}});
+             }},
+            {"colour: Brighten, Lighten, Gray Scale and Exchange Color", {"brighten", "lighten", "gray-scale", "pen=808080", "brush=FF0000", "exchange-color=60"}, [this] {
+                 action("Plasma1")->trigger();
+                 action("Brighten1")->trigger();
+                 action("Lighten1")->trigger();
+                 action("GrayScale1")->trigger();
+                 chooseColor("bPen", QColor(128, 128, 128));
+                 chooseColor("bBrush", QColor(255, 0, 0));
+                 execute("Exchange Color", "60");
+             }},
+            {"size: Rotate Seamless, Mirror U/D, Rotate Angle and Rotate 90", {"rotate-seamless", "mirror-u-d", "rotate-angle=30", "select=3,1,220,130,crop", "rotate-90-clockwise"}, [this] {
+                 action("Plasma1")->trigger();
+                 action("RotateSeamless1")->trigger();
+                 action("MirrorUpDown1")->trigger();
+                 execute("Rotate Angle", "30");
+                 selectAnswered({3, 1}, {220, 130}, "bCrop2");
+                 action("Rotate901")->trigger();
+             }},
+            {"Image > Seamless: Edge Merge and 4 Way Flip", {"edge-merge=8", "4-way-flip", "edge-merge=4"}, [this] {
+                 action("Plasma1")->trigger();
+                 action("N181")->trigger();
+                 action("N4WayFlip1")->trigger();
+                 action("N141")->trigger();
+             }},
+            {"the Buffer merged from the menu and through Execute", {"copy-image-to-buffer", "mirror-l-r", "merge-buffer=50", "negative", "merge-buffer=30"}, [this] {
+                 action("Plasma1")->trigger();
+                 action("CopyImagetoBuffer1")->trigger();
+                 action("MirrorLeftRight1")->trigger();
+                 action("MergeBufferwithImage1")->trigger();
+                 action("Negative1")->trigger();
+                 execute("Merge Buffer", "30");
+             }},
+            {"the eyedropper with either button, then drawing with its colour", {"pen", "free-hand=left", "rectangle=left"}, [this] {
+                 action("Plasma1")->trigger();
+                 chooseTool("bEyeDrop");
+                 click({30, 40});
+                 chooseTool("bFree");
+                 drag({{10, 10}, {120, 60}, {60, 200}});
+                 chooseTool("bEyeDrop");
+                 click({200, 100}, Qt::RightButton);
+                 chooseTool("bRect");
+                 drag({{140, 140}, {240, 230}});
+             }},
+            {"Edit > Paste > Transparent leaving out the corner's, the pen's and a custom colour", {"pen=00C040", "paste-transparent"}, [this] {
+                 action("Plasma1")->trigger();
+                 QApplication::clipboard()->setImage(clipboardPicture(120, 80, {qRgb(200, 10, 10), qRgb(0, 0xC0, 0x40), qRgb(10, 10, 230)}));
+                 pasteTransparent("rbNorm", true);
+                 chooseColor("bPen", QColor(0, 0xC0, 0x40));
+                 pasteTransparent("rbPen", false);
+                 action("MirrorLeftRight1")->trigger();
+                 pasteTransparent("rbCustom", false, QColor(10, 10, 230));
+             }},
+            {"Edit > Paste > As Selection moved and dropped", {"paste-selection"}, [this] {
+                 action("Plasma1")->trigger();
+                 QApplication::clipboard()->setImage(clipboardPicture(70, 50, {qRgb(250, 250, 0)}));
+                 action("AsSelection1")->trigger();
+                 dropFloatingPaste({37, 21});
+                 action("AsSelection1")->trigger();
+                 dropFloatingPaste({-20, 190});
+             }},
+            {"the Buffer loaded from a file, merged and pasted", {"buffer", "merge-buffer=50", "paste-buffer", "negative", "merge-buffer=70"}, [this] {
+                 const QString file = fresh(".png");
+                 QVERIFY(clipboardPicture(120, 80, {qRgb(30, 200, 90)}).save(file));
+                 action("Plasma1")->trigger();
+                 answerFileDialog("OpenPictureDialog1", file);
+                 action("LoadBufferfromFile1")->trigger();
+                 action("MergeBufferwithImage1")->trigger();
+                 action("PasteBuffertoImage1")->trigger();
+                 action("Negative1")->trigger();
+                 action("Plasma1")->trigger();
+                 execute("Merge Buffer", "70");
+             }},
+            {"Undo in the middle of a session", {"negative", "twist", "undo", "mirror-l-r"}, [this] {
+                 action("Plasma1")->trigger();
+                 action("Negative1")->trigger();
+                 action("Twist1")->trigger();
+                 action("Undo1")->trigger();
+                 action("MirrorLeftRight1")->trigger();
+             }},
+            {"Reset back to the pasted picture, then Undo", {"paste", "negative", "reset", "twist", "undo"}, [this] {
+                 QApplication::clipboard()->setImage(clipboardPicture(100, 90, {qRgb(1, 2, 3)}));
+                 action("ReplaceImage1")->trigger();
+                 action("Negative1")->trigger();
+                 action("Reset1")->trigger();
+                 action("Twist1")->trigger();
+                 action("Reset1")->trigger();
+                 action("Undo1")->trigger();
+             }},
+            {"New answered No, then drawing on the blank area", {"new", "ellipse", "free-hand"}, [this] {
+                 QApplication::clipboard()->setImage(clipboardPicture(100, 90, {qRgb(1, 2, 3)}));
+                 action("ReplaceImage1")->trigger();
+                 action("Plasma1")->trigger();
+                 answerBox("SavePrompt", QMessageBox::No);
+                 action("New1")->trigger();
+                 chooseTool("bEllip");
+                 drag({{10, 10}, {70, 60}});
+                 chooseTool("bFree");
+                 drag({{5, 80}, {90, 5}});
+             }},
+            {"Undo of a scroll after a click that changed nothing", {"negative", "scroll=23,right", "paste-buffer"}, [this] {
+                 action("Plasma1")->trigger();
+                 action("Negative1")->trigger();
+                 chooseTool("bEyeDrop");
+                 click({30, 40});
+                 action("Scroll1")->trigger();
+                 typeInto(child<QLineEdit>("eAmtMain"), "23");
+                 QTest::mouseClick(child<QToolButton>("next", child<QWidget>("udLR")), Qt::LeftButton);
+                 action("Undo1")->trigger();
+             }},
+            {"a selection cancelled on the blank area after New", {"new", "free-hand=right", "negative"}, [this] {
+                 QApplication::clipboard()->setImage(clipboardPicture(100, 90, {qRgb(1, 2, 3)}));
+                 action("ReplaceImage1")->trigger();
+                 answerBox("SavePrompt", QMessageBox::No);
+                 action("New1")->trigger();
+                 selectAnswered({10, 10}, {60, 50}, "bCancel2");
+                 action("Negative1")->trigger();
+             }},
+            {"the eyedropper on the blank area after New, then drawing with it", {"new", "eyedropper=left", "negative", "free-hand=left"}, [this] {
+                 QApplication::clipboard()->setImage(clipboardPicture(100, 90, {qRgb(1, 2, 3)}));
+                 action("ReplaceImage1")->trigger();
+                 answerBox("SavePrompt", QMessageBox::No);
+                 action("New1")->trigger();
+                 chooseTool("bEyeDrop");
+                 click({40, 30});
+                 action("Negative1")->trigger();
+                 chooseTool("bFree");
+                 drag({{5, 80}, {90, 5}});
+             }},
         };
     }
 
@@ -296,35 +546,42 @@ private slots:
         QCOMPARE(action("CopyCommandLine1")->shortcut(), QKeySequence("Ctrl+Shift+C"));
     }
 
+    void exportedRecipeRepeatsTheSession_data()
+    {
+        QTest::addColumn<int>("row");
+        int row = 0;
+        for (const Session& session : sessions())
+            QTest::newRow(session.name) << row++;
+    }
+
     void exportedRecipeRepeatsTheSession()
     {
-        for (const Session& session : sessions()) {
-            const char* name = session.name;
-            openWindow();
-            session.work();
-            if (QTest::currentTestFailed())
-                QFAIL(name);
-            const QString recipe = fresh(".txt");
-            answerFileDialog("SaveRecipeDialog1", recipe);
-            action("ExportRecipe1")->trigger();
-            const QString text = contents(recipe);
-            for (const QString& step : session.steps)
-                QVERIFY2(text.contains(QRegularExpression("(^|\\n)" + QRegularExpression::escape(step) + "[=,\\n]")),
-                         qPrintable(QString("%1: no %2 in\n%3").arg(name, step, text)));
-            // Its pictures are named after it, beside it.
-            const QRegularExpression fileStep("(?:^|\\n)(?:buffer|paste|paste-transparent|paste-selection|texture)=([^,\\n]*)");
-            for (const QRegularExpressionMatch& match : fileStep.globalMatch(text)) {
-                QVERIFY2(match.captured(1).startsWith(QFileInfo(recipe).completeBaseName() + "-"), qPrintable(match.captured(0)));
-                QVERIFY2(QFileInfo::exists(QFileInfo(recipe).dir().filePath(match.captured(1))), qPrintable(match.captured(0)));
-            }
-            const QString out = fresh(".bmp");
-            QString report;
-            QVERIFY2(text.startsWith("# chromaplex-cli recipe; made from " + session.input + "\n"), qPrintable(text));
-            QVERIFY2(run(CHROMAPLEX_CLI, {"--recipe", recipe, session.input, out}, m_folder.path(), report), qPrintable(report));
-            const QByteArray expected = savedFromWindow();
-            QVERIFY2(!expected.isEmpty(), name);
-            QVERIFY2(contents(out) == expected, qPrintable(QString("%1 differs; recipe:\n%2").arg(name, QString(contents(recipe)))));
+        QFETCH(int, row);
+        const Session session = sessions().at(static_cast<std::size_t>(row));
+        const char* name = session.name;
+        session.work();
+        if (QTest::currentTestFailed())
+            return;
+        const QString recipe = fresh(".txt");
+        answerFileDialog("SaveRecipeDialog1", recipe);
+        action("ExportRecipe1")->trigger();
+        const QString text = contents(recipe);
+        for (const QString& step : session.steps)
+            QVERIFY2(text.contains(QRegularExpression("(^|\\n)" + QRegularExpression::escape(step) + "[=,\\n]")),
+                     qPrintable(QString("%1: no %2 in\n%3").arg(name, step, text)));
+        // Its pictures are named after it, beside it.
+        const QRegularExpression fileStep("(?:^|\\n)(?:buffer|paste|paste-transparent|paste-selection|texture)=([^,\\n]*)");
+        for (const QRegularExpressionMatch& match : fileStep.globalMatch(text)) {
+            QVERIFY2(match.captured(1).startsWith(QFileInfo(recipe).completeBaseName() + "-"), qPrintable(match.captured(0)));
+            QVERIFY2(QFileInfo::exists(QFileInfo(recipe).dir().filePath(match.captured(1))), qPrintable(match.captured(0)));
         }
+        const QString out = fresh(".bmp");
+        QString report;
+        QVERIFY2(text.startsWith("# chromaplex-cli recipe; made from " + session.input + "\n"), qPrintable(text));
+        QVERIFY2(run(CHROMAPLEX_CLI, {"--recipe", recipe, session.input, out}, m_folder.path(), report), qPrintable(report));
+        const QByteArray expected = savedFromWindow();
+        QVERIFY2(!expected.isEmpty(), name);
+        QVERIFY2(contents(out) == expected, qPrintable(QString("%1 differs; recipe:\n%2").arg(name, QString(contents(recipe)))));
     }
 
     void copiedCommandLineRepeatsTheSession()

@@ -13,7 +13,7 @@ void recordBufferFill(Editor& editor, const std::string& line)
 {
     recordAction(editor, [&](History& history) {
         const std::string name = history.fileName("buffer");
-        return HistoryAction{.line = line, .steps = {recipe::bufferStep(name)}, .files = {{name, editor.doc().buffer}}};
+        return HistoryAction{.line = line, .steps = {recipe::bufferStep(name)}, .files = {{name, editor.doc().buffer}}, .keepsUndo = true};
     });
 }
 
@@ -22,7 +22,7 @@ void recordBufferFill(Editor& editor, const std::string& line)
 void copyImageToBuffer(Editor& editor)
 {
     editor.fillBuffer(editor.doc().onScreen());
-    recordAction(editor, {.line = "Copy Image to Buffer", .steps = {recipe::copyImageToBufferStep()}});
+    recordAction(editor, {.line = "Copy Image to Buffer", .steps = {recipe::copyImageToBufferStep()}, .keepsUndo = true});
 }
 
 void loadBufferFromFile(Editor& editor)

@@ -70,6 +70,9 @@ EffectOutcome Editor::run(const EffectInfo& effect, const Values& values, std::o
 {
     EffectContext context = effectContext();
     SeededRun seeded(effect, context, seed);
+    // A snapshot of the picture the undo snapshot already holds cannot be told from none;
+    // taken as none, a later Undo is repeated through the Buffer, which is exact either way.
+    const Bitmap undoBefore = m_doc.undo;
     try {
         effect.run(context, values);
     } catch (...) {
@@ -81,6 +84,7 @@ EffectOutcome Editor::run(const EffectInfo& effect, const Values& values, std::o
     action.mappedTexture = context.outcome.texture;
     if (!action.mappedTexture.isEmpty())
         action.line += ", texture " + sizeText(action.mappedTexture);
+    action.keepsUndo = m_doc.undo.sharesPixelsWith(undoBefore);
     recordAction(*this, std::move(action));
     return context.outcome;
 }

@@ -137,6 +137,8 @@ void History::record(const Editor& editor, HistoryAction action)
     // A replay that starts at an opened file has an undo snapshot of its own.
     if (action.replayUndoIsPictureBefore)
         entry.replayUndo = previous.state->shown.isEmpty() ? previous.state->work : previous.state->shown;
+    else if (action.keepsUndo)
+        entry.replayUndo = previous.replayUndo;
     else if (!entry.openedFile)
         entry.replayUndo = state.undo;
     entry.state = std::move(state);
@@ -354,10 +356,26 @@ HistoryAction strokeAction(const Editor& editor)
         action.line = "Flood Fill at " + pointText(points.front()) + ", " + hexFromColor(editor.brushColor());
         action.steps = {recipe::strokeStep(state.drawTool, state.strokeButton, std::span(points).first(1))};
         break;
+    case DrawTool::EyeDropper:
+        // The step picks the pen itself.
+        action.line = "Eyedropper at " + pointText(points.front()) + ": " + pen;
+        action.steps = {recipe::strokeStep(state.drawTool, state.strokeButton, std::span(points).first(1))};
+        action.settingsBefore = settingsOf(editor);
+        action.settingsBefore->pen = state.penAtPress;
+        break;
     default:
         break;
     }
     return action;
+}
+
+HistoryAction blankPressAction(Point at)
+{
+    // The free hand's right button draws nothing: its press only takes the snapshot and makes
+    // the blank area white, as this press did.
+    const Point press[] = {at};
+    return {.line = "Press at " + pointText(at) + " on the blank area: white",
+            .steps = {recipe::strokeStep(DrawTool::FreeHand, MouseButton::Right, press)}};
 }
 
 HistoryAction selectionAction(Point from, Point to, bool crop)

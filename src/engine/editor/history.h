@@ -42,6 +42,10 @@ struct HistoryAction {
     // A replay of the steps leaves the picture before them as its undo snapshot, where the
     // editor's is another.
     bool replayUndoIsPictureBefore = false;
+    // The action took no undo snapshot of its own (a scroll, a Buffer filled): a replay keeps
+    // the undo snapshot it had, which a click that changed nothing may have made differ from
+    // the editor's.
+    bool keepsUndo = false;
     // The settings the action ran with, where they are not the editor's after it (a gradient
     // pasted at another size than the picture's had).
     std::optional<RecipeSettings> settingsBefore = {};
@@ -133,6 +137,8 @@ HistoryAction effectAction(const EffectInfo& effect, const Values& values, bool 
 HistoryAction openAction(History& history, const Editor& editor, const std::string& path);
 // The stroke of the drawing tool that has just ended: a drag or a flood fill's click.
 HistoryAction strokeAction(const Editor& editor);
+// A press at `at` that drew nothing but made the blank area after New a white picture.
+HistoryAction blankPressAction(Point at);
 // The selection from `from` to `to` cropped to, or copied to the Buffer.
 HistoryAction selectionAction(Point from, Point to, bool crop);
 // A text stamped with its overlay's top-left corner at `at`.

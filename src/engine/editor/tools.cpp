@@ -353,6 +353,8 @@ void mouseDown(Editor& editor, MouseButton button, Point at)
     editor.doc().snapshot();
     state.stroke = {at};
     state.strokeButton = button;
+    state.penAtPress = editor.penColor();
+    state.pressedOnBlank = editor.doc().shown.isEmpty();
     Canvas& canvas = canvasOf(editor);
     canvas.setPenColor(editor.penColor());
     canvas.setBrushColor(editor.brushColor());
@@ -387,12 +389,19 @@ void mouseUp(Editor& editor, MouseButton, Point at)
         tool.release(editor, state);
     }
     editor.doc().takeShownPicture();
-    // The selection records what its dialog chose itself.
-    if (finishing && state.drawTool != DrawTool::Selection && !state.stroke.empty()) {
+    // The selection records what its dialog chose itself. The eyedropper changes the picture
+    // only where it makes the blank area white; otherwise its colour is the next step's pen.
+    const bool picked = state.drawTool == DrawTool::EyeDropper;
+    if ((finishing || picked) && state.drawTool != DrawTool::Selection && !state.stroke.empty()) {
         state.stroke.push_back(at);
         recordAction(editor, [&](History&) { return strokeAction(editor); });
     }
+    // A press that drew nothing (a cancelled dialog, the right button of a drag) still made the
+    // blank area white; a placed text's step makes it so itself.
+    if (state.pressedOnBlank && !state.stroke.empty() && !state.textPlaced)
+        recordAction(editor, blankPressAction(state.stroke.front()));
     state.stroke.clear();
+    state.pressedOnBlank = false;
 }
 
 void textFollow(Editor& editor, Point pointer)

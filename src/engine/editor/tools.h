@@ -62,6 +62,8 @@ struct ToolState {
     // The press and the moves of the stroke going on, for the history.
     std::vector<Point> stroke;
     MouseButton strokeButton = MouseButton::Left;
+    Rgb penAtPress = 0;           // the eyedropper changes the pen
+    bool pressedOnBlank = false;  // the press made the blank area after New a white picture
 
     // The floating text imText: the design it shows, its picture and its top-left corner in
     // picture coordinates.
