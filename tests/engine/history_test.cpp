@@ -162,6 +162,15 @@ TEST_F(HistoryTest, EachActionGivesItsLineAndSteps)
          },
          "Gradient: Paste to Image", {"paste-gradient"}},
         {"Copy Image to Buffer", [](Session& t) { commands::copyImageToBuffer(t.editor); }, "Copy Image to Buffer", {"copy-image-to-buffer"}},
+        {"Draw Gradient at a size typed in the designer",
+         [](Session& t) {
+             t.host.gradientDesigns.push_back([](GradientRenderer& gradient) {
+                 gradient.setSize(12, 30);
+                 return true;
+             });
+             t.runMenu("gradient");
+         },
+         "Gradient", {"gradient=VertCenter,800080,00FFFF,45,12,30", "gradient"}},
         {"free hand with another pen",
          [](Session& t) {
              t.editor.setPenColor(makeRgb(0x12, 0x34, 0x56));

@@ -363,7 +363,7 @@ private:
                  execute("Classic Emboss", "300");
                  execute("Gaussian Blur", "4");
              }},
-            {"sine waves with Use Peaks and Wrap changed between runs", {"sinewave-u-d=4,30", "wrap=off", "sinewave-l-r=3,20", "peaks=off", "sinewave-u-d=40,25", "sinewave-both=2,12,5,9"}, [this] {
+            {"sine waves and ChromaSwizzle with Use Peaks and Wrap changed between runs", {"sinewave-u-d=4,30", "wrap=off", "sinewave-l-r=3,20", "peaks=off", "sinewave-u-d=40,25", "sinewave-both=2,12,5,9", "chromaswizzle=30"}, [this] {
                  action("Plasma1")->trigger();
                  execute("SineWave U/D", {{"eAmtMain", "4"}, {"eAmtSecond", "30"}});
                  pressInTree("SineWave L/R");
@@ -373,6 +373,8 @@ private:
                  toggle("ckbxPeaks");
                  execute("SineWave U/D", {{"eAmtMain", "40"}, {"eAmtSecond", "25"}});
                  execute("SineWave Both", {{"eAmtMain", "2"}, {"eAmtSecond", "12"}, {"ePeaks2", "5"}, {"eHeight2", "9"}});
+                 // ChromaSwizzle's wave follows both boxes too.
+                 execute("ChromaSwizzle", "30");
              }},
             {"polar effects, Circular's warning answered OK", {"fisheye=1.5", "astroid=3", "select=1,2,200,170,crop", "circular"}, [this] {
                  action("Plasma1")->trigger();
@@ -451,13 +453,17 @@ private:
                  action("MirrorLeftRight1")->trigger();
                  pasteTransparent("rbCustom", false, QColor(10, 10, 230));
              }},
-            {"Edit > Paste > As Selection moved and dropped", {"paste-selection"}, [this] {
+            {"Edit > Paste > As Selection moved and dropped, with an Undo between", {"paste-selection", "undo", "mirror-l-r"}, [this] {
                  action("Plasma1")->trigger();
                  QApplication::clipboard()->setImage(clipboardPicture(70, 50, {qRgb(250, 250, 0)}));
                  action("AsSelection1")->trigger();
                  dropFloatingPaste({37, 21});
                  action("AsSelection1")->trigger();
                  dropFloatingPaste({-20, 190});
+                 action("Undo1")->trigger();
+                 action("MirrorLeftRight1")->trigger();
+                 action("AsSelection1")->trigger();
+                 dropFloatingPaste({-10, -10});
              }},
             {"the Buffer loaded from a file, merged and pasted", {"buffer", "merge-buffer=50", "paste-buffer", "negative", "merge-buffer=70"}, [this] {
                  const QString file = fresh(".png");
@@ -526,6 +532,39 @@ private:
                  action("Negative1")->trigger();
                  chooseTool("bFree");
                  drag({{5, 80}, {90, 5}});
+             }},
+            {"the Buffer from a file pasted after New, then Undo twice and Reset", {"buffer", "new", "paste-buffer", "negative", "undo", "reset"}, [this] {
+                 const QString file = fresh(".png");
+                 QVERIFY(clipboardPicture(120, 80, {qRgb(30, 200, 90)}).save(file));
+                 action("Plasma1")->trigger();
+                 answerFileDialog("OpenPictureDialog1", file);
+                 action("LoadBufferfromFile1")->trigger();
+                 answerBox("SavePrompt", QMessageBox::No);
+                 action("New1")->trigger();
+                 action("PasteBuffertoImage1")->trigger();
+                 action("Negative1")->trigger();
+                 action("Undo1")->trigger();
+                 action("Undo1")->trigger();
+                 action("Reset1")->trigger();
+             }},
+            {"Draw Gradient designed at other sizes, then merged", {"gradient=Radial1,800080,00FFFF,45,180,120", "merge-gradient=40", "gradient=Radial1,800080,00FFFF,45,90,200"}, [this] {
+                 test::whenDialogShows("fGradient", [this](QWidget* dialog) {
+                     auto* styles = dialog->findChild<QComboBox*>("cbStyle");
+                     styles->setCurrentIndex(styles->findText("Radial1"));
+                     typeInto(dialog->findChild<QLineEdit*>("meWide"), "180");
+                     typeInto(dialog->findChild<QLineEdit*>("meHigh"), "120");
+                     QTest::mouseClick(dialog->findChild<QPushButton*>("bOK"), Qt::LeftButton);
+                 });
+                 action("Gradient2")->trigger();
+                 action("Plasma1")->trigger();
+                 execute("Merge Gradient", "40");
+                 // Closed without OK, the designer's gradient is drawn all the same.
+                 test::whenDialogShows("fGradient", [this](QWidget* dialog) {
+                     typeInto(dialog->findChild<QLineEdit*>("meWide"), "90");
+                     typeInto(dialog->findChild<QLineEdit*>("meHigh"), "200");
+                     qobject_cast<QDialog*>(dialog)->reject();
+                 });
+                 action("Gradient2")->trigger();
              }},
         };
     }

@@ -73,6 +73,8 @@ EffectOutcome Editor::run(const EffectInfo& effect, const Values& values, std::o
     // A snapshot of the picture the undo snapshot already holds cannot be told from none;
     // taken as none, a later Undo is repeated through the Buffer, which is exact either way.
     const Bitmap undoBefore = m_doc.undo;
+    const Size sizeBefore{m_doc.onScreen().width(), m_doc.onScreen().height()};
+    const Bitmap gradientBefore = m_gradient.bitmap();
     try {
         effect.run(context, values);
     } catch (...) {
@@ -85,6 +87,14 @@ EffectOutcome Editor::run(const EffectInfo& effect, const Values& values, std::o
     if (!action.mappedTexture.isEmpty())
         action.line += ", texture " + sizeText(action.mappedTexture);
     action.keepsUndo = m_doc.undo.sharesPixelsWith(undoBefore);
+    if (!m_gradient.bitmap().isEmpty() && !m_gradient.bitmap().sharesPixelsWith(gradientBefore)) {
+        // The effect designed a gradient (closing the designer pastes it too). At another size
+        // than the picture had, it gave the picture that size: the design's step carries it.
+        action.settingsBefore = settingsOf(*this);
+        const Size designed{m_gradient.gradient.width(), m_gradient.gradient.height()};
+        if (designed != sizeBefore)
+            action.settingsBefore->gradientSize = designed;
+    }
     recordAction(*this, std::move(action));
     return context.outcome;
 }
