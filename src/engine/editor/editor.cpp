@@ -70,11 +70,7 @@ EffectOutcome Editor::run(const EffectInfo& effect, const Values& values, std::o
 {
     EffectContext context = effectContext();
     SeededRun seeded(effect, context, seed);
-    // A snapshot of the picture the undo snapshot already holds cannot be told from none;
-    // taken as none, a later Undo is repeated through the Buffer, which is exact either way.
-    const Bitmap undoBefore = m_doc.undo;
-    const Size sizeBefore{m_doc.onScreen().width(), m_doc.onScreen().height()};
-    const Bitmap gradientBefore = m_gradient.bitmap();
+    const EffectRunStart start = effectRunStart(*this);
     try {
         effect.run(context, values);
     } catch (...) {
@@ -82,20 +78,7 @@ EffectOutcome Editor::run(const EffectInfo& effect, const Values& values, std::o
         throw;
     }
     showOutcome(effect, context.outcome);
-    HistoryAction action = effectAction(effect, values, m_panel.ckbxPeaks.checked, context.outcome.seed);
-    action.mappedTexture = context.outcome.texture;
-    if (!action.mappedTexture.isEmpty())
-        action.line += ", texture " + sizeText(action.mappedTexture);
-    action.keepsUndo = m_doc.undo.sharesPixelsWith(undoBefore);
-    if (!m_gradient.bitmap().isEmpty() && !m_gradient.bitmap().sharesPixelsWith(gradientBefore)) {
-        // The effect designed a gradient (closing the designer pastes it too). At another size
-        // than the picture had, it gave the picture that size: the design's step carries it.
-        action.settingsBefore = settingsOf(*this);
-        const Size designed{m_gradient.gradient.width(), m_gradient.gradient.height()};
-        if (designed != sizeBefore)
-            action.settingsBefore->gradientSize = designed;
-    }
-    recordAction(*this, std::move(action));
+    recordAction(*this, [&](History&) { return effectAction(*this, effect, values, context.outcome, start); });
     return context.outcome;
 }
 

@@ -263,8 +263,17 @@ const char* penModeCaption(int index)
 
 } // namespace
 
-HistoryAction effectAction(const EffectInfo& effect, const Values& values, bool usePeaks, std::optional<std::uint32_t> seed)
+EffectRunStart effectRunStart(const Editor& editor)
 {
+    const Bitmap& picture = editor.doc().onScreen();
+    return {.undo = editor.doc().undo, .size = {picture.width(), picture.height()}, .gradient = editor.gradient().bitmap()};
+}
+
+HistoryAction effectAction(const Editor& editor, const EffectInfo& effect, const Values& values, const EffectOutcome& outcome,
+                           const EffectRunStart& start)
+{
+    const bool usePeaks = editor.panel().ckbxPeaks.checked;
+    const std::optional<std::uint32_t> seed = outcome.seed;
     const std::vector<std::string> arguments = argumentsFromValues(effect, values);
     const std::string name = effect.cliName;
     HistoryAction action;
@@ -288,6 +297,21 @@ HistoryAction effectAction(const EffectInfo& effect, const Values& values, bool 
         action.steps.push_back(recipe::seedStep(*seed));
     }
     action.steps.push_back(recipe::effectStep(effect, values));
+    action.mappedTexture = outcome.texture;
+    if (!action.mappedTexture.isEmpty())
+        action.line += ", texture " + sizeText(action.mappedTexture);
+    // A snapshot of the picture the undo snapshot already holds cannot be told from none;
+    // taken as none, a later Undo is repeated through the Buffer, which is exact either way.
+    action.keepsUndo = editor.doc().undo.sharesPixelsWith(start.undo);
+    const GradientState& gradient = editor.gradient();
+    if (!gradient.bitmap().isEmpty() && !gradient.bitmap().sharesPixelsWith(start.gradient)) {
+        // The effect designed a gradient (closing the designer pastes it too). At another size
+        // than the picture had, it gave the picture that size: the design's step carries it.
+        action.settingsBefore = settingsOf(editor);
+        const Size designed{gradient.gradient.width(), gradient.gradient.height()};
+        if (designed != start.size)
+            action.settingsBefore->gradientSize = designed;
+    }
     return action;
 }
 

@@ -17,6 +17,7 @@ namespace cpx {
 
 class Editor;
 struct EffectInfo;
+struct EffectOutcome;
 
 // What an entry puts back when it is shown again: the document's pictures and what the window
 // shows about them. Copies share pixels, so a state costs no picture copy of its own.
@@ -130,8 +131,16 @@ private:
 void recordAction(Editor& editor, const std::function<HistoryAction(History&)>& build);
 void recordAction(Editor& editor, HistoryAction action);
 
-// An effect run with these values (and seed, for a random effect): its line and its step.
-HistoryAction effectAction(const EffectInfo& effect, const Values& values, bool usePeaks, std::optional<std::uint32_t> seed);
+// What an effect run's record compares with: the editor's state as the run started.
+struct EffectRunStart {
+    Bitmap undo;
+    Size size;
+    Bitmap gradient;
+};
+EffectRunStart effectRunStart(const Editor& editor);
+// The effect run that has just ended with these values and that outcome: its line and steps.
+HistoryAction effectAction(const Editor& editor, const EffectInfo& effect, const Values& values, const EffectOutcome& outcome,
+                           const EffectRunStart& start);
 // File > Open of that file into the editor. A replay starts there with an empty Buffer, so the
 // editor's is carried.
 HistoryAction openAction(History& history, const Editor& editor, const std::string& path);
