@@ -78,7 +78,7 @@ check "sudo: the missing build packages" contains "$(cat "$CALLS")" "^apt-get in
 rm "$CALLS"
 ROOT=1 PATH=$bin "$source_dir/scripts/setup-packages" all >/dev/null
 check "root: no sudo" lacks "$(cat "$CALLS")" "sudo"
-check "root: every missing package" contains "$(cat "$CALLS")" "^apt-get install .* fonts-comic-neue libgtest-dev .* xfconf$"
+check "root: every missing package" contains "$(cat "$CALLS")" "^apt-get install .* fonts-comic-neue libgtest-dev .* xfconf libxfconf-0-3$"
 
 status=0
 PATH=$bin "$source_dir/scripts/setup-packages" everything >/dev/null 2>&1 || status=$?
