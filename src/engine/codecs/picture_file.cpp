@@ -226,24 +226,34 @@ std::string pictureExtensionOf(const std::string& path)
     return path.substr(dot + 1);
 }
 
+std::optional<PictureFormat> pictureFormatNamed(const std::string& path)
+{
+    const std::string kind = lower(pictureExtensionOf(path));
+    if (kind == "bmp")
+        return PictureFormat::Bmp;
+    if (kind == "jpg" || kind == "jpeg")
+        return PictureFormat::Jpeg;
+    if (kind == "png")
+        return PictureFormat::Png;
+    return std::nullopt;
+}
+
 Bitmap readPictureFile(const std::string& path, std::uint64_t pixelLimit)
 {
-    std::string extension = pictureExtensionOf(path);
-    std::string kind = lower(extension);
-    if (kind == "bmp") {
-        FileSource file(path);
+    const std::optional<PictureFormat> format = pictureFormatNamed(path);
+    if (!format)
+        throw Error("Unknown picture file extension (." + pictureExtensionOf(path) + ")");
+    FileSource file(path);
+    switch (*format) {
+    case PictureFormat::Bmp:
         return readBmpFile(file, pixelLimit);
-    }
-    if (kind == "jpg" || kind == "jpeg") {
-        FileSource file(path);
+    case PictureFormat::Jpeg:
         return decodeJpeg(file, pixelLimit);
-    }
-    if (kind == "png") {
+    case PictureFormat::Png:
         // A longer file holds nothing a picture within the pixel limit needs.
-        FileSource file(path);
         return decodePng(file.fetch(0, static_cast<std::size_t>(std::min(file.size(), maxPictureFileBytes))), pixelLimit);
     }
-    throw Error("Unknown picture file extension (." + extension + ")");
+    throw Error("Unknown picture file extension (." + pictureExtensionOf(path) + ")");
 }
 
 namespace {

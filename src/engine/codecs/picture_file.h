@@ -66,6 +66,9 @@ Bitmap decodePicture(std::span<const std::uint8_t> file);
 std::vector<std::uint8_t> encodePicture(const Bitmap& picture, PictureFormat format, int jpegQuality = jpegSaveQuality);
 // The text after the last '.' of the file name (not of a folder), as written; empty if none.
 std::string pictureExtensionOf(const std::string& path);
+// The format the file name's extension names in any letter case (bmp; jpg, jpeg; png);
+// nothing for another or none.
+std::optional<PictureFormat> pictureFormatNamed(const std::string& path);
 
 // Save As naming: a file name whose extension is png in any letter case writes PNG; otherwise
 // ".BMP" anywhere in the upper-cased name writes BMP, and anything else JPEG. The extension is

@@ -30,18 +30,6 @@ std::string renamedFile(const std::string& step, const std::map<std::string, std
     return text.name + "=" + found->second + step.substr(text.name.size() + 1 + found->first.size());
 }
 
-PictureFormat formatOf(const std::string& name)
-{
-    std::string extension = std::filesystem::path(name).extension().string();
-    for (char& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (extension == ".bmp")
-        return PictureFormat::Bmp;
-    if (extension == ".jpg" || extension == ".jpeg")
-        return PictureFormat::Jpeg;
-    return PictureFormat::Png;
-}
-
 std::string cacheRoot()
 {
     const char* cache = std::getenv("XDG_CACHE_HOME");
@@ -98,7 +86,8 @@ void writeRecipe(const Recipe& recipe, const std::string& path)
     const Recipe renamed = filesNamedAfter(recipe, target.stem().string());
     const std::string text = recipeText(renamed);
     for (const RecipeFile& file : renamed.files)
-        writePictureFile((target.parent_path() / file.name).string(), file.picture, formatOf(file.name));
+        writePictureFile((target.parent_path() / file.name).string(), file.picture,
+                         pictureFormatNamed(file.name).value_or(PictureFormat::Png));
     writeFileAtomically(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
