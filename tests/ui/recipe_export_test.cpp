@@ -195,6 +195,21 @@ private:
         return ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     }
 
+    // Edit > Copy Command Line, and what it put on the clipboard.
+    QString copiedCommand()
+    {
+        action("CopyCommandLine1")->trigger();
+        return QApplication::clipboard()->text();
+    }
+    // The command, run by the shell in an empty folder, writes out.bmp as the window saves it.
+    void checkCommandRepeatsTheWindow(const QString& command)
+    {
+        QTemporaryDir folder;
+        QString report;
+        QVERIFY2(run("/bin/sh", {"-c", command}, folder.path(), report), qPrintable(report));
+        QCOMPARE(contents(folder.filePath("out.bmp")), savedFromWindow());
+    }
+
     // The sessions, each on a fresh window that starts black 256 x 256.
     struct Session {
         const char* name;
@@ -629,13 +644,9 @@ private slots:
         for (const Session& session : sessions())
             if (session.name == std::string_view("a clipboard picture pasted"))
                 session.work();
-        action("CopyCommandLine1")->trigger();
-        const QString command = QApplication::clipboard()->text();
+        const QString command = copiedCommand();
         QVERIFY2(command.startsWith("chromaplex-cli --recipe " + m_folder.filePath("cache/chromaplex/session-")), qPrintable(command));
-        QTemporaryDir folder;
-        QString report;
-        QVERIFY2(run("/bin/sh", {"-c", command}, folder.path(), report), qPrintable(report));
-        QCOMPARE(contents(folder.filePath("out.bmp")), savedFromWindow());
+        checkCommandRepeatsTheWindow(command);
     }
 
     void copiedCommandLineStartsFromWhatTheOpenedFileHeld()
@@ -648,25 +659,17 @@ private slots:
         QImage later(80, 60, QImage::Format_RGB32);
         later.fill(Qt::red);
         QVERIFY(later.save(opened));
-        action("CopyCommandLine1")->trigger();
-        const QString command = QApplication::clipboard()->text();
+        const QString command = copiedCommand();
         QVERIFY2(!command.contains("saved-over"), qPrintable(command));
-        QTemporaryDir folder;
-        QString report;
-        QVERIFY2(run("/bin/sh", {"-c", command}, folder.path(), report), qPrintable(report));
-        QCOMPARE(contents(folder.filePath("out.bmp")), savedFromWindow());
+        checkCommandRepeatsTheWindow(command);
     }
 
     void copiedCommandLineWithoutFilesHoldsTheSteps()
     {
         action("Negative1")->trigger();
-        action("CopyCommandLine1")->trigger();
-        const QString command = QApplication::clipboard()->text();
+        const QString command = copiedCommand();
         QCOMPARE(command, QString("chromaplex-cli black:256x256 out.bmp negative"));
-        QTemporaryDir folder;
-        QString report;
-        QVERIFY2(run("/bin/sh", {"-c", command}, folder.path(), report), qPrintable(report));
-        QCOMPARE(contents(folder.filePath("out.bmp")), savedFromWindow());
+        checkCommandRepeatsTheWindow(command);
     }
 
     void aRecipeThatCannotBeWrittenShowsTheErrorBox()
