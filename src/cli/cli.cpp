@@ -1,6 +1,5 @@
 #include "cli.h"
 
-#include "codecs/limits.h"
 #include "codecs/picture_file.h"
 #include "editor/catalogue.h"
 #include "editor/editor.h"
@@ -482,7 +481,7 @@ private:
 Bitmap readPicture(const std::string& path)
 {
     if (path == standardStream)
-        return at("standard input", [] { return decodePicture(readAllFrom(STDIN_FILENO, "standard input", maxPictureFileBytes)); });
+        return at("standard input", [] { return decodePicture(readPictureFrom(STDIN_FILENO, "standard input")); });
     return at(path, [&path] { return readPictureFile(path); });
 }
 
@@ -537,7 +536,7 @@ int printInfo(const std::string& input)
     Bitmap picture;
     int depth = 24;
     if (input == standardStream) {
-        const std::vector<std::uint8_t> file = at("standard input", [] { return readAllFrom(STDIN_FILENO, "standard input", maxPictureFileBytes); });
+        const std::vector<std::uint8_t> file = at("standard input", [] { return readPictureFrom(STDIN_FILENO, "standard input"); });
         picture = at("standard input", [&] { return decodePicture(file); });
         depth = storedBitsPerPixel(file);
     } else {

@@ -23,16 +23,14 @@ std::string slurp(const std::string& path)
     return text.str();
 }
 
-} // namespace
-
-CliResult runCommand(const std::vector<std::string>& command, const std::string& input, const std::string& folder)
+// Runs the command with standard input from `input`, an open descriptor.
+CliResult runFrom(int input, const std::vector<std::string>& command, const std::string& folder)
 {
     TempFolder scratch;
-    std::string inPath = scratch.path("stdin"), outPath = scratch.path("stdout"), errPath = scratch.path("stderr");
-    std::ofstream(inPath, std::ios::binary) << input;
+    std::string outPath = scratch.path("stdout"), errPath = scratch.path("stderr");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, input, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!folder.empty())
@@ -53,6 +51,26 @@ CliResult runCommand(const std::vector<std::string>& command, const std::string&
     result.out = slurp(outPath);
     result.err = slurp(errPath);
     return result;
+}
+
+} // namespace
+
+CliResult runCommand(const std::vector<std::string>& command, const std::string& input, const std::string& folder)
+{
+    TempFolder scratch;
+    const std::string inPath = scratch.path("stdin");
+    std::ofstream(inPath, std::ios::binary) << input;
+    const int fd = ::open(inPath.c_str(), O_RDONLY | O_CLOEXEC);
+    CliResult result = runFrom(fd, command, folder);
+    ::close(fd);
+    return result;
+}
+
+CliResult runCliReading(int input, const std::vector<std::string>& args)
+{
+    std::vector<std::string> command{CHROMAPLEX_CLI};
+    command.insert(command.end(), args.begin(), args.end());
+    return runFrom(input, command, {});
 }
 
 CliResult runCli(const std::vector<std::string>& args, const std::string& input, const std::string& folder)

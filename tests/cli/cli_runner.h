@@ -18,6 +18,9 @@ CliResult runCli(const std::vector<std::string>& args, const std::string& input 
 // The same behind a command that runs it (`setpriv ...`, `prlimit ...`), found on the PATH.
 CliResult runCliBehind(const std::vector<std::string>& wrapper, const std::vector<std::string>& args, const std::string& input = {},
                        const std::string& folder = {});
+// The same reading standard input from an open descriptor, which stays the caller's: where its
+// offset is afterwards tells how much was read.
+CliResult runCliReading(int input, const std::vector<std::string>& args);
 // Runs any command, found on the PATH.
 CliResult runCommand(const std::vector<std::string>& command, const std::string& input = {}, const std::string& folder = {});
 

@@ -1,13 +1,16 @@
 #include "cli_runner.h"
 #include "codecs/bmp.h"
 #include "codecs/jpeg.h"
+#include "codecs/limits.h"
 #include "codecs/png.h"
 #include "codecs/picture_file.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 using namespace cpx;
 using test::runCli;
@@ -136,6 +139,52 @@ TEST(CliConventions, StandardInputIsRecognisedByItsContent)
     result = runCli({"-", folder.path("from-jpeg.bmp")}, text(jpeg));
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(readPictureFile(folder.path("from-jpeg.bmp")) == decodeJpeg(jpeg));
+}
+
+// Standard input is read no further than its first bytes when they start no picture, and no
+// further than the picture its headers claim can need when it goes on for ever (a file of
+// zeros 4 GiB long stands for /dev/zero: it ends, and shows by its offset how much was read).
+TEST(CliConventions, StandardInputIsReadOnlyAsFarAsThePictureNeeds)
+{
+    test::TempFolder folder;
+    const std::string out = folder.path("out.bmp");
+    const Bitmap picture = filled(4, 3, makeRgb(10, 200, 30));
+    const std::vector<std::uint8_t> bmp = encodeBmp(picture);
+    std::vector<std::uint8_t> tooLarge = bmp; // 65535 x 65535, past the pixel limit
+    for (std::size_t at : {18, 19, 22, 23})
+        tooLarge[at] = 0xFF;
+    const std::uint64_t mostForAPicture = pictureFileRoom + 8 * 4 * 3;
+    struct Case {
+        std::vector<std::uint8_t> start;
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+        std::uint64_t mostRead;
+    };
+    const Case cases[] = {
+        {{}, {"-", out}, 1, "chromaplex-cli: standard input: Not a BMP, JPEG or PNG picture\n", 8},
+        {{}, {"--info", "-"}, 1, "chromaplex-cli: standard input: Not a BMP, JPEG or PNG picture\n", 8},
+        {tooLarge, {"-", out}, 1, "chromaplex-cli: standard input: Bitmap image is not valid\n", bmpHeadBytes},
+        {bmp, {"-", out}, 0, "", mostForAPicture},
+        {encodePng(picture), {"--info", "-"}, 0, "", mostForAPicture},
+        {encodeJpeg(picture), {"-", out}, 0, "", mostForAPicture},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + std::to_string(c.start.size()));
+        const std::string endless = folder.path("endless");
+        writeFileAtomically(endless, c.start);
+        std::filesystem::resize_file(endless, std::uint64_t{4} << 30);
+        const int input = ::open(endless.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(input, 0);
+        const auto result = test::runCliReading(input, c.args);
+        const off_t read = ::lseek(input, 0, SEEK_CUR);
+        ::close(input);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_LE(static_cast<std::uint64_t>(read), c.mostRead);
+        EXPECT_GE(static_cast<std::uint64_t>(read), c.start.size());
+    }
+    EXPECT_EQ(readPictureFile(out), decodeJpeg(encodeJpeg(picture)));
 }
 
 TEST(CliConventions, StandardOutputAndJpegQuality)

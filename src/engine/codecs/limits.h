@@ -11,9 +11,12 @@ namespace cpx {
 // two 8K wallpapers side by side) to keep the worst file well under a second.
 inline constexpr std::uint64_t maxMultiScanJpegPixels = std::uint64_t{1} << 26;
 
+// Room in a picture file for what is not pixels: headers, colour tables, metadata and gaps.
+inline constexpr std::uint64_t pictureFileRoom = std::uint64_t{16} << 20;
+
 // No picture file within the pixel limit needs more bytes than this (32-bit BMP rows are the
-// largest, 4 bytes a pixel, plus room for headers and gaps); reading stops here.
-inline constexpr std::uint64_t maxPictureFileBytes = maxPicturePixels * 4 + (std::uint64_t{16} << 20);
+// largest, 4 bytes a pixel, plus the room); reading stops here.
+inline constexpr std::uint64_t maxPictureFileBytes = maxPicturePixels * 4 + pictureFileRoom;
 
 // Compressed data can claim a picture far larger than it holds: 120 bytes of run-length code, or
 // a JPEG header alone, claiming 65535 x 4096. Such a claim is taken only when the file brings

@@ -209,6 +209,43 @@ std::vector<std::uint8_t> readAllFrom(int fd, const std::string& name, std::uint
     return bytes;
 }
 
+namespace {
+
+const char* const notAPicture = "Not a BMP, JPEG or PNG picture";
+
+// The first bytes that tell the formats apart (a PNG's signature is the longest).
+constexpr std::uint64_t signatureBytes = 8;
+
+// The most bytes any of the formats takes for a pixel: 16-bit RGBA rows of a PNG (a JPEG of
+// noise at the highest quality takes about half).
+constexpr std::uint64_t mostBytesPerPixel = 8;
+
+} // namespace
+
+std::vector<std::uint8_t> readPictureFrom(int fd, const std::string& name)
+{
+    std::vector<std::uint8_t> file = readAllFrom(fd, name, signatureBytes);
+    if (!pictureFormatOf(file))
+        throw Error(notAPicture);
+    // Reads on until the file holds `size` bytes; false when the stream ended first.
+    auto readOn = [&](std::uint64_t size) {
+        const std::uint64_t wanted = size - std::min<std::uint64_t>(size, file.size());
+        const std::vector<std::uint8_t> more = readAllFrom(fd, name, wanted);
+        file.insert(file.end(), more.begin(), more.end());
+        return more.size() == wanted;
+    };
+    // A JPEG's frame header may follow a good deal of metadata.
+    std::optional<ClaimedSize> claim;
+    for (std::uint64_t head = bmpHeadBytes; !(claim = claimedPictureSize(file)) && file.size() < pictureFileRoom; head *= 2)
+        if (!readOn(std::min(head, pictureFileRoom)))
+            return file;
+    if (claim && pictureSizeAllowed(claim->width, claim->height)) {
+        const auto pixels = static_cast<std::uint64_t>(claim->width) * static_cast<std::uint64_t>(claim->height);
+        readOn(std::min(maxPictureFileBytes, pixels * mostBytesPerPixel + pictureFileRoom));
+    }
+    return file;
+}
+
 void writeAllTo(int fd, const std::string& name, std::span<const std::uint8_t> bytes)
 {
     std::vector<iovec> pieces{{const_cast<std::uint8_t*>(bytes.data()), bytes.size()}};
@@ -507,7 +544,7 @@ Bitmap decodePicture(std::span<const std::uint8_t> file)
 {
     std::optional<PictureFormat> format = pictureFormatOf(file);
     if (!format)
-        throw Error("Not a BMP, JPEG or PNG picture");
+        throw Error(notAPicture);
     switch (*format) {
     case PictureFormat::Bmp:
         return decodeBmp(file);

@@ -43,6 +43,12 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path, std::uint64_t m
 // Reads what an open descriptor gives (a pipe too) until it ends, at most maxBytes; `name`
 // stands for it in messages.
 std::vector<std::uint8_t> readAllFrom(int fd, const std::string& name, std::uint64_t maxBytes = UINT64_MAX);
+// Reads a picture file from an open descriptor that may be a pipe or a device: its first bytes
+// must show a picture format ("Not a BMP, JPEG or PNG picture" when not), then its headers,
+// then only as much as a picture of the size they claim can need. A claim above the pixel
+// limit gets nothing past the headers, which the decoder then refuses. `name` stands for it in
+// messages.
+std::vector<std::uint8_t> readPictureFrom(int fd, const std::string& name);
 // Writes all the bytes to an open descriptor across short writes, or raises the file error.
 void writeAllTo(int fd, const std::string& name, std::span<const std::uint8_t> bytes);
 
