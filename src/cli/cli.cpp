@@ -1,5 +1,6 @@
 #include "cli.h"
 
+#include "codecs/byte_source.h"
 #include "codecs/picture_file.h"
 #include "editor/catalogue.h"
 #include "editor/editor.h"
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <cerrno>
@@ -319,12 +321,19 @@ constexpr std::uint64_t maxRecipeBytes = std::uint64_t{16} << 20;
 // The steps of a recipe file, each checked; a problem names the file and the line.
 std::vector<Step> recipeSteps(const std::string& path)
 {
-    std::vector<std::uint8_t> bytes = readWholeFile(path, maxRecipeBytes + 1);
-    if (bytes.size() > maxRecipeBytes)
+    // Taken as picture files are: a named pipe or a device is refused before it is read.
+    FileSource file(path);
+    if (file.size() > maxRecipeBytes)
         throw Error("a recipe of more than 16 MiB is not read");
+    const std::span<const std::uint8_t> bytes = file.fetch(0, static_cast<std::size_t>(file.size()));
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    // A NUL would end a FILE's name early where the system takes it.
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+        throw UsageError{path + ":" + std::to_string(1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), '\n')) +
+                         ": the line holds a NUL byte; a recipe is plain text"};
     const std::string folder = std::filesystem::path(path).parent_path().string();
     std::vector<Step> steps;
-    for (const RecipeLine& line : recipeLines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+    for (const RecipeLine& line : recipeLines(text)) {
         Step step{path + ":" + std::to_string(line.number), splitStep(line.step), folder};
         try {
             checkStepText(step.text);

@@ -88,6 +88,7 @@ TEST(CliFiles, APipeOrDeviceIsRefusedWithoutWaiting)
         {pipe, folder.path("out.bmp")},
         {"--buffer", pipe, "black:4x4", folder.path("out.bmp")},
         {"--texture", pipe, "black:4x4", folder.path("out.bmp")},
+        {"--recipe", pipe, "black:4x4", folder.path("out.bmp")},
     };
     for (const auto& args : runs) {
         SCOPED_TRACE(args[0]);
@@ -98,9 +99,13 @@ TEST(CliFiles, APipeOrDeviceIsRefusedWithoutWaiting)
         EXPECT_FALSE(std::filesystem::exists(folder.path("out.bmp")));
     }
     std::filesystem::create_symlink("/dev/zero", folder.path("zero.bmp"));
-    const auto result = runCli({folder.path("zero.bmp"), folder.path("out.bmp")});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "chromaplex-cli: Cannot read file " + folder.path("zero.bmp") + ": Not a regular file (a device)\n");
+    for (const std::vector<std::string>& args : {std::vector<std::string>{folder.path("zero.bmp"), folder.path("out.bmp")},
+                                                 {"--recipe", folder.path("zero.bmp"), "black:4x4", folder.path("out.bmp")}}) {
+        const auto result = runCli(args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "chromaplex-cli: Cannot read file " + folder.path("zero.bmp") + ": Not a regular file (a device)\n");
+        EXPECT_FALSE(std::filesystem::exists(folder.path("out.bmp")));
+    }
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <fstream>
 
 using namespace cpx;
+using namespace std::string_literals;
 using test::runCli;
 
 namespace {
@@ -177,7 +178,12 @@ TEST(CliRecipe, ErrorsNameTheRecipeLineAndWriteNothing)
         {"paste=missing.png\n", 1, "chromaplex-cli: " + recipe + ":1: Cannot open file " + folder.path("missing.png") + ": No such file or directory\n"},
         {"negative\n\ntext=1,1,No Such Font,10,bold,FFFFFF,hello\n", 1,
          "chromaplex-cli: " + recipe + ":3: the font 'No Such Font' is not installed on this machine\n"},
+        // A NUL would cut the name short: a.bmp would be read.
+        {"negative\nbuffer=a.bmp\0zz.bmp\n"s, 2,
+         "chromaplex-cli: " + recipe + ":2: the line holds a NUL byte; a recipe is plain text\n" + tryHelp},
+        {"# \0\n"s, 2, "chromaplex-cli: " + recipe + ":1: the line holds a NUL byte; a recipe is plain text\n" + tryHelp},
     };
+    writePictureFile(folder.path("a.bmp"), pattern(3, 3, 0), PictureFormat::Bmp);
     for (const Case& c : cases) {
         writeText(recipe, c.recipe);
         auto result = runCli({"--recipe", recipe, "black:8x8", out});
@@ -199,6 +205,18 @@ TEST(CliRecipe, ErrorsNameTheRecipeLineAndWriteNothing)
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err, "chromaplex-cli: --output-dir runs a recipe: give --recipe FILE\n" + tryHelp);
     EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// Editors on other systems start a UTF-8 file with a byte-order mark.
+TEST(CliRecipe, AByteOrderMarkIsNoPartOfTheFirstStep)
+{
+    test::TempFolder folder;
+    writeText(folder.path("marked.txt"), "\xEF\xBB\xBFnegative\r\nmosaic=2\r\n");
+    auto result = runCli({"--recipe", folder.path("marked.txt"), "black:6x4", folder.path("marked.bmp")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    result = runCli({"black:6x4", folder.path("plain.bmp"), "negative", "mosaic=2"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readWholeFile(folder.path("marked.bmp")), readWholeFile(folder.path("plain.bmp")));
 }
 
 // The command line a shell reads back word for word, whatever the names and texts hold.

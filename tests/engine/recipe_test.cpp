@@ -120,6 +120,16 @@ TEST(RecipeLines, CommentsAndBlankLinesAreLeftOutAndLinesNumbered)
     EXPECT_EQ(lines[2].step, "twist=3");
 }
 
+TEST(RecipeLines, AByteOrderMarkAtTheStartIsLeftOut)
+{
+    const std::vector<RecipeLine> lines = recipeLines("\xEF\xBB\xBFnegative\n\xEF\xBB\xBFtwist=3\n");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].number, 1);
+    EXPECT_EQ(lines[0].step, "negative");
+    // Only at the start: elsewhere it is part of the line.
+    EXPECT_EQ(lines[1].step, "\xEF\xBB\xBFtwist=3");
+}
+
 TEST(RecipeLines, RecipeTextReadsBackAsItsSteps)
 {
     // A file name may hold a line break; the heading naming it stays one comment line.

@@ -337,6 +337,9 @@ std::vector<RecipeLine> recipeLines(std::string_view text)
 {
     std::vector<RecipeLine> lines;
     const std::string textStart = std::string(nameOf(StepKind::Text)) + "=";
+    // Editors on other systems start UTF-8 files with a byte-order mark.
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
     int number = 0;
     while (!text.empty()) {
         ++number;

@@ -164,7 +164,8 @@ StepText splitStep(std::string_view step);
 
 // The steps of a recipe file's text with their line numbers (from 1): blank lines and lines
 // whose first non-blank character is '#' are left out, and so are the blanks around a step
-// (a text step keeps those at its end, which belong to its TEXT) and the CR of a CRLF line.
+// (a text step keeps those at its end, which belong to its TEXT), the CR of a CRLF line and a
+// UTF-8 byte-order mark at the start.
 struct RecipeLine {
     int number;
     std::string step;
