@@ -23,6 +23,7 @@
 #include <iostream>
 #include <optional>
 #include <span>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <cerrno>
@@ -522,20 +523,28 @@ void writeOutput(const Options& options, const Bitmap& picture)
     at(options.output, [&] { writePictureFile(options.output, picture, options.outputFormat, Durability::KeepOld, options.quality); });
 }
 
+// Written as pictures are, so that a full disk or a closed pipe fails the run with the reason.
+void printOut(const std::string& text)
+{
+    writeAllTo(STDOUT_FILENO, "standard output", std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
 // One line per effect: ID, name and ARGs with their start values, then its group and the
 // ARGs' ranges.
 void printList()
 {
-    auto print = [](const std::string& id, const EffectInfo& effect, std::string_view group) {
+    std::ostringstream list;
+    auto print = [&list](const std::string& id, const EffectInfo& effect, std::string_view group) {
         const std::string arguments = argumentListing(effect);
         const std::string ranges = rangeListing(effect);
-        std::cout << id << ' ' << effect.cliName << (arguments.empty() ? "" : " ") << arguments << "  [" << group << ']'
-                  << (ranges.empty() ? "" : " ") << ranges << '\n';
+        list << id << ' ' << effect.cliName << (arguments.empty() ? "" : " ") << arguments << "  [" << group << ']'
+             << (ranges.empty() ? "" : " ") << ranges << '\n';
     };
     for (const EffectInfo& effect : effectCatalogue())
         print(std::to_string(effect.id), effect, effectGroups()[static_cast<std::size_t>(effect.id / 100 - 1)].label);
     for (const EffectInfo& command : seamlessCommands())
         print("-", command, "Image > Seamless");
+    printOut(list.str());
 }
 
 // --info: the picture's size, the bits a pixel takes in its file (a black:WxH picture is held
@@ -556,9 +565,8 @@ int printInfo(const std::string& input)
     }
     char score[32];
     std::snprintf(score, sizeof score, "%.4f", seamScore(picture));
-    std::cout << "size: " << picture.width() << "x" << picture.height() << "\n"
-              << "depth: " << (depth > 0 ? std::to_string(depth) : "unknown") << "\n"
-              << "seam-score: " << score << "\n";
+    printOut("size: " + std::to_string(picture.width()) + "x" + std::to_string(picture.height()) + "\n" +
+             "depth: " + (depth > 0 ? std::to_string(depth) : "unknown") + "\n" + "seam-score: " + score + "\n");
     return Done;
 }
 
@@ -751,10 +759,10 @@ int run(int argc, char** argv)
         Options options = parseArguments(args);
         switch (options.action) {
         case Action::Help:
-            std::cout << usageText;
+            printOut(usageText);
             return Done;
         case Action::Version:
-            std::cout << programName << " " << CHROMAPLEX_VERSION << "\n";
+            printOut(std::string(programName) + " " + CHROMAPLEX_VERSION + "\n");
             return Done;
         case Action::List:
             printList();

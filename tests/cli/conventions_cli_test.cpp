@@ -111,6 +111,21 @@ TEST(CliConventions, HelpVersionAndListAnswerOnStandardOutput)
     EXPECT_EQ(result.err.rfind("chromaplex-cli: --version: Unknown picture file extension (.)", 0), 0u) << result.err;
 }
 
+// Whatever goes to standard output fails the run when it cannot be written, as a file would.
+TEST(CliConventions, AStandardOutputThatCannotBeWrittenFailsTheRun)
+{
+    const std::vector<std::vector<std::string>> runs = {
+        {"--help"}, {"--version"}, {"--list"}, {"--info", "black:8x8"}, {"--format", "png", "black:8x8", "-"},
+    };
+    for (const std::vector<std::string>& args : runs) {
+        std::vector<std::string> command{"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full", CHROMAPLEX_CLI};
+        command.insert(command.end(), args.begin(), args.end());
+        const auto result = test::runCommand(command);
+        EXPECT_EQ(result.status, 1) << args[0];
+        EXPECT_EQ(result.err, "chromaplex-cli: Cannot write file standard output: No space left on device\n") << args[0];
+    }
+}
+
 TEST(CliConventions, OptionValuesAfterAnEqualsSignAndNamesAfterTheEndOfOptions)
 {
     test::TempFolder folder;
