@@ -258,10 +258,33 @@ std::size_t editDistance(std::string_view a, std::string_view b)
     return d[a.size()][b.size()];
 }
 
-// " (did you mean 'NAME'?)" for the nearest name within two edits that leave at least half of
-// what was typed; empty when none is that near.
-std::string didYouMean(std::string_view typed, const std::vector<std::string>& names)
+// Whether `typed` starts one of the name's hyphenated words after its first.
+bool startsInnerWord(std::string_view typed, std::string_view name)
 {
+    for (std::size_t hyphen = name.find('-'); hyphen != std::string_view::npos; hyphen = name.find('-', hyphen + 1))
+        if (name.substr(hyphen + 1).starts_with(typed))
+            return true;
+    return false;
+}
+
+// What a user may have meant, in order of preference: the names that start with what was typed
+// (at least three characters: "rotate" for the rotate-... effects), else those with a word
+// that does ("emboss", "noise"), else the nearest name within two edits that leave at least
+// half of what was typed ("twst").
+std::vector<std::string> meantNames(std::string_view typed, const std::vector<std::string>& names)
+{
+    std::vector<std::string> meant;
+    if (typed.size() >= 3) {
+        for (const std::string& name : names)
+            if (name.starts_with(typed))
+                meant.push_back(name);
+        if (meant.empty())
+            for (const std::string& name : names)
+                if (startsInnerWord(typed, name))
+                    meant.push_back(name);
+        if (!meant.empty())
+            return meant;
+    }
     const std::string* best = nullptr;
     std::size_t bestDistance = 3;
     for (const std::string& name : names) {
@@ -271,7 +294,22 @@ std::string didYouMean(std::string_view typed, const std::vector<std::string>& n
             bestDistance = distance;
         }
     }
-    return best ? " (did you mean '" + *best + "'?)" : std::string();
+    if (best)
+        meant.push_back(*best);
+    return meant;
+}
+
+// " (did you mean 'NAME'?)", or " (did you mean 'A', 'B' or 'C'?)" for several; empty when
+// nothing is that near.
+std::string didYouMean(std::string_view typed, const std::vector<std::string>& names)
+{
+    const std::vector<std::string> meant = meantNames(typed, names);
+    if (meant.empty())
+        return {};
+    std::string text = " (did you mean ";
+    for (std::size_t i = 0; i < meant.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == meant.size() ? " or " : ", ") + ("'" + meant[i] + "'");
+    return text + "?)";
 }
 
 std::vector<std::string> optionNames()
