@@ -235,6 +235,46 @@ TEST_F(HistoryTest, EachActionGivesItsLineAndSteps)
     }
 }
 
+// A negative PenSize draws with the canvas's last width, which a selection drag sets to 1 and
+// a step back leaves as the later strokes made it.
+TEST_F(HistoryTest, AStrokeWithANegativePenSizeNamesTheWidthItDrew)
+{
+    struct Case {
+        const char* what;
+        std::function<void(HistoryTest&)> before;
+        std::string width;
+    };
+    const std::vector<Case> cases{
+        {"after a selection drag",
+         [](HistoryTest& t) {
+             t.editor.tools().penSizeText = "5";
+             t.drag(DrawTool::Line, {{0, 0}, {20, 10}});
+             t.host.selectionActions.push_back(SelectionAction::Cancel);
+             t.drag(DrawTool::Selection, {{1, 1}, {5, 5}});
+         },
+         "1"},
+        {"after a step back",
+         [](HistoryTest& t) {
+             t.editor.tools().penSizeText = "9";
+             t.drag(DrawTool::Line, {{0, 0}, {20, 10}});
+             t.editor.tools().penSizeText = "3";
+             t.drag(DrawTool::Line, {{0, 15}, {20, 2}});
+             ASSERT_TRUE(t.history().stepBack(t.editor));
+         },
+         "3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        editor.openFile(startFile);
+        c.before(*this);
+        editor.tools().penSizeText = "-4";
+        drag(DrawTool::Line, {{2, 14}, {20, 3}});
+        EXPECT_EQ(last().line, "Line (2, 14)–(20, 3), Normal, width " + c.width + ", pen 0000FF");
+        EXPECT_EQ(last().steps, (std::vector<std::string>{"pen-size=" + c.width, "line=left,2,14,20,3"}));
+        EXPECT_EQ(replayed(history(), folder), editor.doc().onScreen());
+    }
+}
+
 TEST_F(HistoryTest, ActionsThatChangeNothingOrFailRecordNothing)
 {
     const std::size_t before = history().entries().size();

@@ -562,6 +562,31 @@ private:
                  action("Undo1")->trigger();
                  action("Reset1")->trigger();
              }},
+            {"a negative PenSize after a selection drag", {"pen-size=6", "line", "pen-size=1", "ellipse"}, [this] {
+                 action("Plasma1")->trigger();
+                 typeInto("ePenSize", "6");
+                 chooseTool("bLine");
+                 drag({{5, 200}, {180, 60}});
+                 selectAnswered({10, 10}, {60, 50}, "bCancel2");
+                 typeInto("ePenSize", "-3");
+                 child<QCheckBox>("cFill")->setChecked(false);
+                 chooseTool("bEllip");
+                 drag({{20, 30}, {200, 220}});
+             }},
+            {"a negative PenSize after a step back", {"pen-size=9", "free-hand", "pen-size=-2", "negative", "pen-size=4", "rectangle"}, [this] {
+                 action("Plasma1")->trigger();
+                 typeInto("ePenSize", "9");
+                 chooseTool("bFree");
+                 drag({{10, 10}, {120, 60}, {60, 200}});
+                 typeInto("ePenSize", "4");
+                 drag({{200, 10}, {250, 40}, {210, 160}});
+                 action("StepBack1")->trigger();
+                 typeInto("ePenSize", "-2");
+                 action("Negative1")->trigger();
+                 child<QCheckBox>("cFill")->setChecked(false);
+                 chooseTool("bRect");
+                 drag({{40, 40}, {220, 230}});
+             }},
             {"Draw Gradient designed at other sizes, then merged", {"gradient=Radial1,800080,00FFFF,45,180,120", "merge-gradient=40", "gradient=Radial1,800080,00FFFF,45,90,200"}, [this] {
                  test::whenDialogShows("fGradient", [this](QWidget* dialog) {
                      auto* styles = dialog->findChild<QComboBox*>("cbStyle");

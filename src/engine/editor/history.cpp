@@ -356,7 +356,10 @@ HistoryAction strokeAction(const Editor& editor)
     const ToolState& state = editor.tools();
     const std::vector<Point>& points = state.stroke;
     const std::string pen = "pen " + hexFromColor(editor.penColor());
-    const std::string width = "width " + state.penSizeText;
+    // A negative PenSize keeps the canvas's width, which a selection drag or a step back may
+    // have left other than a replay's: the stroke names the width it drew with.
+    const std::string drawnWidth = std::to_string(state.canvas.penWidth());
+    const std::string width = "width " + drawnWidth;
     const std::string filling = state.fillShape ? ", filled with " + hexFromColor(editor.brushColor()) : ", not filled";
     const std::string mode = penModeCaption(state.penModeIndex);
     const Point ends[] = {state.dragFrom, state.dragTo};
@@ -389,6 +392,12 @@ HistoryAction strokeAction(const Editor& editor)
         break;
     default:
         break;
+    }
+    const bool drawsWithPen = state.drawTool == DrawTool::FreeHand || state.drawTool == DrawTool::Line ||
+                              state.drawTool == DrawTool::Rectangle || state.drawTool == DrawTool::Ellipse;
+    if (drawsWithPen && drawnWidth != state.penSizeText) {
+        action.settingsBefore = settingsOf(editor);
+        action.settingsBefore->penSizeText = drawnWidth;
     }
     return action;
 }
