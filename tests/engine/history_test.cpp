@@ -222,6 +222,14 @@ TEST_F(HistoryTest, EachActionGivesItsLineAndSteps)
              tools::stampText(t.editor);
          },
          "Text \"Hi #1\" at (-1, 5), Sans 5 bold, 010203", {"text=-1,5,Sans,5,bold,010203,Hi #1"}},
+        {"text in a font drawn through a substitute",
+         [](Session& t) {
+             t.host.substitutes["Arial"] = "Liberation Sans";
+             t.host.textDesigns.push_back(TextDesign{"Hi", TextStyle{"Arial", 5, false, true, makeRgb(1, 2, 3)}});
+             t.drag(DrawTool::Text, {{4, 4}});
+             tools::stampText(t.editor);
+         },
+         "Text \"Hi\" at (4, 4), Liberation Sans 5 italic, 010203", {"text=4,4,Liberation Sans,5,italic,010203,Hi"}},
     };
     for (const ActionCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -242,9 +242,25 @@ private:
         });
         action("MapTexture1")->trigger();
     }
+    // The designer's text in `font`, placed at `at` and stamped where the pointer moved to.
+    void stampText(const QString& font, QPoint at, QPoint to)
+    {
+        chooseTool("bText");
+        test::whenDialogShows([font](QWidget* dialog) {
+            auto* designer = qobject_cast<TextDesignerDialog*>(dialog);
+            QVERIFY(designer);
+            designer->findChild<QComboBox*>("cbFontName")->setEditText(font);
+            auto* sizes = designer->findChild<QComboBox*>("cbFontSize");
+            sizes->setCurrentIndex(sizes->findText("20"));
+            QTest::mouseClick(designer->findChild<QPushButton*>("bOK"), Qt::LeftButton);
+        });
+        click(at);
+        QTest::mouseMove(imSine(), to);
+        click(to);
+    }
     std::vector<Session> sessions()
     {
-        return {
+        std::vector<Session> sessions{
             {"effects of several families from the menu", {"color-rotate", "negative", "mirror-l-r"}, [this] {
                  action("ColorRotate1")->trigger();
                  action("Negative1")->trigger();
@@ -607,6 +623,17 @@ private:
                  action("Gradient2")->trigger();
              }},
         };
+        // Names no installed font has, the designer's "Default" among them: the letters are the
+        // substitute's the font system chose.
+        const std::pair<const char*, const char*> substituted[] = {
+            {"text in Arial", "Arial"}, {"text in Helvetica", "Helvetica"}, {"text in Sans", "Sans"}, {"text in Default", "Default"}};
+        for (const auto& row : substituted)
+            sessions.push_back({row.first, {"text"}, [this, font = row.second] {
+                                    action("ColorRotate1")->trigger();
+                                    stampText(font, {30, 40}, {120, 100});
+                                    stampText(font, {10, 200}, {90, 210});
+                                }});
+        return sessions;
     }
 
 private slots:

@@ -425,7 +425,13 @@ void stampText(Editor& editor)
     state.textPlaced = false;
     state.dragging = false;
     editor.doc().takeShownPicture();
-    recordAction(editor, textAction(state.textOverlayAt, state.text));
+    // The step names the family drawn, so that a replay draws the same letters wherever the
+    // name typed was a substitute's.
+    recordAction(editor, [&](History&) {
+        TextDesign drawn = state.text;
+        drawn.style.fontName = editor.host().textFamily(state.text.style);
+        return textAction(state.textOverlayAt, drawn);
+    });
 }
 
 void cancelText(Editor& editor)
