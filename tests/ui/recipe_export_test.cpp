@@ -464,7 +464,7 @@ private:
                  action("Negative1")->trigger();
                  execute("Merge Buffer", "30");
              }},
-            {"the eyedropper with either button, then drawing with its colour", {"pen", "free-hand=left", "rectangle=left"}, [this] {
+            {"the eyedropper with either button, then drawing with its colour", {"eyedropper=left", "free-hand=left", "eyedropper=right", "rectangle=left"}, [this] {
                  action("Plasma1")->trigger();
                  chooseTool("bEyeDrop");
                  click({30, 40});
@@ -538,8 +538,7 @@ private:
             {"Undo of a scroll after a click that changed nothing", {"negative", "scroll=23,right", "paste-buffer"}, [this] {
                  action("Plasma1")->trigger();
                  action("Negative1")->trigger();
-                 chooseTool("bEyeDrop");
-                 click({30, 40});
+                 selectAnswered({10, 10}, {60, 50}, "bCancel2");
                  action("Scroll1")->trigger();
                  typeInto(child<QLineEdit>("eAmtMain"), "23");
                  QTest::mouseClick(child<QToolButton>("next", child<QWidget>("udLR")), Qt::LeftButton);

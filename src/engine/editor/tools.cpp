@@ -389,8 +389,8 @@ void mouseUp(Editor& editor, MouseButton, Point at)
         tool.release(editor, state);
     }
     editor.doc().takeShownPicture();
-    // The selection records what its dialog chose itself. The eyedropper changes the picture
-    // only where it makes the blank area white; otherwise its colour is the next step's pen.
+    // The selection records what its dialog chose itself. The eyedropper changes the pen, and
+    // the picture only where it makes the blank area white.
     const bool picked = state.drawTool == DrawTool::EyeDropper;
     if ((finishing || picked) && state.drawTool != DrawTool::Selection && !state.stroke.empty()) {
         state.stroke.push_back(at);
