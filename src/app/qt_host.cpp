@@ -157,4 +157,9 @@ void QtHost::drawText(Bitmap& target, int x, int y, const TextStyle& style, cons
     drawTextOn(target, x, y, style, text);
 }
 
+std::string QtHost::textFamily(const TextStyle& style)
+{
+    return textFamilyOf(style);
+}
+
 } // namespace cpx

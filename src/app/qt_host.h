@@ -33,6 +33,7 @@ public:
     std::optional<TextDesign> designText() override;
     Size textExtent(const TextStyle& style, const std::string& text) override;
     void drawText(Bitmap& target, int x, int y, const TextStyle& style, const std::string& text) override;
+    std::string textFamily(const TextStyle& style) override;
 
     bool designGradient(GradientRenderer& gradient, Size pictureSize) override;
 

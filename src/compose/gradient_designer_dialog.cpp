@@ -12,6 +12,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
+
+#include <span>
 
 namespace cpx {
 
@@ -118,6 +121,7 @@ GradientDesignerDialog::GradientDesignerDialog(QWidget* parent)
 bool GradientDesignerDialog::design(GradientRenderer& gradient, Size pictureSize)
 {
     m_hGrad->bindGradient(&gradient);
+    showStyleAndAngleOf(gradient);
     m_meWide->setText(QString::number(pictureSize.width));
     m_meHigh->setText(QString::number(pictureSize.height));
     m_hGrad->setGradientSize(pictureSize.width, pictureSize.height);
@@ -128,6 +132,22 @@ bool GradientDesignerDialog::design(GradientRenderer& gradient, Size pictureSize
     m_hGrad->gradient() = kept;
     m_hGrad->gradientChanged();
     return confirmed;
+}
+
+// A step through the History may have put back another gradient than the fields last gave.
+// Text that gives no value stays as typed.
+void GradientDesignerDialog::showStyleAndAngleOf(const GradientRenderer& gradient)
+{
+    const QSignalBlocker styleBlocker(m_cbStyle);
+    const QSignalBlocker angleBlocker(m_meAngle);
+    const int index = m_cbStyle->findText(m_cbStyle->currentText(), Qt::MatchFixedString);
+    const std::span<const GradientStyleItem> items = gradientStyleItems();
+    if (index >= 0 && items[static_cast<std::size_t>(index)].style != gradient.gradientStyle())
+        m_cbStyle->setCurrentIndex(m_cbStyle->findText(gradientStyleName(gradient.gradientStyle())));
+    bool isNumber = false;
+    const int angle = m_meAngle->text().trimmed().toInt(&isNumber);
+    if (isNumber && angle != gradient.startAngle())
+        m_meAngle->setText(QString::number(gradient.startAngle()));
 }
 
 template <typename Handler>

@@ -40,6 +40,7 @@ private:
     void bClToClick();
     void bOkClick();
 
+    void showStyleAndAngleOf(const GradientRenderer& gradient);
     // Runs a field handler; a text that is not a whole number shows the error box.
     template <typename Handler>
     void fromField(QLineEdit* field, Handler handler);

@@ -2,6 +2,7 @@
 
 #include "numeric/numeric.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -49,6 +50,12 @@ Size textExtentOf(const TextStyle& style, const std::string& text)
 {
     QFontMetrics metrics(textFont(style));
     return {metrics.horizontalAdvance(QString::fromStdString(text)), metrics.height()};
+}
+
+std::string textFamilyOf(const TextStyle& style)
+{
+    const QString family = QFontInfo(textFont(style)).family();
+    return family.isEmpty() ? style.fontName : family.toStdString();
 }
 
 void drawTextOn(Bitmap& target, int x, int y, const TextStyle& style, const std::string& text)

@@ -68,6 +68,7 @@ Bitmap replayed(const History& history, const std::filesystem::path& folder)
     text << file.rdbuf();
     StepHost host;
     Editor editor(host);
+    useGradientOption(editor.gradient(), GradientOption{});
     test::loadInto(editor, readPictureFile(history.recipe().input));
     StepRunner runner(editor, host);
     for (const RecipeLine& line : recipeLines(text.str()))
@@ -222,6 +223,35 @@ TEST_F(HistoryTest, EachActionGivesItsLineAndSteps)
              tools::stampText(t.editor);
          },
          "Text \"Hi #1\" at (-1, 5), Sans 5 bold, 010203", {"text=-1,5,Sans,5,bold,010203,Hi #1"}},
+        {"text in a font drawn through a substitute",
+         [](Session& t) {
+             t.host.substitutes["Arial"] = "Liberation Sans";
+             t.host.textDesigns.push_back(TextDesign{"Hi", TextStyle{"Arial", 5, false, true, makeRgb(1, 2, 3)}});
+             t.drag(DrawTool::Text, {{4, 4}});
+             tools::stampText(t.editor);
+         },
+         "Text \"Hi\" at (4, 4), Liberation Sans 5 italic, 010203", {"text=4,4,Liberation Sans,5,italic,010203,Hi"}},
+        {"eyedropper picking another colour",
+         [](Session& t) { t.drag(DrawTool::EyeDropper, {{3, 3}}); },
+         "Eyedropper at (3, 3): pen " + hexFromColor(pattern(24, 16).pixel(3, 3)), {"eyedropper=left,3,3"}},
+        {"Gradient > Design... with another style",
+         [](Session& t) {
+             t.host.gradientDesigns.push_back([](GradientRenderer& gradient) {
+                 gradient.setGradientStyle(GradientStyle::Radial1);
+                 return true;
+             });
+             t.editor.designGradient();
+         },
+         "Gradient: Design Radial1, 800080–00FFFF, angle 45", {"gradient=Radial1,800080,00FFFF,45"}},
+        {"Gradient > Design... at another size, closed without OK",
+         [](Session& t) {
+             t.host.gradientDesigns.push_back([](GradientRenderer& gradient) {
+                 gradient.setSize(12, 30);
+                 return false;
+             });
+             t.editor.designGradient();
+         },
+         "Gradient: Design VertCenter, 800080–00FFFF, angle 45, 12 × 30", {"gradient=VertCenter,800080,00FFFF,45,12,30"}},
     };
     for (const ActionCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -235,6 +265,46 @@ TEST_F(HistoryTest, EachActionGivesItsLineAndSteps)
     }
 }
 
+// A negative PenSize draws with the canvas's last width, which a selection drag sets to 1 and
+// a step back leaves as the later strokes made it.
+TEST_F(HistoryTest, AStrokeWithANegativePenSizeNamesTheWidthItDrew)
+{
+    struct Case {
+        const char* what;
+        std::function<void(HistoryTest&)> before;
+        std::string width;
+    };
+    const std::vector<Case> cases{
+        {"after a selection drag",
+         [](HistoryTest& t) {
+             t.editor.tools().penSizeText = "5";
+             t.drag(DrawTool::Line, {{0, 0}, {20, 10}});
+             t.host.selectionActions.push_back(SelectionAction::Cancel);
+             t.drag(DrawTool::Selection, {{1, 1}, {5, 5}});
+         },
+         "1"},
+        {"after a step back",
+         [](HistoryTest& t) {
+             t.editor.tools().penSizeText = "9";
+             t.drag(DrawTool::Line, {{0, 0}, {20, 10}});
+             t.editor.tools().penSizeText = "3";
+             t.drag(DrawTool::Line, {{0, 15}, {20, 2}});
+             ASSERT_TRUE(t.history().stepBack(t.editor));
+         },
+         "3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        editor.openFile(startFile);
+        c.before(*this);
+        editor.tools().penSizeText = "-4";
+        drag(DrawTool::Line, {{2, 14}, {20, 3}});
+        EXPECT_EQ(last().line, "Line (2, 14)–(20, 3), Normal, width " + c.width + ", pen 0000FF");
+        EXPECT_EQ(last().steps, (std::vector<std::string>{"pen-size=" + c.width, "line=left,2,14,20,3"}));
+        EXPECT_EQ(replayed(history(), folder), editor.doc().onScreen());
+    }
+}
+
 TEST_F(HistoryTest, ActionsThatChangeNothingOrFailRecordNothing)
 {
     const std::size_t before = history().entries().size();
@@ -242,7 +312,10 @@ TEST_F(HistoryTest, ActionsThatChangeNothingOrFailRecordNothing)
     runMenu("tint"); // cancelled
     host.textDesigns.push_back(std::nullopt);
     drag(DrawTool::Text, {{1, 1}});
-    drag(DrawTool::EyeDropper, {{3, 3}});
+    editor.setPenColor(editor.doc().work.pixel(3, 3));
+    drag(DrawTool::EyeDropper, {{3, 3}}); // the pen's own colour
+    host.gradientDesigns.push_back([](GradientRenderer&) { return true; });
+    editor.designGradient(); // at the picture's size, as it was
     host.selectionActions.push_back(SelectionAction::Cancel);
     drag(DrawTool::Selection, {{1, 1}, {5, 5}});
     host.saveAnswers.push_back(SaveAnswer::Cancel);
@@ -395,8 +468,95 @@ TEST_F(HistoryTest, UndoAfterSteppingBackTakesThePictureBeforeThatEntry)
     history().stepBack(editor); // to the mirror
     editor.undo();
     EXPECT_EQ(editor.doc().work, negative);
-    EXPECT_EQ(last().line, "Undo");
+    EXPECT_EQ(last().line, "Undo Mirror L/R");
     EXPECT_EQ(last().steps, std::vector<std::string>{"undo"});
+}
+
+// The action that took the undo snapshot, also when later ones took none.
+TEST_F(HistoryTest, UndoNamesTheActionItTookBack)
+{
+    struct Case {
+        const char* what;
+        std::function<void(HistoryTest&)> act;
+        std::string line;
+    };
+    const std::vector<Case> cases{
+        {"effect with values", [](HistoryTest& t) { t.runMenu("twist"); }, "Undo Twist"},
+        {"Seamless command", [](HistoryTest& t) { t.editor.run(edgeMergeCommand(), {8}); }, "Undo Edge Merge 1/8"},
+        {"line", [](HistoryTest& t) { t.drag(DrawTool::Line, {{0, 0}, {20, 3}}); }, "Undo Line"},
+        {"selection cropped",
+         [](HistoryTest& t) {
+             t.host.selectionActions.push_back(SelectionAction::Crop);
+             t.drag(DrawTool::Selection, {{2, 3}, {10, 12}});
+         },
+         "Undo Selection: Crop"},
+        {"clipboard picture pasted",
+         [](HistoryTest& t) {
+             t.host.clipboard = pattern(5, 4, 2);
+             commands::replaceImage(t.editor);
+         },
+         "Undo Paste: Replace Image"},
+        {"file opened", [](HistoryTest& t) { t.editor.openFile(t.writeBmp("second.bmp", pattern(8, 8, 3))); }, "Undo Open second.bmp"},
+        {"negative, then the Buffer filled and a gradient designed, which take no snapshot",
+         [](HistoryTest& t) {
+             t.runMenu("negative");
+             commands::copyImageToBuffer(t.editor);
+             t.host.gradientDesigns.push_back([](GradientRenderer& gradient) {
+                 gradient.setStartAngle(10);
+                 return true;
+             });
+             t.editor.designGradient();
+         },
+         "Undo Negative"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        editor.openFile(startFile);
+        runMenu("mirror-u-d");
+        c.act(*this);
+        editor.undo();
+        EXPECT_EQ(last().line, c.line);
+    }
+}
+
+// A line that changes no picture changes the pen or the gradient: stepping over it puts them
+// back as a replay up to the line stepped to has them.
+TEST_F(HistoryTest, SteppingOverAnEyedropperOrGradientLinePutsThePenOrGradientBack)
+{
+    const Rgb pen = editor.penColor();
+    const GradientOption gradient = settingsOf(editor).gradient;
+    drag(DrawTool::EyeDropper, {{3, 3}});
+    const Rgb picked = editor.penColor();
+    ASSERT_NE(picked, pen);
+    host.gradientDesigns.push_back([](GradientRenderer& designed) {
+        designed.setGradientStyle(GradientStyle::Elliptic);
+        designed.setBeginColor(colors::white);
+        return true;
+    });
+    editor.designGradient();
+    const Bitmap designed = editor.gradient().bitmap();
+    ASSERT_EQ(history().entries().size(), 4u);
+    EXPECT_TRUE(last().changesSettings);
+
+    ASSERT_TRUE(history().stepBack(editor));
+    EXPECT_EQ(settingsOf(editor).gradient, gradient);
+    EXPECT_EQ(editor.penColor(), picked);
+    ASSERT_TRUE(history().stepBack(editor));
+    EXPECT_EQ(editor.penColor(), pen);
+    ASSERT_TRUE(history().show(editor, 3));
+    EXPECT_EQ(editor.penColor(), picked);
+    EXPECT_EQ(editor.gradient().bitmap(), designed);
+    EXPECT_EQ(editor.thumbnails().gradient, designed);
+
+    // Stepped back over both, a stroke draws with the pen the recipe has there, and a paste of
+    // the gradient pastes the gradient it has.
+    ASSERT_TRUE(history().show(editor, 1));
+    drag(DrawTool::Line, {{0, 0}, {20, 10}});
+    host.gradientDesigns.push_back([](GradientRenderer&) { return true; });
+    editor.designGradient();
+    editor.pasteGradientToImage();
+    EXPECT_EQ(replayed(history(), folder), editor.doc().onScreen());
+    EXPECT_EQ(settingsOf(editor).gradient, gradient);
 }
 
 TEST_F(HistoryTest, UndoWhoseSnapshotARecipeCannotHaveComesThroughTheBuffer)
@@ -417,8 +577,8 @@ TEST_F(HistoryTest, UndoWhoseSnapshotARecipeCannotHaveComesThroughTheBuffer)
     // An eyedropper click takes a snapshot of the picture as it is: Undo then changes
     // nothing and is no line.
     runMenu("negative");
-    const std::size_t entries = history().entries().size();
     drag(DrawTool::EyeDropper, {{1, 1}});
+    const std::size_t entries = history().entries().size();
     editor.undo();
     EXPECT_EQ(history().entries().size(), entries);
 }
@@ -449,7 +609,8 @@ TEST_F(HistoryTest, UndoAfterAClickThatChangedNothingGoesWhereTheEditorWent)
         SCOPED_TRACE(c.what);
         editor.openFile(startFile);
         runMenu("negative");
-        drag(DrawTool::EyeDropper, {{3, 3}});
+        host.selectionActions.push_back(SelectionAction::Cancel);
+        drag(DrawTool::Selection, {{1, 1}, {5, 5}});
         c.act(*this);
         const Bitmap before = editor.doc().work;
         editor.undo();

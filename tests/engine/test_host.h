@@ -6,6 +6,7 @@
 #include "test_pictures.h"
 
 #include <deque>
+#include <map>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -80,6 +81,13 @@ public:
     }
     SelectionAction askSelectionAction() override { return take(selectionActions, "askSelectionAction"); }
     std::optional<TextDesign> designText() override { return take(textDesigns, "designText"); }
+    // The families the font system draws names no installed font has in.
+    std::map<std::string, std::string> substitutes;
+    std::string textFamily(const TextStyle& style) override
+    {
+        const auto substitute = substitutes.find(style.fontName);
+        return substitute == substitutes.end() ? style.fontName : substitute->second;
+    }
 
     // A block font: every character is a cell `glyphAdvance` wide and `pointSize` high whose
     // left `glyphAdvance - 1` columns are ink, except a blank, which has none.

@@ -1,9 +1,14 @@
 #include "app/main_window.h"
 #include "codecs/picture_file.h"
 #include "editor/history.h"
+#include "ui_helpers.h"
 #include "window_fixture.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QToolButton>
 #include <QDockWidget>
 #include <QLabel>
 #include <QListWidget>
@@ -141,7 +146,48 @@ private slots:
         action("Undo1")->trigger();
         QVERIFY(doc().work == pictures[1]);
         QCOMPARE(list()->count(), 5);
-        QCOMPARE(list()->item(4)->text(), QString("Undo"));
+        QCOMPARE(list()->item(4)->text(), QString("Undo Mirror L/R"));
+    }
+
+    void theEyedropperAndAGradientDesignHaveLinesThatSteppingPutsBack()
+    {
+        openStart();
+        action("Negative1")->trigger();
+        showPanel();
+        const Rgb pen = window->editor().penColor();
+        QTest::mouseClick(child<QToolButton>("bEyeDrop"), Qt::LeftButton);
+        QTest::mouseClick(child<QWidget>("imSine"), Qt::LeftButton, {}, QPoint(30, 40));
+        const Rgb picked = window->editor().penColor();
+        QVERIFY(picked != pen);
+        QCOMPARE(list()->count(), 4);
+        QVERIFY2(list()->item(3)->text().startsWith("Eyedropper at "), qPrintable(list()->item(3)->text()));
+        test::whenDialogShows("fGradient", [](QWidget* dialog) {
+            auto* styles = dialog->findChild<QComboBox*>("cbStyle");
+            styles->setCurrentIndex(styles->findText("Elliptic"));
+            QTest::mouseClick(dialog->findChild<QPushButton*>("bOK"), Qt::LeftButton);
+        });
+        action("Design1")->trigger();
+        QCOMPARE(list()->count(), 5);
+        QCOMPARE(list()->item(4)->text(), QString("Gradient: Design Elliptic, 800080–00FFFF, angle 45"));
+        const Bitmap designed = window->editor().thumbnails().gradient;
+
+        action("StepBack1")->trigger();
+        QVERIFY(window->editor().gradient().gradient.gradientStyle() == GradientStyle::VertCenter);
+        QCOMPARE(window->editor().penColor(), picked);
+        action("StepBack1")->trigger();
+        QCOMPARE(window->editor().penColor(), pen);
+        // The designer opens on the gradient stepped back to.
+        QString shownStyle;
+        test::whenDialogShows("fGradient", [&shownStyle](QWidget* dialog) {
+            shownStyle = dialog->findChild<QComboBox*>("cbStyle")->currentText();
+            qobject_cast<QDialog*>(dialog)->reject();
+        });
+        action("Design1")->trigger();
+        QCOMPARE(shownStyle, QString("VertCenter"));
+        QCOMPARE(list()->count(), 5);
+        clickLine(4);
+        QCOMPARE(window->editor().penColor(), picked);
+        QVERIFY(window->editor().thumbnails().gradient == designed);
     }
 
     void anActionAfterSteppingBackDropsTheLaterLines()

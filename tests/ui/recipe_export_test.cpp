@@ -242,9 +242,25 @@ private:
         });
         action("MapTexture1")->trigger();
     }
+    // The designer's text in `font`, placed at `at` and stamped where the pointer moved to.
+    void stampText(const QString& font, QPoint at, QPoint to)
+    {
+        chooseTool("bText");
+        test::whenDialogShows([font](QWidget* dialog) {
+            auto* designer = qobject_cast<TextDesignerDialog*>(dialog);
+            QVERIFY(designer);
+            designer->findChild<QComboBox*>("cbFontName")->setEditText(font);
+            auto* sizes = designer->findChild<QComboBox*>("cbFontSize");
+            sizes->setCurrentIndex(sizes->findText("20"));
+            QTest::mouseClick(designer->findChild<QPushButton*>("bOK"), Qt::LeftButton);
+        });
+        click(at);
+        QTest::mouseMove(imSine(), to);
+        click(to);
+    }
     std::vector<Session> sessions()
     {
-        return {
+        std::vector<Session> sessions{
             {"effects of several families from the menu", {"color-rotate", "negative", "mirror-l-r"}, [this] {
                  action("ColorRotate1")->trigger();
                  action("Negative1")->trigger();
@@ -448,7 +464,7 @@ private:
                  action("Negative1")->trigger();
                  execute("Merge Buffer", "30");
              }},
-            {"the eyedropper with either button, then drawing with its colour", {"pen", "free-hand=left", "rectangle=left"}, [this] {
+            {"the eyedropper with either button, then drawing with its colour", {"eyedropper=left", "free-hand=left", "eyedropper=right", "rectangle=left"}, [this] {
                  action("Plasma1")->trigger();
                  chooseTool("bEyeDrop");
                  click({30, 40});
@@ -522,8 +538,7 @@ private:
             {"Undo of a scroll after a click that changed nothing", {"negative", "scroll=23,right", "paste-buffer"}, [this] {
                  action("Plasma1")->trigger();
                  action("Negative1")->trigger();
-                 chooseTool("bEyeDrop");
-                 click({30, 40});
+                 selectAnswered({10, 10}, {60, 50}, "bCancel2");
                  action("Scroll1")->trigger();
                  typeInto(child<QLineEdit>("eAmtMain"), "23");
                  QTest::mouseClick(child<QToolButton>("next", child<QWidget>("udLR")), Qt::LeftButton);
@@ -562,6 +577,31 @@ private:
                  action("Undo1")->trigger();
                  action("Reset1")->trigger();
              }},
+            {"a negative PenSize after a selection drag", {"pen-size=6", "line", "pen-size=1", "ellipse"}, [this] {
+                 action("Plasma1")->trigger();
+                 typeInto("ePenSize", "6");
+                 chooseTool("bLine");
+                 drag({{5, 200}, {180, 60}});
+                 selectAnswered({10, 10}, {60, 50}, "bCancel2");
+                 typeInto("ePenSize", "-3");
+                 child<QCheckBox>("cFill")->setChecked(false);
+                 chooseTool("bEllip");
+                 drag({{20, 30}, {200, 220}});
+             }},
+            {"a negative PenSize after a step back", {"pen-size=9", "free-hand", "pen-size=-2", "negative", "pen-size=4", "rectangle"}, [this] {
+                 action("Plasma1")->trigger();
+                 typeInto("ePenSize", "9");
+                 chooseTool("bFree");
+                 drag({{10, 10}, {120, 60}, {60, 200}});
+                 typeInto("ePenSize", "4");
+                 drag({{200, 10}, {250, 40}, {210, 160}});
+                 action("StepBack1")->trigger();
+                 typeInto("ePenSize", "-2");
+                 action("Negative1")->trigger();
+                 child<QCheckBox>("cFill")->setChecked(false);
+                 chooseTool("bRect");
+                 drag({{40, 40}, {220, 230}});
+             }},
             {"Draw Gradient designed at other sizes, then merged", {"gradient=Radial1,800080,00FFFF,45,180,120", "merge-gradient=40", "gradient=Radial1,800080,00FFFF,45,90,200"}, [this] {
                  test::whenDialogShows("fGradient", [this](QWidget* dialog) {
                      auto* styles = dialog->findChild<QComboBox*>("cbStyle");
@@ -582,6 +622,17 @@ private:
                  action("Gradient2")->trigger();
              }},
         };
+        // Names no installed font has, the designer's "Default" among them: the letters are the
+        // substitute's the font system chose.
+        const std::pair<const char*, const char*> substituted[] = {
+            {"text in Arial", "Arial"}, {"text in Helvetica", "Helvetica"}, {"text in Sans", "Sans"}, {"text in Default", "Default"}};
+        for (const auto& row : substituted)
+            sessions.push_back({row.first, {"text"}, [this, font = row.second] {
+                                    action("ColorRotate1")->trigger();
+                                    stampText(font, {30, 40}, {120, 100});
+                                    stampText(font, {10, 200}, {90, 210});
+                                }});
+        return sessions;
     }
 
 private slots:

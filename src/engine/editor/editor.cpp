@@ -283,8 +283,13 @@ void Editor::setUsePeaks(bool checked)
 
 void Editor::designGradient()
 {
+    const RecipeSettings before = settingsOf(*this);
     if (routines::designGradient(m_doc, m_host, m_gradient))
         showDesignedGradient();
+    // A design closed without OK keeps its values too, and later steps use them.
+    const RecipeSettings after = settingsOf(*this);
+    if (after.gradient != before.gradient || after.gradientSize != before.gradientSize)
+        recordAction(*this, gradientDesignAction(*this));
 }
 
 void Editor::showDesignedGradient()

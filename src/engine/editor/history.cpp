@@ -27,7 +27,10 @@ HistoryState stateOf(const Editor& editor)
             .shownSize = doc.shownSize,
             .panelSize = doc.panelSize,
             .sizeLabels = doc.sizeLabels,
-            .bufferFilled = editor.bufferFilled()};
+            .bufferFilled = editor.bufferFilled(),
+            .pen = editor.penColor(),
+            .gradient = editor.gradient(),
+            .gradientThumbnail = editor.thumbnails().gradient};
 }
 
 bool samePicture(const Bitmap& a, const Bitmap& b)
@@ -57,6 +60,11 @@ std::string blackInput(Size size)
     return "black:" + std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
+std::string nameOf(const std::string& line)
+{
+    return line.substr(0, line.find(" ("));
+}
+
 } // namespace
 
 History::History(const Editor& editor)
@@ -64,6 +72,7 @@ History::History(const Editor& editor)
     HistoryEntry start;
     start.state = stateOf(editor);
     start.line = "Start: black " + std::to_string(start.state->work.width()) + " × " + std::to_string(start.state->work.height());
+    start.name = start.line;
     start.settings = settingsOf(editor);
     start.replayUndo = start.state->undo;
     m_entries.push_back(std::move(start));
@@ -102,7 +111,8 @@ std::size_t History::bytes() const
         count(entry.openedPicture);
         if (!entry.state)
             continue;
-        for (const Bitmap* picture : {&entry.state->work, &entry.state->shown, &entry.state->orig, &entry.state->undo, &entry.state->buffer})
+        for (const Bitmap* picture : {&entry.state->work, &entry.state->shown, &entry.state->orig, &entry.state->undo, &entry.state->buffer,
+                                      &entry.state->gradient.bitmap(), &entry.state->gradientThumbnail})
             count(*picture);
     }
     return total;
@@ -112,7 +122,7 @@ void History::record(const Editor& editor, HistoryAction action)
 {
     HistoryState state = stateOf(editor);
     const HistoryEntry& previous = m_entries[m_current];
-    if (!action.openedFile && unchanged(state, *previous.state))
+    if (!action.openedFile && !action.changesSettings && unchanged(state, *previous.state))
         return;
 
     HistoryEntry entry;
@@ -125,7 +135,9 @@ void History::record(const Editor& editor, HistoryAction action)
         action.files.push_back({name, action.mappedTexture});
         entry.replayTexture = action.mappedTexture;
     }
+    entry.name = action.name.empty() ? nameOf(action.line) : std::move(action.name);
     entry.line = std::move(action.line);
+    entry.changesSettings = action.changesSettings;
     entry.settings = settingsOf(editor);
     if (!action.openedFile)
         entry.steps = settingSteps(previous.settings, action.settingsBefore.value_or(entry.settings));
@@ -153,12 +165,18 @@ HistoryAction History::undoAction(const Editor& editor)
 {
     const Document& doc = editor.doc();
     const HistoryEntry& previous = m_entries[m_current];
+    // The action undone took the undo snapshot; those after it took none.
+    std::size_t undone = m_current;
+    while (undone > 0 && m_entries[undone - 1].state && samePicture(m_entries[undone - 1].state->undo, doc.undo))
+        --undone;
+    const bool named = undone > 0 && m_entries[undone].state && samePicture(m_entries[undone].state->undo, doc.undo);
+    const std::string line = named ? "Undo " + m_entries[undone].name : "Undo";
     if (doc.undo == previous.replayUndo)
-        return {.line = "Undo", .steps = {recipe::undoStep()}};
+        return {.line = line, .steps = {recipe::undoStep()}};
     // The replay's undo snapshot holds another picture (the window's was taken by a click that
     // changed nothing, or before an opened file): the picture comes back through the Buffer,
     // which then gets its own content again.
-    HistoryAction action{.line = "Undo", .steps = {}};
+    HistoryAction action{.line = line, .steps = {}};
     action.replayUndoIsPictureBefore = true;
     const std::string picture = fileName("undo");
     action.steps = {recipe::bufferStep(picture), recipe::pasteBufferStep()};
@@ -192,6 +210,15 @@ bool History::show(Editor& editor, std::size_t index)
     }
     MenuStates& menus = editor.menus();
     menus.pasteBufferToImage = menus.mergeBufferWithImage = menus.copyBufferToClipboard = state.bufferFilled;
+    // As a replay up to the entry has them.
+    const auto from = static_cast<std::ptrdiff_t>(std::min(m_current, index));
+    const auto to = static_cast<std::ptrdiff_t>(std::max(m_current, index));
+    if (std::any_of(m_entries.begin() + from + 1, m_entries.begin() + to + 1,
+                    [](const HistoryEntry& entry) { return entry.changesSettings; })) {
+        editor.setPenColor(state.pen);
+        editor.gradient() = state.gradient;
+        editor.thumbnails().gradient = state.gradientThumbnail;
+    }
     m_current = index;
     return true;
 }
@@ -255,6 +282,21 @@ std::string lowerCase(std::string text)
     return text;
 }
 
+const char* toolName(DrawTool tool)
+{
+    switch (tool) {
+    case DrawTool::FreeHand: return "Free Hand";
+    case DrawTool::Ellipse: return "Ellipse";
+    case DrawTool::Rectangle: return "Rectangle";
+    case DrawTool::Line: return "Line";
+    case DrawTool::Text: return "Text";
+    case DrawTool::Selection: return "Selection";
+    case DrawTool::FloodFill: return "Flood Fill";
+    case DrawTool::EyeDropper: return "Eyedropper";
+    }
+    return "";
+}
+
 const char* penModeCaption(int index)
 {
     const std::span<const PenMode> modes = penModes();
@@ -282,7 +324,7 @@ HistoryAction effectAction(const Editor& editor, const EffectInfo& effect, const
     } else if (name == "4-way-flip") {
         action.line = "4 Way Flip";
     } else {
-        action.line = effect.treeLabel;
+        action.line = action.name = effect.treeLabel;
         const std::vector<std::size_t> order = effect.argumentOrder();
         for (std::size_t i = 0; i < arguments.size(); ++i) {
             const EffectField& field = effect.fields[order[i]];
@@ -311,6 +353,7 @@ HistoryAction effectAction(const Editor& editor, const EffectInfo& effect, const
         const Size designed{gradient.gradient.width(), gradient.gradient.height()};
         if (designed != start.size)
             action.settingsBefore->gradientSize = designed;
+        action.changesSettings = true;
     }
     return action;
 }
@@ -356,39 +399,50 @@ HistoryAction strokeAction(const Editor& editor)
     const ToolState& state = editor.tools();
     const std::vector<Point>& points = state.stroke;
     const std::string pen = "pen " + hexFromColor(editor.penColor());
-    const std::string width = "width " + state.penSizeText;
+    // A negative PenSize keeps the canvas's width, which a selection drag or a step back may
+    // have left other than a replay's: the stroke names the width it drew with.
+    const std::string drawnWidth = std::to_string(state.canvas.penWidth());
+    const std::string width = "width " + drawnWidth;
     const std::string filling = state.fillShape ? ", filled with " + hexFromColor(editor.brushColor()) : ", not filled";
     const std::string mode = penModeCaption(state.penModeIndex);
     const Point ends[] = {state.dragFrom, state.dragTo};
     const std::string dragged = pointText(state.dragFrom) + "–" + pointText(state.dragTo) + ", ";
     HistoryAction action;
+    action.name = toolName(state.drawTool);
     switch (state.drawTool) {
     case DrawTool::FreeHand:
         action.line = "Free Hand: " + std::to_string(points.size()) + " points from " + pointText(points.front()) + ", " + mode + ", " + width + ", " + pen;
         action.steps = {recipe::strokeStep(state.drawTool, state.strokeButton, points)};
         break;
     case DrawTool::Line:
-        action.line = "Line " + dragged + mode + ", " + width + ", " + pen;
+        action.line = action.name + " " + dragged + mode + ", " + width + ", " + pen;
         action.steps = {recipe::strokeStep(state.drawTool, state.strokeButton, ends)};
         break;
     case DrawTool::Rectangle:
     case DrawTool::Ellipse:
-        action.line = (state.drawTool == DrawTool::Rectangle ? "Rectangle " : "Ellipse ") + dragged + width + ", " + pen + filling;
+        action.line = action.name + " " + dragged + width + ", " + pen + filling;
         action.steps = {recipe::strokeStep(state.drawTool, state.strokeButton, ends)};
         break;
     case DrawTool::FloodFill:
-        action.line = "Flood Fill at " + pointText(points.front()) + ", " + hexFromColor(editor.brushColor());
+        action.line = action.name + " at " + pointText(points.front()) + ", " + hexFromColor(editor.brushColor());
         action.steps = {recipe::strokeStep(state.drawTool, state.strokeButton, std::span(points).first(1))};
         break;
     case DrawTool::EyeDropper:
         // The step picks the pen itself.
-        action.line = "Eyedropper at " + pointText(points.front()) + ": " + pen;
+        action.line = action.name + " at " + pointText(points.front()) + ": " + pen;
         action.steps = {recipe::strokeStep(state.drawTool, state.strokeButton, std::span(points).first(1))};
         action.settingsBefore = settingsOf(editor);
         action.settingsBefore->pen = state.penAtPress;
+        action.changesSettings = editor.penColor() != state.penAtPress;
         break;
     default:
         break;
+    }
+    const bool drawsWithPen = state.drawTool == DrawTool::FreeHand || state.drawTool == DrawTool::Line ||
+                              state.drawTool == DrawTool::Rectangle || state.drawTool == DrawTool::Ellipse;
+    if (drawsWithPen && drawnWidth != state.penSizeText) {
+        action.settingsBefore = settingsOf(editor);
+        action.settingsBefore->penSizeText = drawnWidth;
     }
     return action;
 }
@@ -399,12 +453,15 @@ HistoryAction blankPressAction(Point at)
     // the blank area white, as this press did.
     const Point press[] = {at};
     return {.line = "Press at " + pointText(at) + " on the blank area: white",
+            .name = "Press on the blank area",
             .steps = {recipe::strokeStep(DrawTool::FreeHand, MouseButton::Right, press)}};
 }
 
 HistoryAction selectionAction(Point from, Point to, bool crop)
 {
-    return {.line = "Selection " + pointText(from) + "–" + pointText(to) + (crop ? ": Crop" : ": Copy to Buffer"),
+    const std::string answer = crop ? ": Crop" : ": Copy to Buffer";
+    return {.line = "Selection " + pointText(from) + "–" + pointText(to) + answer,
+            .name = "Selection" + answer,
             .steps = {recipe::selectStep(from, to, crop ? SelectionAction::Crop : SelectionAction::CopyToBuffer)}};
 }
 
@@ -414,7 +471,20 @@ HistoryAction textAction(Point at, const TextDesign& design)
     const std::string styleName = style.bold ? (style.italic ? " bold italic" : " bold") : (style.italic ? " italic" : "");
     return {.line = "Text \"" + design.text + "\" at " + pointText(at) + ", " + style.fontName + " " + std::to_string(style.pointSize) + styleName +
                     ", " + hexFromColor(style.color),
+            .name = "Text",
             .steps = {recipe::textStep(at, design)}};
+}
+
+HistoryAction gradientDesignAction(const Editor& editor)
+{
+    // The design's step comes from the settings it changed.
+    const RecipeSettings settings = settingsOf(editor);
+    const GradientOption& gradient = settings.gradient;
+    std::string line = std::string("Gradient: Design ") + gradientStyleName(gradient.style) + ", " + hexFromColor(gradient.beginColor) + "–" +
+                       hexFromColor(gradient.endColor) + ", angle " + std::to_string(gradient.startAngle);
+    if (settings.gradientSize)
+        line += ", " + std::to_string(settings.gradientSize->width) + " × " + std::to_string(settings.gradientSize->height);
+    return {.line = line, .keepsUndo = true, .changesSettings = true};
 }
 
 

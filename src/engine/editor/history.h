@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/effect_fields.h"
+#include "editor/gradient_state.h"
 #include "editor/host.h"
 #include "editor/recipe.h"
 #include "image/bitmap.h"
@@ -31,11 +32,18 @@ struct HistoryState {
     Size panelSize;
     Size sizeLabels;
     bool bufferFilled = false;
+    // What lines that change no picture change, put back when stepping over such a line.
+    Rgb pen = 0;
+    GradientState gradient;
+    Bitmap gradientThumbnail;
 };
 
 // A picture-changing action as the front ends report it to the history.
 struct HistoryAction {
     std::string line = {};               // as the History panel shows it
+    // The action's short name, as the line of an Undo of it names it; empty for the line up
+    // to its first " (".
+    std::string name = {};
     std::vector<std::string> steps = {}; // the recipe steps that repeat it, settings aside
     std::vector<RecipeFile> files = {};  // the pictures those steps name
     // A picture file opened (File > Open, the command line, a drop): the recipe starts here.
@@ -52,10 +60,15 @@ struct HistoryAction {
     std::optional<RecipeSettings> settingsBefore = {};
     // The texture Map Texture mapped.
     Bitmap mappedTexture = {};
+    // The action changed the pen or the gradient, maybe nothing else (the eyedropper, a
+    // gradient design): it is recorded all the same, and stepping over it puts them back.
+    bool changesSettings = false;
 };
 
 struct HistoryEntry {
     std::string line;
+    std::string name;
+    bool changesSettings = false;
     // Setting steps from the previous entry's settings, then the action's own steps.
     std::vector<std::string> steps;
     std::vector<RecipeFile> files;
@@ -103,8 +116,8 @@ public:
     bool canShow(std::size_t index) const { return index < m_entries.size() && m_entries[index].state.has_value(); }
     bool canStepBack() const { return m_current > 0 && canShow(m_current - 1); }
     bool canStepForward() const { return canShow(m_current + 1); }
-    // The editor's document becomes the entry's; false (and nothing changes) when it cannot
-    // be shown.
+    // The editor's document becomes the entry's, and so do the pen and the gradient when a line
+    // between the two changed them; false (and nothing changes) when it cannot be shown.
     bool show(Editor& editor, std::size_t index);
     bool stepBack(Editor& editor) { return canStepBack() && show(editor, m_current - 1); }
     bool stepForward(Editor& editor) { return canStepForward() && show(editor, m_current + 1); }
@@ -152,6 +165,8 @@ HistoryAction blankPressAction(Point at);
 HistoryAction selectionAction(Point from, Point to, bool crop);
 // A text stamped with its overlay's top-left corner at `at`.
 HistoryAction textAction(Point at, const TextDesign& design);
+// Gradient > Design... that changed the gradient's values or size.
+HistoryAction gradientDesignAction(const Editor& editor);
 // Edit > Paste > Transparent of that clipboard picture, leaving out `transparent`.
 HistoryAction transparentPasteAction(History& history, const Bitmap& pasted, const TransparentPasteOptions& options, Rgb transparent);
 // A paste of a clipboard picture: `line` and the step `step` makes for the picture's file name.

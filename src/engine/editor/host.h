@@ -85,6 +85,9 @@ public:
     // background with its top-left corner at (x, y); whatever falls outside `target` is dropped.
     virtual Size textExtent(const TextStyle&, const std::string& /*text*/) { return {}; }
     virtual void drawText(Bitmap& /*target*/, int /*x*/, int /*y*/, const TextStyle&, const std::string& /*text*/) {}
+    // The installed family the text is drawn in: a name no installed font has is drawn in the
+    // font system's substitute.
+    virtual std::string textFamily(const TextStyle& style) { return style.fontName; }
 };
 
 } // namespace cpx

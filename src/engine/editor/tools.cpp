@@ -389,8 +389,8 @@ void mouseUp(Editor& editor, MouseButton, Point at)
         tool.release(editor, state);
     }
     editor.doc().takeShownPicture();
-    // The selection records what its dialog chose itself. The eyedropper changes the picture
-    // only where it makes the blank area white; otherwise its colour is the next step's pen.
+    // The selection records what its dialog chose itself. The eyedropper changes the pen, and
+    // the picture only where it makes the blank area white.
     const bool picked = state.drawTool == DrawTool::EyeDropper;
     if ((finishing || picked) && state.drawTool != DrawTool::Selection && !state.stroke.empty()) {
         state.stroke.push_back(at);
@@ -425,7 +425,13 @@ void stampText(Editor& editor)
     state.textPlaced = false;
     state.dragging = false;
     editor.doc().takeShownPicture();
-    recordAction(editor, textAction(state.textOverlayAt, state.text));
+    // The step names the family drawn, so that a replay draws the same letters wherever the
+    // name typed was a substitute's.
+    recordAction(editor, [&](History&) {
+        TextDesign drawn = state.text;
+        drawn.style.fontName = editor.host().textFamily(state.text.style);
+        return textAction(state.textOverlayAt, drawn);
+    });
 }
 
 void cancelText(Editor& editor)
