@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 #include "codecs/picture_file.h"
+#include "codecs/png.h"
 #include "compose_helpers.h"
 #include "widgets/picture_view.h"
 
@@ -13,10 +14,15 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 using namespace cpx;
 using test::testPattern;
@@ -210,6 +216,64 @@ private slots:
         QVERIFY(dragAndDrop(window.get(), centreOf(window.get(), child<PictureView>("imBuffer")), {QUrl::fromLocalFile(damagedFile())}));
         QTRY_COMPARE(*message, QString("Bitmap image is not valid."));
         QCOMPARE(doc().buffer, testPattern(9, 7, 4));
+    }
+
+    void anUnreadableFileIsNamedUnderTheMessage()
+    {
+        std::vector<std::uint8_t> png = encodePng(testPattern(40, 30));
+        png.resize(png.size() / 2);
+        const QString cut = folder.filePath("cut.png");
+        QFile out(cut);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(reinterpret_cast<const char*>(png.data()), static_cast<qint64>(png.size()));
+        out.close();
+        const QString damaged = damagedFile();
+
+        QWidget* picture = child<QScrollArea>("sbPicture");
+        const std::pair<const char*, std::function<void(const QString&)>> roads[] = {
+            {"File > Open",
+             [this](const QString& path) {
+                 test::answerFileDialog("OpenPictureDialog1", path);
+                 action("Open1")->trigger();
+             }},
+            {"Load Buffer from File",
+             [this](const QString& path) {
+                 test::answerFileDialog("OpenPictureDialog1", path);
+                 action("LoadBufferfromFile1")->trigger();
+             }},
+            {"a file given at start", [this](const QString& path) { window->runCommand([&] { window->editor().openFile(path.toStdString()); }); }},
+            {"a drop on the picture", [&](const QString& path) { QVERIFY(dragAndDrop(window.get(), centreOf(window.get(), picture), {QUrl::fromLocalFile(path)})); }},
+            {"a drop on the Buffer",
+             [this](const QString& path) {
+                 QVERIFY(dragAndDrop(window.get(), centreOf(window.get(), child<PictureView>("imBuffer")), {QUrl::fromLocalFile(path)}));
+             }},
+            {"Map Texture's texture",
+             [this](const QString& path) {
+                 test::whenDialogShows("fTexture", [&path](QWidget* dialog) {
+                     test::answerFileDialog("OPD1", path);
+                     QTest::mouseClick(test::childNamed<QPushButton>(dialog, "bLoadTexur"), Qt::LeftButton);
+                     QTest::mouseClick(test::childNamed<QPushButton>(dialog, "BitBtn2"), Qt::LeftButton);
+                 });
+                 action("MapTexture1")->trigger();
+             }},
+        };
+        const std::pair<QString, QString> files[] = {{damaged, "Bitmap image is not valid."}, {cut, "PNG error: IDAT stream too short."}};
+        for (const auto& [road, read] : roads) {
+            for (const auto& [path, message] : files) {
+                QString shown = "no error box";
+                QString under;
+                test::whenDialogShows("ErrorBox", [&](QWidget* box) {
+                    shown = qobject_cast<QMessageBox*>(box)->text();
+                    under = qobject_cast<QMessageBox*>(box)->informativeText();
+                    test::clickMessageBoxButton(box, QMessageBox::Ok);
+                });
+                read(path);
+                QVERIFY2(shown == message, qPrintable(QString("%1: %2").arg(road, shown)));
+                QVERIFY2(under == path, qPrintable(QString("%1: %2").arg(road, under)));
+            }
+        }
+        QCOMPARE(doc().work.pixel(0, 0), colors::black);
+        QVERIFY(doc().buffer.isEmpty());
     }
 
     void aDropIsTakenAsACopyOrRefused()
