@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fcntl.h>
 #include <fstream>
@@ -18,6 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uid_t nobody = 65534;
+constexpr std::time_t aDay = 24 * 3600;
 
 std::string contents(const fs::path& path)
 {
@@ -28,6 +30,13 @@ std::string contents(const fs::path& path)
 void write(const fs::path& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
+}
+
+// Sets the modification time of the path itself, a link too.
+void setChanged(const fs::path& path, std::time_t when)
+{
+    const timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
 }
 
 // A folder of another user: as root one made and given to nobody, otherwise the file
@@ -182,5 +191,73 @@ TEST_F(SessionFolderTest, ACopiedCommandWritesNothingThroughALinkPlantedInTheFol
         EXPECT_EQ(readPictureFile((inside / c.input).string()), opened);
         // Nothing else: what a taken name made first is gone again.
         EXPECT_EQ(std::distance(fs::directory_iterator(inside), {}), 4);
+    }
+}
+
+TEST_F(SessionFolderTest, OnlyOurFoldersUnchangedForThirtyDaysAreRemoved)
+{
+    const std::time_t now = std::time(nullptr);
+    const std::time_t old = now - 30 * aDay - 60;
+    const std::time_t recent = now - 29 * aDay;
+    fs::create_directories(root);
+    write(elsewhere / "kept.png", "kept");
+
+    const fs::path stale = root / "session-Old123";
+    fs::create_directories(stale / "deeper" / "deepest");
+    write(stale / "recipe-1.txt", "steps");
+    write(stale / "deeper" / "deepest" / "input-1.png", "picture");
+    // Links inside lead out of the folder: removed as links, their targets kept.
+    fs::create_symlink(elsewhere / "kept.png", stale / "recipe-1-1.png");
+    fs::create_directory_symlink(elsewhere, stale / "deeper" / "outside");
+    const fs::path fresh = root / "session-New123";
+    fs::create_directory(fresh);
+    write(fresh / "recipe-1.txt", "steps");
+    const fs::path link = root / "session-Lnk123";
+    fs::create_directory_symlink(elsewhere, link);
+    const fs::path notOurs[] = {root / "session-toolong", root / "session-ab", root / "other-Old123"};
+    for (const fs::path& path : notOurs)
+        fs::create_directory(path);
+    const fs::path file = root / "session-File12";
+    write(file, "x");
+    // A folder an editor is still using.
+    SessionFolder running(root.string());
+    std::vector<fs::path> kept{fresh, link, file, running.path()};
+    kept.insert(kept.end(), std::begin(notOurs), std::end(notOurs));
+    if (::geteuid() == 0) {
+        const fs::path nobodys = root / "session-Nobody";
+        fs::create_directory(nobodys);
+        ASSERT_EQ(::chown(nobodys.c_str(), nobody, nobody), 0);
+        kept.push_back(nobodys);
+    }
+
+    for (const fs::path& path : kept)
+        setChanged(path, old);
+    setChanged(fresh, recent);
+    setChanged(stale / "deeper", old);
+    setChanged(stale, old);
+    removeOldSessionFolders(root.string(), now);
+
+    EXPECT_FALSE(fs::exists(fs::symlink_status(stale)));
+    for (const fs::path& path : kept)
+        EXPECT_TRUE(fs::exists(fs::symlink_status(path))) << path;
+    EXPECT_EQ(contents(fresh / "recipe-1.txt"), "steps");
+    EXPECT_EQ(contents(elsewhere / "kept.png"), "kept");
+    EXPECT_TRUE(fs::exists(elsewhere / "kept.png"));
+}
+
+TEST_F(SessionFolderTest, NothingIsRemovedThroughARootThatIsALinkOrAnotherUsers)
+{
+    const fs::path real = elsewhere / "chromaplex";
+    fs::create_directories(real / "session-Old123");
+    setChanged(real / "session-Old123", std::time(nullptr) - 31 * aDay);
+    fs::create_directories(root.parent_path());
+    fs::create_directory_symlink(real, root);
+    removeOldSessionFolders(root.string(), std::time(nullptr));
+    EXPECT_TRUE(fs::exists(real / "session-Old123"));
+
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(real.c_str(), nobody, nobody), 0);
+        removeOldSessionFolders(real.string(), std::time(nullptr));
+        EXPECT_TRUE(fs::exists(real / "session-Old123"));
     }
 }

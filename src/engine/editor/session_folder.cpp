@@ -6,13 +6,16 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace cpx {
 
@@ -21,6 +24,15 @@ namespace {
 constexpr std::string_view sessionPrefix = "session-";
 constexpr std::size_t randomLength = 6;
 constexpr std::string_view nameLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+// Our folders hold only files; deeper trees are not walked to the end.
+constexpr int deepestFolder = 16;
+
+bool isSessionFolderName(std::string_view name)
+{
+    if (name.size() != sessionPrefix.size() + randomLength || !name.starts_with(sessionPrefix))
+        return false;
+    return name.substr(sessionPrefix.size()).find_first_not_of(nameLetters) == std::string_view::npos;
+}
 
 // Opens a folder that must be a real folder of this user, not a link to one; -1 with the
 // reason when it is not.
@@ -45,6 +57,45 @@ int openOwnFolder(int at, const char* name, std::string& refusal)
         return -1;
     }
     return fd;
+}
+
+std::vector<std::string> namesIn(int folder)
+{
+    std::vector<std::string> names;
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* entries = listing < 0 ? nullptr : ::fdopendir(listing);
+    if (!entries) {
+        if (listing >= 0)
+            ::close(listing);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(entries))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
+    ::closedir(entries);
+    return names;
+}
+
+// Removes what the open folder holds, walking into the folders in it by their descriptors, so
+// that a link is removed as a link and never followed.
+void removeContents(int folder, int depth)
+{
+    for (const std::string& name : namesIn(folder)) {
+        struct stat status {};
+        if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (!S_ISDIR(status.st_mode)) {
+            ::unlinkat(folder, name.c_str(), 0);
+            continue;
+        }
+        const int inner = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (inner < 0)
+            continue;
+        if (depth < deepestFolder)
+            removeContents(inner, depth + 1);
+        ::close(inner);
+        ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+    }
 }
 
 } // namespace
@@ -92,6 +143,8 @@ SessionFolder::SessionFolder(const std::string& root)
     m_path = root + "/" + name;
     if (m_fd < 0)
         throw Error("Cannot use the cache folder " + m_path + ": " + refusal);
+    // Held while the editor runs, so that no other editor's clean-up removes the folder.
+    ::flock(m_fd, LOCK_SH);
 }
 
 SessionFolder::~SessionFolder()
@@ -134,6 +187,29 @@ SessionFolder& sessionCacheFolder()
     if (!folder)
         folder = std::make_unique<SessionFolder>(cacheRoot());
     return *folder;
+}
+
+void removeOldSessionFolders(const std::string& root, std::time_t now)
+{
+    std::string refusal;
+    const int rootFd = openOwnFolder(AT_FDCWD, root.c_str(), refusal);
+    if (rootFd < 0)
+        return;
+    for (const std::string& name : namesIn(rootFd)) {
+        struct stat status {};
+        if (!isSessionFolderName(name) || ::fstatat(rootFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(status.st_mode) ||
+            status.st_mtime >= now - sessionFolderLifetime)
+            continue;
+        const int folder = openOwnFolder(rootFd, name.c_str(), refusal);
+        if (folder < 0)
+            continue;
+        if (::flock(folder, LOCK_EX | LOCK_NB) == 0) {
+            removeContents(folder, 0);
+            ::unlinkat(rootFd, name.c_str(), AT_REMOVEDIR);
+        }
+        ::close(folder);
+    }
+    ::close(rootFd);
 }
 
 } // namespace cpx

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <span>
 #include <string>
 
@@ -38,5 +39,14 @@ private:
 
 // This editor's session folder, made at the first call under cacheRoot().
 SessionFolder& sessionCacheFolder();
+
+// How long a session folder is kept after its last change.
+inline constexpr std::time_t sessionFolderLifetime = 30 * 24 * 3600;
+
+// Removes, with everything in them, the session folders of the root unchanged for longer than
+// sessionFolderLifetime before `now`: only real folders of this user named session-XXXXXX that
+// no running editor uses, in a root that is a real folder of this user. Links in them are
+// removed, never followed. Failures are left for the next time.
+void removeOldSessionFolders(const std::string& root, std::time_t now);
 
 } // namespace cpx
