@@ -1,6 +1,8 @@
 #include "app/application.h"
 #include "app/command_line.h"
 #include "app/main_window.h"
+#include "editor/session_folder.h"
+#include "error.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -8,6 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <exception>
+#include <thread>
 
 namespace {
 
@@ -59,6 +64,19 @@ int main(int argc, char** argv)
         return 2;
     }
     cpx::setUpApplication();
+    // Beside the start-up, which does not wait for it; the end waits for it to finish.
+    std::jthread removingOldSessions;
+    try {
+        removingOldSessions = std::jthread([root = cpx::cacheRoot()] {
+            try {
+                cpx::removeOldSessionFolders(root, std::time(nullptr));
+            } catch (const std::exception&) {
+                // left for the next start
+            }
+        });
+    } catch (const cpx::Error&) {
+        // no cache folder, so none to clean
+    }
     cpx::MainWindow window;
     window.show();
     if (!command.file.empty())

@@ -399,7 +399,7 @@ void MainWindow::runCommand(const std::function<void()>& command)
         command();
     } catch (const Error& error) {
         refresh();
-        showErrorBox(this, QString::fromStdString(error.what()), QString::fromStdString(error.details()));
+        showErrorBox(this, error);
     } catch (const std::bad_alloc&) {
         refresh();
         showErrorBox(this, "Out of memory");

@@ -26,6 +26,17 @@ std::optional<std::string> draggedFile(const QMimeData* data)
     return QFile::encodeName(urls.front().toLocalFile()).toStdString();
 }
 
+// The file is only read, so a drop is always taken as a copy: a source told Move would delete
+// its file. A source that offers no copy is refused.
+bool takeAsCopy(QDropEvent* event)
+{
+    if (!(event->possibleActions() & Qt::CopyAction))
+        return false;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
 } // namespace
 
 MainWindow::DropPlace MainWindow::dropPlaceAt(QPoint point) const
@@ -42,15 +53,13 @@ MainWindow::DropPlace MainWindow::dropPlaceAt(QPoint point) const
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 {
     // Accepted for any one file, so that the moves that follow decide by the place.
-    if (draggedFile(event->mimeData()))
-        event->acceptProposedAction();
+    if (!draggedFile(event->mimeData()) || !takeAsCopy(event))
+        event->ignore();
 }
 
 void MainWindow::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (draggedFile(event->mimeData()) && dropPlaceAt(event->position().toPoint()) != DropPlace::None)
-        event->acceptProposedAction();
-    else
+    if (!draggedFile(event->mimeData()) || dropPlaceAt(event->position().toPoint()) == DropPlace::None || !takeAsCopy(event))
         event->ignore();
 }
 
@@ -58,11 +67,10 @@ void MainWindow::dropEvent(QDropEvent* event)
 {
     std::optional<std::string> file = draggedFile(event->mimeData());
     const DropPlace place = dropPlaceAt(event->position().toPoint());
-    if (!file || place == DropPlace::None) {
+    if (!file || place == DropPlace::None || !takeAsCopy(event)) {
         event->ignore();
         return;
     }
-    event->acceptProposedAction();
     // The program the file came from waits until the drop ends; an error box must not keep it.
     QTimer::singleShot(0, this, [this, path = *file, place] {
         runCommand([this, &path, place] {

@@ -100,7 +100,7 @@ void MapTextureDialog::bLoadTexurClick()
     try {
         m_dialog->loadTextureFile(path->toStdString());
     } catch (const Error& error) {
-        showErrorBox(this, QString::fromStdString(error.what()));
+        showErrorBox(this, error);
     } catch (const std::bad_alloc&) {
         showErrorBox(this, "Out of memory");
     }

@@ -16,9 +16,13 @@ public:
     Error(const std::string& message, std::string details) : std::runtime_error(message), m_details(std::move(details)) {}
 
     const std::string& details() const { return m_details; }
+    // The file the message is about, where the message does not name it; empty otherwise.
+    const std::string& file() const { return m_file; }
+    void setFile(std::string file) { m_file = std::move(file); }
 
 private:
     std::string m_details;
+    std::string m_file;
 };
 
 // A panel text that is not a number. The command line tells it apart as a usage error.

@@ -16,7 +16,9 @@ namespace cpx {
 
 namespace {
 
-// PNG comes last, after the filters every dialog had before it.
+// Every kind the editor reads comes first, selected when a dialog opens, so that no picture is
+// hidden; the filters every dialog had before follow, and PNG's own last.
+const char* const picturesFilter = "Pictures (*.bmp *.jpg *.jpeg *.png)";
 const char* const openFilter =
     "BMP,JPG(*.bmp,*.jpg) (*.jpg *.bmp);;JPEG Image File (*.jpg) (*.jpg);;Bitmaps (*.bmp) (*.bmp);;PNG Image File (*.png) (*.png)";
 const char* const textureFilter = "BMP,JPG (*.bmp;*.jpg) (*.bmp *.jpg);;PNG Image File (*.png) (*.png)";
@@ -129,7 +131,7 @@ std::optional<QString> choosePictureFile(QWidget* parent, PictureDialogKind kind
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(opening ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(opening ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setNameFilter(kind == PictureDialogKind::Texture ? textureFilter : opening ? openFilter : saveFilter);
+    dialog.setNameFilter(QString(picturesFilter) + ";;" + (kind == PictureDialogKind::Texture ? textureFilter : opening ? openFilter : saveFilter));
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
         auto* preview = new PreviewPane(&dialog);
         grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);

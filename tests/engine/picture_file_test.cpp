@@ -149,6 +149,28 @@ TEST_F(PictureFiles, MissingAndUnreadableFilesGiveTheFileError)
     EXPECT_EQ(message.rfind("Cannot read file", 0), 0u) << message;
 }
 
+TEST_F(PictureFiles, AnErrorThatDoesNotNameTheFileCarriesIt)
+{
+    put("damaged.bmp", Bytes{'B', 'M', 1, 2, 3});
+    Bytes png = encodePng(sample(40, 30));
+    png.resize(png.size() / 2);
+    put("cut.png", png);
+    const std::pair<std::string, std::string> cases[] = {
+        {"damaged.bmp", path("damaged.bmp")},
+        {"cut.png", path("cut.png")},
+        {"picture.gif", path("picture.gif")},
+        {"missing.bmp", ""}, // the message names it
+    };
+    for (const auto& [name, file] : cases) {
+        try {
+            readPictureFile(path(name));
+            ADD_FAILURE() << name << " read";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.file(), file) << name << ": " << error.what();
+        }
+    }
+}
+
 TEST_F(PictureFiles, ReadingStopsAtTheLimit)
 {
     Bytes bytes(1000);

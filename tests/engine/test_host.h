@@ -36,6 +36,7 @@ public:
     std::deque<std::optional<TextDesign>> textDesigns;
 
     std::optional<Bitmap> clipboard;
+    std::string clipboardText;
 
     std::vector<std::string> messages;
     std::vector<std::string> errors;
@@ -74,6 +75,7 @@ public:
     bool clipboardHasPicture() override { return clipboard.has_value(); }
     std::optional<Bitmap> clipboardPicture() override { return clipboard; }
     void setClipboardPicture(const Bitmap& picture) override { clipboard = picture; }
+    void setClipboardText(const std::string& text) override { clipboardText = text; }
     bool designGradient(GradientRenderer& gradient, Size pictureSize) override
     {
         gradientDesignSizes.push_back(pictureSize);

@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 #include "codecs/picture_file.h"
+#include "codecs/png.h"
 #include "compose_helpers.h"
 #include "widgets/picture_view.h"
 
@@ -9,13 +10,19 @@
 #include <QAction>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 using namespace cpx;
 using test::testPattern;
@@ -24,23 +31,34 @@ namespace {
 
 using Action = EditorCommandLine::Action;
 
-// Sends a whole drag to the window: enter, a move to `point`, and the drop when the move was
-// accepted. Returns whether the window took the drop.
-bool dragAndDrop(QWidget* window, QPoint point, const QList<QUrl>& urls)
+// Sends a whole drag to the window from a source that offers `possible`, with the keys held
+// that choose the proposed action: enter, a move to `point`, and the drop when the move was
+// accepted. Returns the action the window took for each event (Qt::IgnoreAction for a
+// refusal), drop last.
+QList<Qt::DropAction> dropActions(QWidget* window, QPoint point, const QList<QUrl>& urls, Qt::DropActions possible = Qt::CopyAction,
+                                  Qt::KeyboardModifiers keys = Qt::NoModifier)
 {
     QMimeData data;
     data.setUrls(urls);
-    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    auto taken = [](const QDropEvent& event) { return event.isAccepted() ? event.dropAction() : Qt::IgnoreAction; };
+    QDragEnterEvent enter(point, possible, &data, Qt::LeftButton, keys);
     QApplication::sendEvent(window, &enter);
-    QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragMoveEvent move(point, possible, &data, Qt::LeftButton, keys);
     QApplication::sendEvent(window, &move);
     if (!enter.isAccepted() || !move.isAccepted())
-        return false;
-    QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        return {taken(enter), taken(move)};
+    QDropEvent drop(point, possible, &data, Qt::LeftButton, keys);
     QApplication::sendEvent(window, &drop);
     // The drop's command runs once the drop has ended.
     QTest::qWait(20);
-    return drop.isAccepted();
+    return {taken(enter), taken(move), taken(drop)};
+}
+
+// Whether the window took the whole drag.
+bool dragAndDrop(QWidget* window, QPoint point, const QList<QUrl>& urls)
+{
+    const QList<Qt::DropAction> actions = dropActions(window, point, urls);
+    return actions.size() == 3 && !actions.contains(Qt::IgnoreAction);
 }
 
 QPoint centreOf(QWidget* window, const QWidget* widget)
@@ -198,6 +216,95 @@ private slots:
         QVERIFY(dragAndDrop(window.get(), centreOf(window.get(), child<PictureView>("imBuffer")), {QUrl::fromLocalFile(damagedFile())}));
         QTRY_COMPARE(*message, QString("Bitmap image is not valid."));
         QCOMPARE(doc().buffer, testPattern(9, 7, 4));
+    }
+
+    void anUnreadableFileIsNamedUnderTheMessage()
+    {
+        std::vector<std::uint8_t> png = encodePng(testPattern(40, 30));
+        png.resize(png.size() / 2);
+        const QString cut = folder.filePath("cut.png");
+        QFile out(cut);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(reinterpret_cast<const char*>(png.data()), static_cast<qint64>(png.size()));
+        out.close();
+        const QString damaged = damagedFile();
+
+        QWidget* picture = child<QScrollArea>("sbPicture");
+        const std::pair<const char*, std::function<void(const QString&)>> roads[] = {
+            {"File > Open",
+             [this](const QString& path) {
+                 test::answerFileDialog("OpenPictureDialog1", path);
+                 action("Open1")->trigger();
+             }},
+            {"Load Buffer from File",
+             [this](const QString& path) {
+                 test::answerFileDialog("OpenPictureDialog1", path);
+                 action("LoadBufferfromFile1")->trigger();
+             }},
+            {"a file given at start", [this](const QString& path) { window->runCommand([&] { window->editor().openFile(path.toStdString()); }); }},
+            {"a drop on the picture", [&](const QString& path) { QVERIFY(dragAndDrop(window.get(), centreOf(window.get(), picture), {QUrl::fromLocalFile(path)})); }},
+            {"a drop on the Buffer",
+             [this](const QString& path) {
+                 QVERIFY(dragAndDrop(window.get(), centreOf(window.get(), child<PictureView>("imBuffer")), {QUrl::fromLocalFile(path)}));
+             }},
+            {"Map Texture's texture",
+             [this](const QString& path) {
+                 test::whenDialogShows("fTexture", [&path](QWidget* dialog) {
+                     test::answerFileDialog("OPD1", path);
+                     QTest::mouseClick(test::childNamed<QPushButton>(dialog, "bLoadTexur"), Qt::LeftButton);
+                     QTest::mouseClick(test::childNamed<QPushButton>(dialog, "BitBtn2"), Qt::LeftButton);
+                 });
+                 action("MapTexture1")->trigger();
+             }},
+        };
+        const std::pair<QString, QString> files[] = {{damaged, "Bitmap image is not valid."}, {cut, "PNG error: IDAT stream too short."}};
+        for (const auto& [road, read] : roads) {
+            for (const auto& [path, message] : files) {
+                QString shown = "no error box";
+                QString under;
+                test::whenDialogShows("ErrorBox", [&](QWidget* box) {
+                    shown = qobject_cast<QMessageBox*>(box)->text();
+                    under = qobject_cast<QMessageBox*>(box)->informativeText();
+                    test::clickMessageBoxButton(box, QMessageBox::Ok);
+                });
+                read(path);
+                QVERIFY2(shown == message, qPrintable(QString("%1: %2").arg(road, shown)));
+                QVERIFY2(under == path, qPrintable(QString("%1: %2").arg(road, under)));
+            }
+        }
+        QCOMPARE(doc().work.pixel(0, 0), colors::black);
+        QVERIFY(doc().buffer.isEmpty());
+    }
+
+    void aDropIsTakenAsACopyOrRefused()
+    {
+        struct Case {
+            const char* what;
+            Qt::DropActions possible;
+            Qt::KeyboardModifiers keys;
+            Qt::DropAction proposed;
+            QList<Qt::DropAction> taken;
+        };
+        const QList<Qt::DropAction> copied{Qt::CopyAction, Qt::CopyAction, Qt::CopyAction};
+        const Case cases[] = {
+            {"Move proposed, Copy offered", Qt::MoveAction | Qt::CopyAction, Qt::ShiftModifier, Qt::MoveAction, copied},
+            {"Move proposed, Copy and Link offered", Qt::MoveAction | Qt::CopyAction | Qt::LinkAction, Qt::ShiftModifier, Qt::MoveAction, copied},
+            {"Link proposed, Copy offered", Qt::LinkAction | Qt::CopyAction, Qt::AltModifier, Qt::LinkAction, copied},
+            {"Copy only", Qt::CopyAction, Qt::NoModifier, Qt::CopyAction, copied},
+            // Telling the source Copy would break its protocol, and Move would delete its file.
+            {"Move only", Qt::MoveAction, Qt::NoModifier, Qt::MoveAction, {Qt::IgnoreAction, Qt::IgnoreAction}},
+        };
+        const QPoint overPicture = centreOf(window.get(), child<QScrollArea>("sbPicture"));
+        int width = 1;
+        for (const Case& c : cases) {
+            QMimeData data;
+            QCOMPARE(QDropEvent(overPicture, c.possible, &data, Qt::LeftButton, c.keys).proposedAction(), c.proposed);
+            const QString path = file("dropped.bmp", testPattern(++width, 3));
+            QCOMPARE(dropActions(window.get(), overPicture, {QUrl::fromLocalFile(path)}, c.possible, c.keys), c.taken);
+            const bool opened = c.taken.size() == 3;
+            QVERIFY2((doc().work == testPattern(width, 3)) == opened, c.what);
+            QVERIFY2(QFileInfo::exists(path), c.what);
+        }
     }
 
     void otherDragsAndPlacesAreRefused()

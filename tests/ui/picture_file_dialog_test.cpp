@@ -1,10 +1,13 @@
 #include "app/main_window.h"
 #include "codecs/picture_file.h"
 #include "codecs/png.h"
+#include "widgets/picture_file_dialog.h"
 #include "../support/bmp_builder.h"
 #include "ui_helpers.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -54,7 +57,6 @@ private slots:
             auto* files = qobject_cast<QFileDialog*>(dialog);
             QVERIFY(files);
             QCOMPARE(files->objectName(), QString("OpenPictureDialog1"));
-            QVERIFY(files->nameFilters().first().startsWith("BMP,JPG(*.bmp,*.jpg)"));
             files->setDirectory(folder.path());
             // Pick the file in the list as a user would.
             auto* list = dialog->findChild<QListView*>("listView");
@@ -141,7 +143,42 @@ private slots:
         QVERIFY2(!captions.contains("3000 x 2000"), qPrintable(captions.join(", ")));
     }
 
-    void openAndSaveListPngAfterTheirOwnFilters()
+    void everyPictureShowsWithTheFilterADialogOpensWith()
+    {
+        struct Case {
+            PictureDialogKind kind;
+            QStringList filtersAfterTheFirst;
+        };
+        const Case cases[] = {
+            {PictureDialogKind::Open,
+             {"BMP,JPG(*.bmp,*.jpg) (*.jpg *.bmp)", "JPEG Image File (*.jpg) (*.jpg)", "Bitmaps (*.bmp) (*.bmp)", "PNG Image File (*.png) (*.png)"}},
+            {PictureDialogKind::Save,
+             {"JPG,BMP(*.jpg,*.bmp) (*.jpg *.bmp)", "JPEG Image File (*.jpg) (*.jpg)", "Bitmaps (*.bmp) (*.bmp)", "PNG Image File (*.png) (*.png)"}},
+            {PictureDialogKind::Texture, {"BMP,JPG (*.bmp;*.jpg) (*.bmp *.jpg)", "PNG Image File (*.png) (*.png)"}},
+        };
+        QWidget parent;
+        for (const Case& c : cases) {
+            QStringList filters;
+            QString selected;
+            QStringList shownPatterns;
+            test::whenDialogShows([&](QWidget* dialog) {
+                auto* files = qobject_cast<QFileDialog*>(dialog);
+                filters = files->nameFilters();
+                selected = files->selectedNameFilter();
+                // What the file list lets through.
+                shownPatterns = dialog->findChild<QFileSystemModel*>()->nameFilters();
+                QMetaObject::invokeMethod(files, "reject");
+            });
+            QVERIFY(!choosePictureFile(&parent, c.kind));
+            QCOMPARE(filters, QStringList{"Pictures (*.bmp *.jpg *.jpeg *.png)"} + c.filtersAfterTheFirst);
+            QCOMPARE(selected, filters.value(0));
+            for (const char* name : {"a.bmp", "b.jpg", "c.jpeg", "d.png", "E.JPEG"})
+                QVERIFY2(QDir::match(shownPatterns, name), qPrintable(QString("%1 hidden by %2").arg(name, selected)));
+            QVERIFY(!QDir::match(shownPatterns, "notes.txt"));
+        }
+    }
+
+    void openAndSaveTakePngFiles()
     {
         QTemporaryDir folder;
         Bitmap picture(5, 3);
@@ -151,29 +188,19 @@ private slots:
 
         MainWindow window;
         window.show();
-        QStringList openFilters;
         test::whenDialogShows([&](QWidget* dialog) {
-            auto* files = qobject_cast<QFileDialog*>(dialog);
-            openFilters = files->nameFilters();
-            files->selectFile(path);
-            QMetaObject::invokeMethod(files, "accept");
+            qobject_cast<QFileDialog*>(dialog)->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept");
         });
         window.editor().open();
-        QCOMPARE(openFilters, (QStringList{"BMP,JPG(*.bmp,*.jpg) (*.jpg *.bmp)", "JPEG Image File (*.jpg) (*.jpg)", "Bitmaps (*.bmp) (*.bmp)",
-                                           "PNG Image File (*.png) (*.png)"}));
         QCOMPARE(window.editor().doc().work, picture);
 
-        QStringList saveFilters;
         const QString saved = folder.filePath("copy.png");
         test::whenDialogShows([&](QWidget* dialog) {
-            auto* files = qobject_cast<QFileDialog*>(dialog);
-            saveFilters = files->nameFilters();
             dialog->findChild<QLineEdit*>("fileNameEdit")->setText(saved);
-            QMetaObject::invokeMethod(files, "accept");
+            QMetaObject::invokeMethod(dialog, "accept");
         });
         window.editor().saveAs();
-        QCOMPARE(saveFilters, (QStringList{"JPG,BMP(*.jpg,*.bmp) (*.jpg *.bmp)", "JPEG Image File (*.jpg) (*.jpg)", "Bitmaps (*.bmp) (*.bmp)",
-                                           "PNG Image File (*.png) (*.png)"}));
         QCOMPARE(readWholeFile(saved.toStdString()), encodePng(picture));
     }
 
@@ -197,6 +224,15 @@ private slots:
         window.editor().saveAs();
         QVERIFY(QFileInfo::exists(folder.filePath("picture.Bmp")));
         QCOMPARE(readPictureFile(folder.filePath("picture.Bmp").toStdString()).width(), 256);
+
+        // With the filter of every kind selected, a name without a dot is a JPEG named .jpg.
+        test::whenDialogShows([&](QWidget* dialog) {
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(folder.filePath("plain"));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        window.editor().saveAs();
+        QVERIFY(!QFileInfo::exists(folder.filePath("plain")));
+        QCOMPARE(pictureFormatOf(readWholeFile(folder.filePath("plain.jpg").toStdString())), PictureFormat::Jpeg);
     }
 };
 

@@ -101,7 +101,7 @@ private slots:
             });
             QTest::mouseClick(test::childNamed<QPushButton>(dialog, "bLoadTexur"), Qt::LeftButton);
             afterLoad = test::childNamed<PictureView>(dialog, "imTexture")->picture();
-            QCOMPARE(filter, QString("BMP,JPG (*.bmp;*.jpg) (*.bmp *.jpg)|PNG Image File (*.png) (*.png)"));
+            QCOMPARE(filter, QString("Pictures (*.bmp *.jpg *.jpeg *.png)|BMP,JPG (*.bmp;*.jpg) (*.bmp *.jpg)|PNG Image File (*.png) (*.png)"));
             QTest::mouseClick(test::childNamed<QPushButton>(dialog, "BitBtn1"), Qt::LeftButton);
         });
         child<QAction>("MapTexture1")->trigger();

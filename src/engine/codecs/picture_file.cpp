@@ -275,7 +275,9 @@ std::optional<PictureFormat> pictureFormatNamed(const std::string& path)
     return std::nullopt;
 }
 
-Bitmap readPictureFile(const std::string& path, std::uint64_t pixelLimit)
+namespace {
+
+Bitmap readPicture(const std::string& path, std::uint64_t pixelLimit)
 {
     const std::optional<PictureFormat> format = pictureFormatNamed(path);
     if (!format)
@@ -291,6 +293,21 @@ Bitmap readPictureFile(const std::string& path, std::uint64_t pixelLimit)
         return decodePng(file.fetch(0, static_cast<std::size_t>(std::min(file.size(), maxPictureFileBytes))), pixelLimit);
     }
     throw Error("Unknown picture file extension (." + pictureExtensionOf(path) + ")");
+}
+
+} // namespace
+
+Bitmap readPictureFile(const std::string& path, std::uint64_t pixelLimit)
+{
+    try {
+        return readPicture(path, pixelLimit);
+    } catch (const FileError&) {
+        throw; // names the file
+    } catch (Error& error) {
+        // The decoders' messages say what is wrong, not with which file.
+        error.setFile(path);
+        throw;
+    }
 }
 
 namespace {

@@ -16,8 +16,8 @@ enum class PictureFormat { Bmp, Jpeg, Png };
 
 // Reads a BMP, JPEG or PNG file, chosen by the file's extension in any letter case (bmp; jpg, jpeg; png),
 // as a 24-bit picture. Raises "Unknown picture file extension (.ext)", the decoders' errors, or
-// the file error when it cannot be read. A picture above `pixelLimit` raises the decoder's
-// error before it is allocated.
+// the file error when it cannot be read; an error that is not the file error holds the path as
+// its file(). A picture above `pixelLimit` raises the decoder's error before it is allocated.
 Bitmap readPictureFile(const std::string& path, std::uint64_t pixelLimit = maxPicturePixels);
 
 // How far a written file is flushed to the disk before it is renamed into place. The rename

@@ -4,14 +4,15 @@
 #include "editor/editor.h"
 #include "editor/history.h"
 #include "editor/host.h"
+#include "editor/session_folder.h"
 #include "error.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <span>
+#include <utility>
+#include <vector>
 
 namespace cpx {
 
@@ -30,24 +31,52 @@ std::string renamedFile(const std::string& step, const std::map<std::string, std
     return text.name + "=" + found->second + step.substr(text.name.size() + 1 + found->first.size());
 }
 
-std::string cacheRoot()
+std::span<const std::uint8_t> bytesOf(const std::string& text)
 {
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    if (cache && *cache == '/')
-        return std::string(cache) + "/chromaplex";
-    const char* home = std::getenv("HOME");
-    if (!home || *home != '/')
-        throw Error("Cannot find the cache folder: neither XDG_CACHE_HOME nor HOME is set");
-    return std::string(home) + "/.cache/chromaplex";
+    return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
-// The first of STEM1.EXT, STEM2.EXT... in the folder that does not exist yet.
-std::filesystem::path freshFile(const std::filesystem::path& folder, const std::string& stem, const std::string& extension)
+// Writes the picture as a new PNG file input-N.png, N the first number free; returns its path.
+std::string writeInputInto(SessionFolder& folder, const Bitmap& picture)
 {
-    std::filesystem::path file;
-    for (int n = 1; std::filesystem::exists(file = folder / (stem + std::to_string(n) + extension)); ++n) {
+    const std::vector<std::uint8_t> file = encodePicture(picture, PictureFormat::Png);
+    for (int n = 1;; ++n) {
+        const std::string name = "input-" + std::to_string(n) + ".png";
+        if (folder.createFile(name, file))
+            return folder.path() + "/" + name;
     }
-    return file;
+}
+
+// Writes the recipe as new files recipe-N.txt with its pictures recipe-N-1.png..., N the first
+// number all their names are free for; returns the recipe's path.
+std::string writeRecipeInto(SessionFolder& folder, const Recipe& recipe)
+{
+    std::vector<std::vector<std::uint8_t>> pictures;
+    for (const RecipeFile& file : recipe.files)
+        pictures.push_back(encodePicture(file.picture, pictureFormatNamed(file.name).value_or(PictureFormat::Png)));
+    for (int n = 1;; ++n) {
+        const std::string stem = "recipe-" + std::to_string(n);
+        const Recipe renamed = filesNamedAfter(recipe, stem);
+        const std::string text = recipeText(renamed);
+        std::vector<std::pair<std::string, std::span<const std::uint8_t>>> files{{stem + ".txt", bytesOf(text)}};
+        for (std::size_t i = 0; i < pictures.size(); ++i)
+            files.emplace_back(renamed.files[i].name, pictures[i]);
+        std::size_t made = 0;
+        auto removeMade = [&] {
+            for (std::size_t i = 0; i < made; ++i)
+                folder.removeFile(files[i].first);
+        };
+        try {
+            while (made < files.size() && folder.createFile(files[made].first, files[made].second))
+                ++made;
+        } catch (...) {
+            removeMade();
+            throw;
+        }
+        if (made == files.size())
+            return folder.path() + "/" + files.front().first;
+        removeMade();
+    }
 }
 
 // Whether the picture file still holds that picture.
@@ -58,6 +87,23 @@ bool holds(const std::string& path, const Bitmap& picture)
     } catch (const Error&) {
         return false;
     }
+}
+
+// The folder is only asked for when the command needs files.
+void copyCommandLineWith(Editor& editor, const std::function<SessionFolder&()>& folder)
+{
+    Recipe recipe = editor.history()->recipe();
+    // The file has changed since it was opened (saved over, say): the command starts from what
+    // it held then.
+    if (!recipe.inputPicture.isEmpty() && !holds(recipe.input, recipe.inputPicture))
+        recipe.input = writeInputInto(folder(), recipe.inputPicture);
+    if (recipe.files.empty()) {
+        editor.host().setClipboardText(commandLine(recipe, "out.bmp"));
+        return;
+    }
+    // Each copy writes a recipe of its own, so that a command copied earlier keeps working.
+    const std::string file = writeRecipeInto(folder(), recipe);
+    editor.host().setClipboardText(commandLine(recipe, "out.bmp", file));
 }
 
 } // namespace
@@ -91,21 +137,6 @@ void writeRecipe(const Recipe& recipe, const std::string& path)
     writeFileAtomically(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-std::string sessionCacheFolder()
-{
-    static std::string folder;
-    if (!folder.empty())
-        return folder;
-    const std::string root = cacheRoot();
-    std::error_code error;
-    std::filesystem::create_directories(root, error);
-    std::string pattern = root + "/session-XXXXXX";
-    if (error || !mkdtemp(pattern.data()))
-        throw Error("Cannot make a folder in " + root, error ? error.message() : std::strerror(errno));
-    folder = pattern;
-    return folder;
-}
-
 namespace commands {
 
 void exportRecipe(Editor& editor)
@@ -117,21 +148,12 @@ void exportRecipe(Editor& editor)
 
 void copyCommandLine(Editor& editor)
 {
-    Recipe recipe = editor.history()->recipe();
-    if (!recipe.inputPicture.isEmpty() && !holds(recipe.input, recipe.inputPicture)) {
-        // The file has changed since it was opened (saved over, say): the command starts from
-        // what it held then.
-        recipe.input = freshFile(sessionCacheFolder(), "input-", ".png").string();
-        writePictureFile(recipe.input, recipe.inputPicture, PictureFormat::Png);
-    }
-    if (recipe.files.empty()) {
-        editor.host().setClipboardText(commandLine(recipe, "out.bmp"));
-        return;
-    }
-    // Each copy writes a recipe of its own, so that a command copied earlier keeps working.
-    const std::filesystem::path file = freshFile(sessionCacheFolder(), "recipe-", ".txt");
-    writeRecipe(recipe, file.string());
-    editor.host().setClipboardText(commandLine(recipe, "out.bmp", file.string()));
+    copyCommandLineWith(editor, sessionCacheFolder);
+}
+
+void copyCommandLine(Editor& editor, SessionFolder& folder)
+{
+    copyCommandLineWith(editor, [&folder]() -> SessionFolder& { return folder; });
 }
 
 } // namespace commands
