@@ -22,9 +22,10 @@ public:
     // Shows the model's texts, captions, ticks and visibility.
     void refresh();
 
-    // The fields' rows, then one for Preview and a random effect's seed.
+    // The fields' rows, then one for Preview and one for a random effect's seed.
     static constexpr int previewRowTop = 107;
-    static constexpr int height = previewRowTop + 21;
+    static constexpr int seedRowTop = previewRowTop + 21;
+    static constexpr int height = seedRowTop + 21;
 
 signals:
     void usePeaksClicked(bool checked);

@@ -187,6 +187,19 @@ private slots:
         QVERIFY(!child<QLineEdit>("eSeed")->isVisible());
         QVERIFY(!child<QLabel>("lblSeed")->isVisible());
     }
+
+    // The largest seed shows whole: with the cursor at its end the box has not scrolled, and
+    // the box lies inside the panel.
+    void theSeedBoxShowsTheLargestSeedWhole()
+    {
+        pressInTree("Spray");
+        auto* seed = child<QLineEdit>("eSeed");
+        QVERIFY(seed->isVisible());
+        typeInto(seed, "4294967295");
+        seed->setCursorPosition(10);
+        QCOMPARE(seed->cursorPositionAt({seed->contentsRect().left() + 3, seed->height() / 2}), 0);
+        QVERIFY(child<QWidget>("pnlInput")->rect().contains(seed->geometry()));
+    }
 };
 
 QTEST_MAIN(PreviewTest)
