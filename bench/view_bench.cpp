@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -24,10 +25,10 @@ void ViewFrame(benchmark::State& state)
 {
     const int exponent = static_cast<int>(state.range(0));
     const bool tiled = state.range(1) != 0;
-    const view::ViewGeometry geometry{{8192, 8192}, exponent, tiled};
+    const view::ViewGeometry geometry{{8192, 8192}, view::Zoom::step(exponent), tiled};
     const Bitmap source = exponent < 0 ? view::shrunkForView(bigPicture(), -exponent) : bigPicture();
-    const view::ViewPaint paint{&source, exponent > 0 ? 1 << exponent : 1, geometry.origin(), tiled,
-                                exponent >= view::gridZoomExponent, 0xFF808080u};
+    const view::ViewPaint paint{&source, view::Zoom::step(std::max(exponent, 0)), geometry.scaledPicture(), geometry.origin(), tiled,
+                                !(geometry.zoom < view::gridZoom), 0xFF808080u};
     const Size size = geometry.viewSize();
     const int left = size.width / 2 - 960;
     const int top = size.height / 2 - 540;
@@ -56,7 +57,7 @@ void ViewStrokeUpdate(benchmark::State& state)
     picture.detach();
     view::ZoomedView zoomed;
     zoomed.setPicture(picture);
-    zoomed.setZoom(exponent, false);
+    zoomed.setZoom(view::Zoom::step(exponent), false);
     std::uint32_t pixel = 0;
     zoomed.paint({0, 0, 1, 1}, &pixel, 1, 0);
     Canvas canvas(picture);

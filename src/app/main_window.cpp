@@ -337,7 +337,8 @@ void MainWindow::buildPictureArea(QWidget* client)
     m_pictureArea->setObjectName("sbPicture");
     m_pictureArea->setFrameShape(QFrame::NoFrame);
     m_pictureArea->setWidgetResizable(false);
-    m_pictureArea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // A picture smaller than the area sits in its middle.
+    m_pictureArea->setAlignment(Qt::AlignCenter);
     m_pictureArea->viewport()->setAutoFillBackground(false);
     m_pictureArea->setAutoFillBackground(false);
 

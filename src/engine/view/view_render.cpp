@@ -10,13 +10,6 @@ namespace cpx::view {
 
 namespace {
 
-// floor(a / b) for b > 0.
-int floorDiv(int a, int b)
-{
-    const int q = a / b;
-    return (a % b != 0 && a < 0) ? q - 1 : q;
-}
-
 // a mod b in 0 ... b - 1 for b > 0.
 int floorMod(int a, int b)
 {
@@ -40,8 +33,8 @@ inline std::uint32_t gridColor(std::uint32_t color)
 }
 
 // One view row of source row `row` (nullptr: background) from view column `left` on; on a
-// grid row the whole of every source pixel is grid, otherwise its first column. Columns are
-// counted on from the first, no division per pixel.
+// grid row the whole of every source pixel is grid, otherwise its first column. Each run of
+// view pixels showing one source pixel is filled at once.
 void renderRow(const ViewPaint& paint, const std::uint8_t* row, bool gridRow, int left, int width, std::uint32_t* out)
 {
     if (!row) {
@@ -49,46 +42,56 @@ void renderRow(const ViewPaint& paint, const std::uint8_t* row, bool gridRow, in
         return;
     }
     const int sourceWidth = paint.source->width();
-    const int scale = paint.scale;
+    const int copyWidth = paint.copy.width;
+    const std::int64_t viewPixels = paint.scale.view;
+    const std::int64_t sourcePixels = paint.scale.picture;
     // The view pixels the source covers; tiled, all of them.
     int begin = 0;
     int end = width;
     if (!paint.tiled) {
         begin = std::clamp(paint.origin.x - left, 0, width);
-        end = std::clamp(paint.origin.x + sourceWidth * scale - left, begin, width);
+        end = std::clamp(paint.origin.x + copyWidth - left, begin, width);
         std::fill(out, out + begin, paint.background);
         std::fill(out + end, out + width, paint.background);
     }
-    if (begin == end)
+    if (begin == end || copyWidth <= 0)
         return;
-    const int offset = left + begin - paint.origin.x;
-    int column = floorMod(floorDiv(offset, scale), sourceWidth);
-    int x = begin;
-    if (scale == 1) {
-        while (x < end) {
-            const int count = std::min(end - x, sourceWidth - column);
-            const std::uint8_t* p = row + 3 * static_cast<std::size_t>(column);
+    // q: the view pixel within its copy; it shows source pixel `column`, q * sourcePixels =
+    // column * viewPixels + into.
+    int q = left + begin - paint.origin.x;
+    if (paint.tiled)
+        q = floorMod(q, copyWidth);
+    if (viewPixels == sourcePixels && !paint.grid && copyWidth == sourceWidth) {
+        for (int x = begin; x < end;) {
+            const int count = std::min({end - x, copyWidth - q, sourceWidth - q});
+            const std::uint8_t* p = row + 3 * static_cast<std::size_t>(q);
             for (int i = 0; i < count; ++i, p += 3)
                 out[x + i] = opaque(p);
             x += count;
-            column = 0;
+            q = 0;
         }
         return;
     }
-    int into = floorMod(offset, scale); // the view pixels of this source pixel already left behind
-    while (x < end) {
-        const std::uint32_t color = opaque(row + 3 * static_cast<std::size_t>(column));
-        const std::uint32_t shown = gridRow ? gridColor(color) : color;
-        const int run = std::min(scale - into, end - x);
-        std::uint32_t* o = out + x;
-        for (int i = 0; i < run; ++i)
-            o[i] = shown;
-        if (paint.grid && into == 0)
-            o[0] = gridColor(color);
-        x += run;
-        into = 0;
-        if (++column == sourceWidth)
+    std::int64_t column = std::int64_t{q} * sourcePixels / viewPixels;
+    std::int64_t into = std::int64_t{q} * sourcePixels - column * viewPixels;
+    for (int x = begin; x < end;) {
+        if (q == copyWidth) {
+            q = 0;
             column = 0;
+            into = 0;
+        }
+        int run = static_cast<int>((viewPixels - into + sourcePixels - 1) / sourcePixels);
+        run = std::min({run, end - x, copyWidth - q});
+        const std::uint32_t color = opaque(row + 3 * static_cast<std::size_t>(std::min<std::int64_t>(column, sourceWidth - 1)));
+        const std::uint32_t shown = gridRow ? gridColor(color) : color;
+        std::fill_n(out + x, run, shown);
+        if (paint.grid && into < sourcePixels)
+            out[x] = gridColor(color);
+        x += run;
+        q += run;
+        into += run * sourcePixels;
+        column += into / viewPixels;
+        into %= viewPixels;
     }
 }
 
@@ -164,22 +167,23 @@ void renderView(const ViewPaint& paint, Rect area, std::uint32_t* target, std::s
     if (width <= 0 || height <= 0)
         return;
     const Bitmap& source = *paint.source;
-    const int scale = paint.scale;
+    const std::int64_t viewPixels = paint.scale.view;
+    const std::int64_t sourcePixels = paint.scale.picture;
+    const int copyHeight = paint.copy.height;
     // The view rows of one source row are alike: each band paints the first and copies it.
     parallel::forBands(height, rowsPerBand(width), [&](int first, int last) {
         const std::uint32_t* previous = nullptr;
         int previousRow = 0;
         bool previousGrid = false;
         for (int y = first; y < last; ++y) {
-            const int viewY = area.top + y;
             std::uint32_t* out = target + static_cast<std::size_t>(y) * stride;
-            int row = floorDiv(viewY - paint.origin.y, scale);
-            if (paint.tiled && !source.isEmpty())
-                row = floorMod(row, source.height());
-            const bool inside = !source.isEmpty() && row >= 0 && row < source.height();
-            if (!inside)
-                row = -1;
-            const bool gridRow = paint.grid && floorMod(viewY - paint.origin.y, scale) == 0;
+            int q = area.top + y - paint.origin.y;
+            if (paint.tiled && copyHeight > 0)
+                q = floorMod(q, copyHeight);
+            const bool inside = !source.isEmpty() && q >= 0 && q < copyHeight;
+            const std::int64_t scaled = std::int64_t{q} * sourcePixels;
+            const int row = inside ? static_cast<int>(std::min<std::int64_t>(scaled / viewPixels, source.height() - 1)) : -1;
+            const bool gridRow = inside && paint.grid && scaled % viewPixels < sourcePixels;
             if (previous && row == previousRow && gridRow == previousGrid)
                 std::memcpy(out, previous, static_cast<std::size_t>(width) * sizeof *out);
             else
