@@ -23,9 +23,10 @@ public:
     void refresh();
 
     // The fields' rows, then one for Preview and one for a random effect's seed.
+    static constexpr int rowHeight = 21;
     static constexpr int previewRowTop = 107;
-    static constexpr int seedRowTop = previewRowTop + 21;
-    static constexpr int height = seedRowTop + 21;
+    static constexpr int seedRowTop = previewRowTop + rowHeight;
+    static constexpr int height = seedRowTop + rowHeight;
 
 signals:
     void usePeaksClicked(bool checked);

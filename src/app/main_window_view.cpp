@@ -273,6 +273,10 @@ bool MainWindow::panEvent(QObject* watched, QEvent* event)
         const QPoint scroll = m_panScroll - (pointer - m_panFrom);
         horizontal->setValue(scroll.x());
         vertical->setValue(scroll.y());
+        // The picture moved under the pointer.
+        const QPoint inView = m_imSine->mapFromGlobal(pointer);
+        m_tools->pictureChanged();
+        showPointerStatus(m_imSine->rect().contains(inView) ? std::optional(inView) : std::nullopt);
     } else if (!(mouse->buttons() & (Qt::LeftButton | Qt::MiddleButton))) {
         m_panning = false;
         if (m_spaceHeld)

@@ -249,8 +249,13 @@ private slots:
         QVERIFY(seed->isVisible());
         typeInto(seed, "4294967295");
         seed->setCursorPosition(10);
+        // The box scrolls its text as it paints.
+        seed->repaint();
         QCOMPARE(seed->cursorPositionAt({seed->contentsRect().left() + 3, seed->height() / 2}), 0);
-        QVERIFY(child<QWidget>("pnlInput")->rect().contains(seed->geometry()));
+        // In the window, above the status bar.
+        auto* panel = child<QWidget>("pnlInput");
+        QVERIFY(panel->rect().contains(seed->geometry()));
+        QVERIFY(panel->parentWidget()->rect().contains(panel->geometry()));
     }
 };
 

@@ -111,12 +111,12 @@ private slots:
     void fitTakesAnyZoomAndSmallPicturesAreCentred()
     {
         auto* area = child<QScrollArea>("sbPicture");
-        QCOMPARE(area->maximumViewportSize(), QSize(492, 424));
+        QCOMPARE(area->maximumViewportSize(), QSize(492, 445));
         setPicture(test::testPattern(256, 256));
         action("FitToWindow1")->trigger();
-        QCOMPARE(text("lblZoom"), QString("165.63 %")); // 424 / 256
-        QCOMPARE(imSine()->size(), QSize(424, 424));
-        QCOMPARE(imSine()->mapTo(area->viewport(), QPoint(0, 0)), QPoint(34, 0));
+        QCOMPARE(text("lblZoom"), QString("173.83 %")); // 445 / 256
+        QCOMPARE(imSine()->size(), QSize(445, 445));
+        QCOMPARE(imSine()->mapTo(area->viewport(), QPoint(0, 0)), QPoint(24, 0));
         QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
         QCOMPARE(area->verticalScrollBar()->maximum(), 0);
         action("ZoomIn1")->trigger();
@@ -124,9 +124,9 @@ private slots:
         action("FitToWindow1")->trigger();
         action("ZoomOut1")->trigger();
         QCOMPARE(text("lblZoom"), QString("100 %"));
-        QCOMPARE(imSine()->mapTo(area->viewport(), QPoint(0, 0)), QPoint(118, 84));
+        QCOMPARE(imSine()->mapTo(area->viewport(), QPoint(0, 0)), QPoint(118, 94));
 
-        // At 165.63 % view pixel p shows picture pixel floor(p * 32 / 53): the pointer, the
+        // At 173.83 % view pixel p shows picture pixel floor(p * 256 / 445): the pointer, the
         // status bar, X and Y and the tools agree on it.
         action("FitToWindow1")->trigger();
         const Bitmap picture = test::testPattern(256, 256);
@@ -135,7 +135,7 @@ private slots:
             QPoint inArea;
             Point pixel;
         };
-        for (const Case& c : {Case{{34 + 100, 423}, {60, 255}}, Case{{34 + 1, 1}, {0, 0}}, Case{{34 + 423, 2}, {255, 1}}, Case{{34 + 223, 221}, {134, 133}}}) {
+        for (const Case& c : {Case{{24 + 100, 444}, {57, 255}}, Case{{24 + 1, 1}, {0, 0}}, Case{{24 + 444, 2}, {255, 1}}, Case{{24 + 223, 221}, {128, 127}}}) {
             QTest::mouseMove(area->viewport(), c.inArea);
             QCOMPARE(text("lblPosition"), QString("%1, %2").arg(c.pixel.x).arg(c.pixel.y));
             QCOMPARE(text("lX"), QString::number(c.pixel.x));
@@ -149,9 +149,9 @@ private slots:
         white.fill(colors::white);
         setPicture(white);
         action("FitToWindow1")->trigger();
-        QCOMPARE(text("lblZoom"), QString("1060 %"));
-        const QPoint corner = imSine()->viewAt({3, 3}); // ceil(3 * 53 / 5)
-        QCOMPARE(corner, QPoint(32, 32));
+        QCOMPARE(text("lblZoom"), QString("1112.5 %"));
+        const QPoint corner = imSine()->viewAt({3, 3}); // ceil(3 * 89 / 8)
+        QCOMPARE(corner, QPoint(34, 34));
         QCOMPARE(shownAt(corner + QPoint(0, 4)), QColor(255 - 64, 255 - 64, 255 - 64));
         QCOMPARE(shownAt(corner + QPoint(-1, 4)), QColor(Qt::white));
         QCOMPARE(shownAt(corner + QPoint(1, 4)), QColor(Qt::white));
@@ -170,6 +170,7 @@ private slots:
         QTest::mouseMove(imSine(), {250, 270});
         QTest::mouseRelease(imSine(), Qt::MiddleButton, {}, {250, 270});
         QCOMPARE(QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value()), QPoint(50, 30));
+        QCOMPARE(text("lblPosition"), QString("300, 300")); // now under the still pointer
         QCOMPARE(doc().work, before);
         QCOMPARE(doc().undo, undo);
 
