@@ -104,6 +104,8 @@ private:
     // area's view. Returns whether the event was taken.
     bool panEvent(QObject* watched, QEvent* event);
     void endSpaceHold();
+    // The hand cursor while the space bar is held (open) or a pan is on (closed).
+    void showPanCursor();
     // The status bar: the pixel under the pointer (a point of imSine, or none), and the zoom,
     // size and seam score of the picture shown.
     void showPointerStatus(std::optional<QPoint> inView);
@@ -177,6 +179,7 @@ private:
     QAction* m_zoomOut = nullptr;
     bool m_spaceHeld = false;
     bool m_panning = false;
+    bool m_panCursorShown = false;
     QPoint m_panFrom;    // global position where the pan began
     QPoint m_panScroll;  // the scroll bars' values then
     QAction* m_tiledItem = nullptr;

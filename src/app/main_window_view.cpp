@@ -233,7 +233,7 @@ bool MainWindow::panEvent(QObject* watched, QEvent* event)
         if (!isActiveWindow() || QApplication::activeModalWidget() || !area->rect().contains(area->mapFromGlobal(QCursor::pos())))
             return false;
         m_spaceHeld = true;
-        QApplication::setOverrideCursor(Qt::OpenHandCursor);
+        showPanCursor();
         return true;
     }
     case QEvent::WindowDeactivate:
@@ -261,10 +261,7 @@ bool MainWindow::panEvent(QObject* watched, QEvent* event)
         m_panning = true;
         m_panFrom = pointer;
         m_panScroll = {horizontal->value(), vertical->value()};
-        if (m_spaceHeld)
-            QApplication::changeOverrideCursor(Qt::ClosedHandCursor);
-        else
-            QApplication::setOverrideCursor(Qt::ClosedHandCursor);
+        showPanCursor();
         return true;
     }
     if (!m_panning)
@@ -279,10 +276,7 @@ bool MainWindow::panEvent(QObject* watched, QEvent* event)
         showPointerStatus(m_imSine->rect().contains(inView) ? std::optional(inView) : std::nullopt);
     } else if (!(mouse->buttons() & (Qt::LeftButton | Qt::MiddleButton))) {
         m_panning = false;
-        if (m_spaceHeld)
-            QApplication::changeOverrideCursor(Qt::OpenHandCursor);
-        else
-            QApplication::restoreOverrideCursor();
+        showPanCursor();
     }
     return true;
 }
@@ -292,10 +286,20 @@ void MainWindow::endSpaceHold()
     if (!m_spaceHeld)
         return;
     m_spaceHeld = false;
-    if (m_panning)
-        QApplication::changeOverrideCursor(Qt::ClosedHandCursor);
-    else
+    showPanCursor();
+}
+
+void MainWindow::showPanCursor()
+{
+    const bool wanted = m_panning || m_spaceHeld;
+    const QCursor cursor(m_panning ? Qt::ClosedHandCursor : Qt::OpenHandCursor);
+    if (wanted && m_panCursorShown)
+        QApplication::changeOverrideCursor(cursor);
+    else if (wanted)
+        QApplication::setOverrideCursor(cursor);
+    else if (m_panCursorShown)
         QApplication::restoreOverrideCursor();
+    m_panCursorShown = wanted;
 }
 
 } // namespace cpx

@@ -29,6 +29,19 @@ namespace {
 // Where a test puts the pointer for a picture pixel: a view point inside it.
 using PixelPoint = std::function<QPoint(int x, int y)>;
 
+// The status bar's colour field for a colour.
+QString colorText(Rgb color)
+{
+    return QString("#%1%2%3  %4, %5, %6")
+        .arg(redOf(color), 2, 16, QChar('0'))
+        .arg(greenOf(color), 2, 16, QChar('0'))
+        .arg(blueOf(color), 2, 16, QChar('0'))
+        .toUpper()
+        .arg(redOf(color))
+        .arg(greenOf(color))
+        .arg(blueOf(color));
+}
+
 } // namespace
 
 class ViewTest : public test::WindowFixture {
@@ -182,9 +195,19 @@ private slots:
         QTest::keyRelease(window.get(), Qt::Key_Space);
         QCOMPARE(QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value()), QPoint(40, 10));
         QCOMPARE(doc().work, before);
+        QVERIFY(!QApplication::overrideCursor());
         // Let go, the left button draws again.
         drag([](int x, int y) { return QPoint(x, y); }, {{100, 100}, {150, 120}});
         QVERIFY(!(doc().work == before));
+
+        // The hand shows while the space bar is held, closed while panning, in any order.
+        QTest::mousePress(imSine(), Qt::MiddleButton, {}, {300, 300});
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::ClosedHandCursor);
+        QTest::keyPress(window.get(), Qt::Key_Space);
+        QTest::mouseRelease(imSine(), Qt::MiddleButton, {}, {300, 300});
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::OpenHandCursor);
+        QTest::keyRelease(window.get(), Qt::Key_Space);
+        QVERIFY(!QApplication::overrideCursor());
 
         auto* penSize = child<QLineEdit>("ePenSize");
         penSize->setFocus();
@@ -302,14 +325,7 @@ private slots:
         QTest::mouseMove(imSine(), {4 * 10 + 3, 4 * 20 + 1});
         const Rgb color = test::testPattern(100, 80).pixel(10, 20);
         QCOMPARE(text("lblPosition"), QString("10, 20"));
-        QCOMPARE(text("lblColor"), QString("#%1%2%3  %4, %5, %6")
-                                       .arg(redOf(color), 2, 16, QChar('0'))
-                                       .arg(greenOf(color), 2, 16, QChar('0'))
-                                       .arg(blueOf(color), 2, 16, QChar('0'))
-                                       .toUpper()
-                                       .arg(redOf(color))
-                                       .arg(greenOf(color))
-                                       .arg(blueOf(color)));
+        QCOMPARE(text("lblColor"), colorText(color));
         QCOMPARE(text("lX"), QString("10"));
         QCOMPARE(text("lY"), QString("20"));
         // The fields keep their places when the pointer leaves the picture; those of the
@@ -447,16 +463,6 @@ private slots:
         const Bitmap picture = test::testPattern(40, 30);
         setPicture(picture);
         child<QAction>("Tiled1")->trigger();
-        auto colorText = [](Rgb color) {
-            return QString("#%1%2%3  %4, %5, %6")
-                .arg(redOf(color), 2, 16, QChar('0'))
-                .arg(greenOf(color), 2, 16, QChar('0'))
-                .arg(blueOf(color), 2, 16, QChar('0'))
-                .toUpper()
-                .arg(redOf(color))
-                .arg(greenOf(color))
-                .arg(blueOf(color));
-        };
         struct Case {
             QPoint inView;
             Point pixel;
