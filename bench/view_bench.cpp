@@ -39,6 +39,26 @@ void ViewFrame(benchmark::State& state)
     }
 }
 
+// As ViewFrame at a zoom between the steps, range(0) view pixels to range(1) picture pixels,
+// as Fit to Window gives: below 100 % from the copy shrunk by the largest power of two the
+// zoom holds, scaled on from there.
+void ViewFrameFitted(benchmark::State& state)
+{
+    view::ZoomedView zoomed;
+    zoomed.setPicture(bigPicture());
+    zoomed.setZoom(view::Zoom::ratio(state.range(0), state.range(1)), false);
+    const Size size = zoomed.geometry().viewSize();
+    const int left = std::max(0, size.width / 2 - 960);
+    const int top = std::max(0, size.height / 2 - 540);
+    std::vector<std::uint32_t> frame(1920 * 1080);
+    // The shrunk copy is made once, as the view keeps it.
+    zoomed.paint({left, top, left + 1920, top + 1080}, frame.data(), 1920, 0xFF808080u);
+    for (auto _ : state) {
+        zoomed.paint({left, top, left + 1920, top + 1080}, frame.data(), 1920, 0xFF808080u);
+        benchmark::DoNotOptimize(frame.data());
+    }
+}
+
 // Building the shrunk copy for the zoom 2^-range(0), once a picture changes.
 void ViewShrink(benchmark::State& state)
 {
@@ -79,6 +99,8 @@ void ViewStrokeUpdate(benchmark::State& state)
 }
 
 BENCHMARK(ViewFrame)->ArgsProduct({benchmark::CreateDenseRange(view::minZoomExponent, view::maxZoomExponent, 1), {0, 1}})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ViewFrameFitted)->Args({195, 64})->Args({3, 2})->Args({2, 3})->Args({3, 10})->Args({1, 7})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ViewShrink)->DenseRange(1, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ViewStrokeUpdate)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -16,14 +16,12 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <cmath>
 
 namespace cpx {
 
@@ -190,8 +188,7 @@ void MainWindow::showPointerStatus(std::optional<QPoint> inView)
 void MainWindow::showPictureStatus()
 {
     const Document& doc = m_editor.doc();
-    // Steps show as they are (6.25 %, 3200 %); a fitted zoom to two decimals at most.
-    m_lblZoom->setText(QString::number(std::round(m_zoom.percent() * 100) / 100, 'f', 2).remove(QRegularExpression("\\.?0+$")) + " %");
+    m_lblZoom->setText(QString::fromStdString(m_zoom.percentText()));
     m_lblSize->setText(QString("%1 × %2").arg(doc.shownSize.width).arg(doc.shownSize.height));
     m_seamStatus->show(doc.shown);
 }

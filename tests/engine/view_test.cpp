@@ -184,6 +184,11 @@ TEST(ViewGeometry, ZoomStepsToTheNextPowerOfTwoWithinItsRange)
     EXPECT_EQ(Zoom::step(-4).percent(), 6.25);
     EXPECT_EQ(Zoom::step(5).percent(), 3200);
     EXPECT_EQ((Zoom{195, 64}).percent(), 304.6875);
+    const std::pair<Zoom, const char*> texts[] = {{minZoom, "6.25 %"}, {Zoom::step(-3), "12.5 %"}, {{}, "100 %"}, {maxZoom, "3200 %"},
+                                                  {{445, 256}, "173.83 %"}, {{89, 8}, "1112.5 %"}, {{2, 3}, "66.67 %"},
+                                                  {{1001, 1000}, "100.1 %"}, {{100001, 100000}, "100 %"}};
+    for (const auto& [zoom, text] : texts)
+        EXPECT_EQ(zoom.percentText(), text) << zoom.view << "/" << zoom.picture;
 }
 
 // The largest zoom at which the view fits, at any factor within the range; tiled, each of the

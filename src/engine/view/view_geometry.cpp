@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numeric>
 
 namespace cpx::view {
@@ -31,6 +32,17 @@ Zoom Zoom::step(int exponent)
 }
 
 double Zoom::percent() const { return 100.0 * view / picture; }
+
+std::string Zoom::percentText() const
+{
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%.2f", percent());
+    std::string text = digits;
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.')
+        text.pop_back();
+    return text + " %";
+}
 
 int Zoom::scaled(int n) const { return static_cast<int>(ceilDiv(std::int64_t{n} * view, picture)); }
 

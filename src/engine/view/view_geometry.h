@@ -3,6 +3,7 @@
 #include "image/geometry.h"
 
 #include <cstdint>
+#include <string>
 
 namespace cpx::view {
 
@@ -19,6 +20,9 @@ struct Zoom {
     static Zoom step(int exponent);
 
     double percent() const;
+    // As the status bar shows it: "6.25 %", "3200 %", a fitted zoom to two decimals at most
+    // ("173.83 %").
+    std::string percentText() const;
     // n picture pixels in the view, rounded up: the last view pixel stands for the part left over.
     int scaled(int n) const;
     // The picture pixel a view pixel shows: floor(p * picture / view).

@@ -32,66 +32,49 @@ inline std::uint32_t gridColor(std::uint32_t color)
     return result;
 }
 
-// One view row of source row `row` (nullptr: background) from view column `left` on; on a
-// grid row the whole of every source pixel is grid, otherwise its first column. Each run of
-// view pixels showing one source pixel is filled at once.
-void renderRow(const ViewPaint& paint, const std::uint8_t* row, bool gridRow, int left, int width, std::uint32_t* out)
+// The source column each view column of the area shows, -1 for background, and whether it is
+// the first view column of that source column.
+struct Columns {
+    std::vector<int> source;
+    std::vector<std::uint8_t> first;
+};
+
+Columns columnsOf(const ViewPaint& paint, int left, int width)
 {
+    Columns columns{std::vector<int>(static_cast<std::size_t>(width), -1), std::vector<std::uint8_t>(static_cast<std::size_t>(width), 0)};
+    const int copyWidth = paint.copy.width;
+    const std::int64_t viewPixels = paint.scale.view;
+    const std::int64_t sourcePixels = paint.scale.picture;
+    for (int x = 0; x < width && copyWidth > 0; ++x) {
+        int q = left + x - paint.origin.x;
+        if (paint.tiled)
+            q = floorMod(q, copyWidth);
+        if (q < 0 || q >= copyWidth)
+            continue;
+        const std::int64_t scaled = std::int64_t{q} * sourcePixels;
+        columns.source[static_cast<std::size_t>(x)] = static_cast<int>(std::min<std::int64_t>(scaled / viewPixels, paint.source->width() - 1));
+        columns.first[static_cast<std::size_t>(x)] = scaled % viewPixels < sourcePixels;
+    }
+    return columns;
+}
+
+// One view row of source row `row` (nullptr: background); on a grid row the whole of every
+// source pixel is grid, otherwise its first column.
+void renderRow(const ViewPaint& paint, const std::uint8_t* row, bool gridRow, const Columns& columns, std::uint32_t* out)
+{
+    const std::size_t width = columns.source.size();
     if (!row) {
         std::fill_n(out, width, paint.background);
         return;
     }
-    const int sourceWidth = paint.source->width();
-    const int copyWidth = paint.copy.width;
-    const std::int64_t viewPixels = paint.scale.view;
-    const std::int64_t sourcePixels = paint.scale.picture;
-    // The view pixels the source covers; tiled, all of them.
-    int begin = 0;
-    int end = width;
-    if (!paint.tiled) {
-        begin = std::clamp(paint.origin.x - left, 0, width);
-        end = std::clamp(paint.origin.x + copyWidth - left, begin, width);
-        std::fill(out, out + begin, paint.background);
-        std::fill(out + end, out + width, paint.background);
-    }
-    if (begin == end || copyWidth <= 0)
-        return;
-    // q: the view pixel within its copy; it shows source pixel `column`, q * sourcePixels =
-    // column * viewPixels + into.
-    int q = left + begin - paint.origin.x;
-    if (paint.tiled)
-        q = floorMod(q, copyWidth);
-    if (viewPixels == sourcePixels && !paint.grid && copyWidth == sourceWidth) {
-        for (int x = begin; x < end;) {
-            const int count = std::min({end - x, copyWidth - q, sourceWidth - q});
-            const std::uint8_t* p = row + 3 * static_cast<std::size_t>(q);
-            for (int i = 0; i < count; ++i, p += 3)
-                out[x + i] = opaque(p);
-            x += count;
-            q = 0;
+    for (std::size_t x = 0; x < width; ++x) {
+        const int column = columns.source[x];
+        if (column < 0) {
+            out[x] = paint.background;
+            continue;
         }
-        return;
-    }
-    std::int64_t column = std::int64_t{q} * sourcePixels / viewPixels;
-    std::int64_t into = std::int64_t{q} * sourcePixels - column * viewPixels;
-    for (int x = begin; x < end;) {
-        if (q == copyWidth) {
-            q = 0;
-            column = 0;
-            into = 0;
-        }
-        int run = static_cast<int>((viewPixels - into + sourcePixels - 1) / sourcePixels);
-        run = std::min({run, end - x, copyWidth - q});
-        const std::uint32_t color = opaque(row + 3 * static_cast<std::size_t>(std::min<std::int64_t>(column, sourceWidth - 1)));
-        const std::uint32_t shown = gridRow ? gridColor(color) : color;
-        std::fill_n(out + x, run, shown);
-        if (paint.grid && into < sourcePixels)
-            out[x] = gridColor(color);
-        x += run;
-        q += run;
-        into += run * sourcePixels;
-        column += into / viewPixels;
-        into %= viewPixels;
+        const std::uint32_t color = opaque(row + 3 * static_cast<std::size_t>(column));
+        out[x] = paint.grid && (gridRow || columns.first[x]) ? gridColor(color) : color;
     }
 }
 
@@ -170,6 +153,8 @@ void renderView(const ViewPaint& paint, Rect area, std::uint32_t* target, std::s
     const std::int64_t viewPixels = paint.scale.view;
     const std::int64_t sourcePixels = paint.scale.picture;
     const int copyHeight = paint.copy.height;
+    // Every row shows the same columns: worked out once.
+    const Columns columns = columnsOf(paint, area.left, width);
     // The view rows of one source row are alike: each band paints the first and copies it.
     parallel::forBands(height, rowsPerBand(width), [&](int first, int last) {
         const std::uint32_t* previous = nullptr;
@@ -187,7 +172,7 @@ void renderView(const ViewPaint& paint, Rect area, std::uint32_t* target, std::s
             if (previous && row == previousRow && gridRow == previousGrid)
                 std::memcpy(out, previous, static_cast<std::size_t>(width) * sizeof *out);
             else
-                renderRow(paint, inside ? source.row(row) : nullptr, gridRow, area.left, width, out);
+                renderRow(paint, inside ? source.row(row) : nullptr, gridRow, columns, out);
             previous = out;
             previousRow = row;
             previousGrid = gridRow;
