@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -24,16 +25,36 @@ void ViewFrame(benchmark::State& state)
 {
     const int exponent = static_cast<int>(state.range(0));
     const bool tiled = state.range(1) != 0;
-    const view::ViewGeometry geometry{{8192, 8192}, exponent, tiled};
+    const view::ViewGeometry geometry{{8192, 8192}, view::Zoom::step(exponent), tiled};
     const Bitmap source = exponent < 0 ? view::shrunkForView(bigPicture(), -exponent) : bigPicture();
-    const view::ViewPaint paint{&source, exponent > 0 ? 1 << exponent : 1, geometry.origin(), tiled,
-                                exponent >= view::gridZoomExponent, 0xFF808080u};
+    const view::ViewPaint paint{&source, view::Zoom::step(std::max(exponent, 0)), geometry.scaledPicture(), geometry.origin(), tiled,
+                                !(geometry.zoom < view::gridZoom), 0xFF808080u};
     const Size size = geometry.viewSize();
     const int left = size.width / 2 - 960;
     const int top = size.height / 2 - 540;
     std::vector<std::uint32_t> frame(1920 * 1080);
     for (auto _ : state) {
         view::renderView(paint, {left, top, left + 1920, top + 1080}, frame.data(), 1920);
+        benchmark::DoNotOptimize(frame.data());
+    }
+}
+
+// As ViewFrame at a zoom between the steps, range(0) view pixels to range(1) picture pixels,
+// as Fit to Window gives: below 100 % from the copy shrunk by the largest power of two the
+// zoom holds, scaled on from there.
+void ViewFrameFitted(benchmark::State& state)
+{
+    view::ZoomedView zoomed;
+    zoomed.setPicture(bigPicture());
+    zoomed.setZoom(view::Zoom::ratio(state.range(0), state.range(1)), false);
+    const Size size = zoomed.geometry().viewSize();
+    const int left = std::max(0, size.width / 2 - 960);
+    const int top = std::max(0, size.height / 2 - 540);
+    std::vector<std::uint32_t> frame(1920 * 1080);
+    // The shrunk copy is made once, as the view keeps it.
+    zoomed.paint({left, top, left + 1920, top + 1080}, frame.data(), 1920, 0xFF808080u);
+    for (auto _ : state) {
+        zoomed.paint({left, top, left + 1920, top + 1080}, frame.data(), 1920, 0xFF808080u);
         benchmark::DoNotOptimize(frame.data());
     }
 }
@@ -56,7 +77,7 @@ void ViewStrokeUpdate(benchmark::State& state)
     picture.detach();
     view::ZoomedView zoomed;
     zoomed.setPicture(picture);
-    zoomed.setZoom(exponent, false);
+    zoomed.setZoom(view::Zoom::step(exponent), false);
     std::uint32_t pixel = 0;
     zoomed.paint({0, 0, 1, 1}, &pixel, 1, 0);
     Canvas canvas(picture);
@@ -78,6 +99,8 @@ void ViewStrokeUpdate(benchmark::State& state)
 }
 
 BENCHMARK(ViewFrame)->ArgsProduct({benchmark::CreateDenseRange(view::minZoomExponent, view::maxZoomExponent, 1), {0, 1}})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ViewFrameFitted)->Args({195, 64})->Args({3, 2})->Args({2, 3})->Args({3, 10})->Args({1, 7})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ViewShrink)->DenseRange(1, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ViewStrokeUpdate)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond)->UseRealTime();

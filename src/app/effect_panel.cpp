@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 
 namespace cpx {
@@ -88,12 +90,18 @@ EffectPanel::EffectPanel(PanelModel& model, QWidget* parent) : QFrame(parent), m
     m_preview->setToolTip("Show the effect with the typed values on the picture");
     connect(m_preview, &QCheckBox::toggled, this, &EffectPanel::previewToggled);
 
-    // The seed takes what the row leaves.
-    m_lblSeed = makeLabel("lblSeed", {m_preview->geometry().right() + 3, previewRowTop + 1}, red);
+    // The seed has a row of its own, wide enough for the largest seed.
+    m_lblSeed = makeLabel("lblSeed", {8, seedRowTop + 1}, red);
     m_lblSeed->setText(QString::fromStdString(model.lblSeed.text));
     m_lblSeed->adjustSize();
-    const int seedLeft = m_lblSeed->geometry().right() + 3;
-    m_seed = makeEdit("eSeed", {seedLeft, previewRowTop, 134 - seedLeft, 17}, model.seed);
+    const int seedLeft = m_lblSeed->geometry().right() + 4;
+    m_seed = makeEdit("eSeed", {seedLeft, seedRowTop, 0, 17}, model.seed);
+    QStyleOptionFrame frame;
+    frame.initFrom(m_seed);
+    frame.lineWidth = m_seed->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, m_seed);
+    // The line edit's own margin of 2 each side and room for the cursor after the last digit.
+    const QSize text(m_seed->fontMetrics().horizontalAdvance("4294967295") + 2 * 2 + 1, 17);
+    m_seed->resize(m_seed->style()->sizeFromContents(QStyle::CT_LineEdit, &frame, text, m_seed).width(), 17);
     connect(m_seed, &QLineEdit::textEdited, this, [this] { m_model.seedTyped = true; });
 
     m_default = new QToolButton(this);

@@ -22,9 +22,11 @@ public:
     // Shows the model's texts, captions, ticks and visibility.
     void refresh();
 
-    // The fields' rows, then one for Preview and a random effect's seed.
+    // The fields' rows, then one for Preview and one for a random effect's seed.
+    static constexpr int rowHeight = 21;
     static constexpr int previewRowTop = 107;
-    static constexpr int height = previewRowTop + 21;
+    static constexpr int seedRowTop = previewRowTop + rowHeight;
+    static constexpr int height = seedRowTop + rowHeight;
 
 signals:
     void usePeaksClicked(bool checked);

@@ -67,27 +67,32 @@ void LivePreview::sourceChanged()
 
 void LivePreview::editorChanged()
 {
+    // A tool at work shows the picture as it draws; the preview comes back when it is done.
+    const ToolState& tools = m_editor.tools();
+    if (tools.dragging || tools.textPlaced) {
+        suspend();
+        return;
+    }
     const Bitmap& shown = m_editor.doc().shown;
     std::string values = valuesShownOn(m_editor.panel());
-    if (m_editor.curEffect() != m_seenEffect) {
-        m_seenPicture = shown;
-        m_seenEffect = m_editor.curEffect();
-        m_seenValues = std::move(values);
+    const bool newSource = m_suspended || m_editor.curEffect() != m_seenEffect || !shown.sharesPixelsWith(m_seenPicture);
+    const bool newValues = values != m_seenValues;
+    m_seenPicture = shown;
+    m_seenEffect = m_editor.curEffect();
+    m_seenValues = std::move(values);
+    m_suspended = false;
+    if (newSource)
         sourceChanged();
-    } else if (!shown.sharesPixelsWith(m_seenPicture)) {
-        m_seenPicture = shown;
-        m_seenValues = std::move(values);
-        suspend();
-    } else if (values != m_seenValues) {
-        m_seenValues = std::move(values);
+    else if (newValues)
         valuesChanged();
-    }
 }
 
 void LivePreview::suspend()
 {
-    if (m_enabled)
-        abandon();
+    if (!m_enabled)
+        return;
+    abandon();
+    m_suspended = true;
 }
 
 void LivePreview::abandon()
@@ -97,6 +102,8 @@ void LivePreview::abandon()
     m_startWhenDone = false;
     m_view.endPreview();
     setMessage({});
+    if (!pending())
+        emit settled();
 }
 
 void LivePreview::start()
@@ -111,6 +118,7 @@ void LivePreview::start()
     if (!plan.job) {
         m_view.endPreview();
         emit previewShown();
+        emit settled();
         return;
     }
     if (m_worker.joinable())
@@ -132,8 +140,11 @@ void LivePreview::finished(std::uint64_t generation, PreviewResult result)
         start();
         return;
     }
-    if (generation != m_generation || !m_enabled)
+    if (generation != m_generation || !m_enabled) {
+        if (!pending())
+            emit settled();
         return;
+    }
     setMessage(result.message);
     if (result.picture.isEmpty())
         m_view.endPreview();
@@ -141,6 +152,8 @@ void LivePreview::finished(std::uint64_t generation, PreviewResult result)
         m_view.showPreview(result.picture);
     m_panelChanged();
     emit previewShown();
+    if (!pending())
+        emit settled();
 }
 
 void LivePreview::setMessage(const std::string& message)

@@ -33,11 +33,11 @@ public:
     void valuesChanged();
     // The effect changed: the picture is shown as it is until the next preview is ready.
     void sourceChanged();
-    // The window shows the editor anew: a new effect or new values are previewed, while a new
-    // picture (after Execute, say) is shown as it is until the values are edited again.
+    // The window shows the editor anew: a new effect, new values or a new picture (after
+    // Execute, Undo, a step in the history, a tool's stroke) are previewed. While a tool is
+    // drawing or a text is placed the view shows the picture.
     void editorChanged();
-    // Until the values or the effect change the view shows the picture: a tool is drawing on
-    // it, or it has just changed (after Execute it must not show the effect applied again).
+    // The view shows the picture until the editor is shown anew: a tool is about to draw.
     void suspend();
     // A preview is being worked out or waits to be.
     bool pending() const { return m_timer.isActive() || m_running; }
@@ -47,6 +47,8 @@ public:
 signals:
     // A result reached the view (for tests).
     void previewShown();
+    // Nothing is pending any more: the view shows the newest preview, or the picture.
+    void settled();
 
 private:
     void start();
@@ -63,6 +65,7 @@ private:
     std::uint64_t m_generation = 0;
     bool m_running = false;
     bool m_startWhenDone = false;
+    bool m_suspended = false;
     std::thread m_worker;
     // What the editor showed at the last editorChanged().
     Bitmap m_seenPicture;

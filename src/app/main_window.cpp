@@ -161,8 +161,9 @@ MainWindow::MainWindow() : m_host(this), m_editor(m_host)
     createDialogs();
     buildStatusBar();
 
-    // The status bar comes below the client area, which keeps its size.
-    resize(653, 474 + statusBar()->sizeHint().height());
+    // The status bar comes below the client area, which keeps its size and one row more for the
+    // panel's seed.
+    resize(653, 474 + EffectPanel::rowHeight + statusBar()->sizeHint().height());
     if (QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     refresh();
@@ -337,7 +338,8 @@ void MainWindow::buildPictureArea(QWidget* client)
     m_pictureArea->setObjectName("sbPicture");
     m_pictureArea->setFrameShape(QFrame::NoFrame);
     m_pictureArea->setWidgetResizable(false);
-    m_pictureArea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // A picture smaller than the area sits in its middle.
+    m_pictureArea->setAlignment(Qt::AlignCenter);
     m_pictureArea->viewport()->setAutoFillBackground(false);
     m_pictureArea->setAutoFillBackground(false);
 

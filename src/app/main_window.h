@@ -2,6 +2,7 @@
 
 #include "app/qt_host.h"
 #include "editor/editor.h"
+#include "view/view_geometry.h"
 #include "widgets/up_down.h"
 
 #include <QMainWindow>
@@ -92,13 +93,19 @@ private:
     enum class DropPlace { None, Picture, Buffer };
     DropPlace dropPlaceAt(QPoint point) const;
 
-    // The View menu: the picture at 2^exponent, the picture pixel under `anchor` (a point of
-    // the picture area) kept under it.
-    void zoomTo(int exponent, QPoint anchor);
+    // The View menu: the picture at `zoom`, the picture pixel under `anchor` (a point of the
+    // picture area) kept under it.
+    void zoomTo(view::Zoom zoom, QPoint anchor);
     void zoomToFit();
     void setTiled(bool tiled);
     // Sizes the picture and its panel for the zoom.
     void layOutPicture();
+    // Panning: a middle-button drag, or a left drag with the space bar held, moves the picture
+    // area's view. Returns whether the event was taken.
+    bool panEvent(QObject* watched, QEvent* event);
+    void endSpaceHold();
+    // The hand cursor while the space bar is held (open) or a pan is on (closed).
+    void showPanCursor();
     // The status bar: the pixel under the pointer (a point of imSine, or none), and the zoom,
     // size and seam score of the picture shown.
     void showPointerStatus(std::optional<QPoint> inView);
@@ -166,8 +173,15 @@ private:
     QActionGroup* m_penModes = nullptr;
 
     // View.
-    int m_zoomExponent = 0;
+    view::Zoom m_zoom;
     bool m_tiled = false;
+    QAction* m_zoomIn = nullptr;
+    QAction* m_zoomOut = nullptr;
+    bool m_spaceHeld = false;
+    bool m_panning = false;
+    bool m_panCursorShown = false;
+    QPoint m_panFrom;    // global position where the pan began
+    QPoint m_panScroll;  // the scroll bars' values then
     QAction* m_tiledItem = nullptr;
     QLabel* m_lblPosition = nullptr;
     QLabel* m_lblColor = nullptr;

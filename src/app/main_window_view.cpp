@@ -9,10 +9,13 @@
 #include "widgets/picture_view.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QDockWidget>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -27,14 +30,14 @@ void MainWindow::buildViewMenu()
     QMenu* menu = menuBar()->addMenu("&View");
     menu->setObjectName("View1");
     auto aboutCentre = [this] { return m_pictureArea->viewport()->rect().center(); };
-    QAction* zoomIn = menu->addAction("Zoom &In");
-    zoomIn->setObjectName("ZoomIn1");
-    zoomIn->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    connect(zoomIn, &QAction::triggered, this, [this, aboutCentre] { zoomTo(view::zoomedIn(m_zoomExponent), aboutCentre()); });
-    QAction* zoomOut = menu->addAction("Zoom &Out");
-    zoomOut->setObjectName("ZoomOut1");
-    zoomOut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
-    connect(zoomOut, &QAction::triggered, this, [this, aboutCentre] { zoomTo(view::zoomedOut(m_zoomExponent), aboutCentre()); });
+    m_zoomIn = menu->addAction("Zoom &In");
+    m_zoomIn->setObjectName("ZoomIn1");
+    m_zoomIn->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    connect(m_zoomIn, &QAction::triggered, this, [this, aboutCentre] { zoomTo(view::zoomedIn(m_zoom), aboutCentre()); });
+    m_zoomOut = menu->addAction("Zoom &Out");
+    m_zoomOut->setObjectName("ZoomOut1");
+    m_zoomOut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    connect(m_zoomOut, &QAction::triggered, this, [this, aboutCentre] { zoomTo(view::zoomedOut(m_zoom), aboutCentre()); });
     QAction* fit = menu->addAction("&Fit to Window");
     fit->setObjectName("FitToWindow1");
     fit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
@@ -42,7 +45,7 @@ void MainWindow::buildViewMenu()
     QAction* actual = menu->addAction("&Actual Size");
     actual->setObjectName("ActualSize1");
     actual->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
-    connect(actual, &QAction::triggered, this, [this, aboutCentre] { zoomTo(0, aboutCentre()); });
+    connect(actual, &QAction::triggered, this, [this, aboutCentre] { zoomTo({}, aboutCentre()); });
     menu->addSeparator()->setObjectName("N40");
     m_tiledItem = menu->addAction("&Tiled");
     m_tiledItem->setObjectName("Tiled1");
@@ -50,6 +53,9 @@ void MainWindow::buildViewMenu()
     m_tiledItem->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
     connect(m_tiledItem, &QAction::toggled, this, &MainWindow::setTiled);
     m_pictureArea->viewport()->installEventFilter(this);
+    m_pnlSine->installEventFilter(this);
+    // The space bar is seen whichever widget has the focus.
+    qApp->installEventFilter(this);
     menu->addSeparator()->setObjectName("N41");
     buildHistoryDock();
     m_historyItem = m_dockHistory->toggleViewAction();
@@ -90,35 +96,41 @@ void MainWindow::showHistory()
 
 void MainWindow::buildStatusBar()
 {
-    auto addField = [this](const char* name, const QString& hint) {
+    // Each field is as wide as its longest text, so that none moves when another changes or
+    // empties, and permanent, so that menu tips do not hide them.
+    auto addField = [this](const char* name, const QString& hint, const QString& longest) {
         auto* label = new QLabel(statusBar());
         label->setObjectName(name);
         label->setToolTip(hint);
-        statusBar()->addWidget(label);
+        const QMargins margins = label->contentsMargins();
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(longest) + margins.left() + margins.right() + 2);
+        statusBar()->addPermanentWidget(label);
         return label;
     };
     statusBar()->setObjectName("sbStatus");
-    m_lblPosition = addField("lblPosition", "Picture pixel under the pointer");
-    m_lblColor = addField("lblColor", "Colour under the pointer");
-    m_lblZoom = addField("lblZoom", "Zoom");
-    m_lblSize = addField("lblSize", "Picture size");
-    m_lblSeam = addField("lblSeam", "Seam score: how visible the wrap seams are (0 none, 1 as the inside)");
+    m_lblPosition = addField("lblPosition", "Picture pixel under the pointer", "88888, 88888");
+    m_lblColor = addField("lblColor", "Colour under the pointer", "#DDDDDD  888, 888, 888");
+    m_lblZoom = addField("lblZoom", "Zoom", "8888.88 %");
+    m_lblSize = addField("lblSize", "Picture size", "88888 × 88888");
+    m_lblSeam = addField("lblSeam", "Seam score: how visible the wrap seams are (0 none, 1 as the inside)", "Seam 0.0000");
     m_seamStatus = new SeamStatus(m_lblSeam);
 }
 
-void MainWindow::zoomTo(int exponent, QPoint anchor)
+void MainWindow::zoomTo(view::Zoom zoom, QPoint anchor)
 {
-    exponent = std::clamp(exponent, view::minZoomExponent, view::maxZoomExponent);
+    zoom = view::clampZoom(zoom);
     const Size picture = m_editor.doc().shownSize;
-    const view::ViewGeometry before{picture, m_zoomExponent, m_imSine->tiled()};
-    const view::ViewGeometry after{picture, exponent, m_tiled};
-    QScrollBar* horizontal = m_pictureArea->horizontalScrollBar();
-    QScrollBar* vertical = m_pictureArea->verticalScrollBar();
-    const Point scroll = view::scrollKeeping(before, after, {horizontal->value(), vertical->value()}, {anchor.x(), anchor.y()});
-    m_zoomExponent = exponent;
+    const view::ViewGeometry before{picture, m_zoom, m_imSine->tiled()};
+    const view::ViewGeometry after{picture, zoom, m_tiled};
+    // The picture may be centred in the area rather than scrolled.
+    const QPoint at = m_pnlSine->mapFrom(m_pictureArea->viewport(), anchor);
+    const Point scroll = view::scrollKeeping(before, after, {at.x(), at.y()}, {anchor.x(), anchor.y()});
+    m_zoom = zoom;
+    m_zoomIn->setEnabled(view::canZoomIn(zoom));
+    m_zoomOut->setEnabled(view::canZoomOut(zoom));
     layOutPicture();
-    horizontal->setValue(scroll.x);
-    vertical->setValue(scroll.y);
+    m_pictureArea->horizontalScrollBar()->setValue(scroll.x);
+    m_pictureArea->verticalScrollBar()->setValue(scroll.y);
     m_pPaste->followZoom();
     m_tools->pictureChanged();
     showPictureStatus();
@@ -129,24 +141,24 @@ void MainWindow::zoomTo(int exponent, QPoint anchor)
 void MainWindow::zoomToFit()
 {
     const QSize area = m_pictureArea->maximumViewportSize();
-    zoomTo(view::fitZoomExponent(m_editor.doc().shownSize, m_tiled, {area.width(), area.height()}), {0, 0});
+    zoomTo(view::fitZoom(m_editor.doc().shownSize, m_tiled, {area.width(), area.height()}), {0, 0});
 }
 
 void MainWindow::setTiled(bool tiled)
 {
     m_tiled = tiled;
-    zoomTo(m_zoomExponent, m_pictureArea->viewport()->rect().center());
+    zoomTo(m_zoom, m_pictureArea->viewport()->rect().center());
 }
 
 void MainWindow::layOutPicture()
 {
     const Document& doc = m_editor.doc();
-    m_imSine->setZoom(m_zoomExponent, m_tiled);
-    const view::ViewGeometry picture{doc.shownSize, m_zoomExponent, m_tiled};
+    m_imSine->setZoom(m_zoom, m_tiled);
+    const view::ViewGeometry picture{doc.shownSize, m_zoom, m_tiled};
     const Size shown = picture.viewSize();
     m_imSine->resize(shown.width, shown.height);
     // The panel may be larger than the picture; tiled, it starts with the centre copy.
-    const Size panel = view::ViewGeometry{doc.panelSize, m_zoomExponent, false}.scaledPicture();
+    const Size panel = view::ViewGeometry{doc.panelSize, m_zoom, false}.scaledPicture();
     const Point origin = picture.origin();
     m_pnlSine->resize(std::max(shown.width, origin.x + panel.width), std::max(shown.height, origin.y + panel.height));
 }
@@ -154,7 +166,8 @@ void MainWindow::layOutPicture()
 void MainWindow::showPointerStatus(std::optional<QPoint> inView)
 {
     const Bitmap& shown = m_editor.doc().shown;
-    const Point at = inView ? m_imSine->pictureAt(*inView) : Point{-1, -1};
+    // Over a neighbour copy in the tiled view, the pixel that copy shows.
+    const Point at = inView ? m_imSine->shownAt(*inView) : Point{-1, -1};
     if (!shown.contains(at.x, at.y)) {
         m_lblPosition->clear();
         m_lblColor->clear();
@@ -175,13 +188,15 @@ void MainWindow::showPointerStatus(std::optional<QPoint> inView)
 void MainWindow::showPictureStatus()
 {
     const Document& doc = m_editor.doc();
-    m_lblZoom->setText(QString::number(view::zoomPercent(m_zoomExponent)) + " %");
+    m_lblZoom->setText(QString::fromStdString(m_zoom.percentText()));
     m_lblSize->setText(QString("%1 × %2").arg(doc.shownSize.width).arg(doc.shownSize.height));
     m_seamStatus->show(doc.shown);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (panEvent(watched, event))
+        return true;
     if (watched == m_imSine && event->type() == QEvent::Leave)
         showPointerStatus(std::nullopt);
     if (watched != m_pictureArea->viewport() || event->type() != QEvent::Wheel)
@@ -189,9 +204,99 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     auto* wheel = static_cast<QWheelEvent*>(event);
     if (!(wheel->modifiers() & Qt::ControlModifier) || wheel->angleDelta().y() == 0)
         return false;
-    const int exponent = wheel->angleDelta().y() > 0 ? view::zoomedIn(m_zoomExponent) : view::zoomedOut(m_zoomExponent);
-    zoomTo(exponent, wheel->position().toPoint());
+    zoomTo(wheel->angleDelta().y() > 0 ? view::zoomedIn(m_zoom) : view::zoomedOut(m_zoom), wheel->position().toPoint());
     return true;
+}
+
+bool MainWindow::panEvent(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        // Window-level events reach the filter again at the widget they are meant for.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Space || !watched->isWidgetType())
+            return false;
+        if (event->type() == QEvent::KeyRelease) {
+            if (!m_spaceHeld || key->isAutoRepeat())
+                return m_spaceHeld;
+            endSpaceHold();
+            return true;
+        }
+        if (m_spaceHeld)
+            return true;
+        // Over the picture the space bar pans; elsewhere it is the focused control's.
+        QWidget* area = m_pictureArea->viewport();
+        if (!isActiveWindow() || QApplication::activeModalWidget() || !area->rect().contains(area->mapFromGlobal(QCursor::pos())))
+            return false;
+        m_spaceHeld = true;
+        showPanCursor();
+        return true;
+    }
+    case QEvent::WindowDeactivate:
+        if (watched == this)
+            endSpaceHold();
+        return false;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        break;
+    default:
+        return false;
+    }
+    if (watched != m_imSine && watched != m_pnlSine && watched != m_pictureArea->viewport())
+        return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint pointer = mouse->globalPosition().toPoint();
+    QScrollBar* horizontal = m_pictureArea->horizontalScrollBar();
+    QScrollBar* vertical = m_pictureArea->verticalScrollBar();
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+        const bool pans = mouse->button() == Qt::MiddleButton || (m_spaceHeld && mouse->button() == Qt::LeftButton);
+        if (!pans || m_panning)
+            return m_panning;
+        m_panning = true;
+        m_panFrom = pointer;
+        m_panScroll = {horizontal->value(), vertical->value()};
+        showPanCursor();
+        return true;
+    }
+    if (!m_panning)
+        return false;
+    if (event->type() == QEvent::MouseMove) {
+        const QPoint scroll = m_panScroll - (pointer - m_panFrom);
+        horizontal->setValue(scroll.x());
+        vertical->setValue(scroll.y());
+        // The picture moved under the pointer.
+        const QPoint inView = m_imSine->mapFromGlobal(pointer);
+        m_tools->pictureChanged();
+        showPointerStatus(m_imSine->rect().contains(inView) ? std::optional(inView) : std::nullopt);
+    } else if (!(mouse->buttons() & (Qt::LeftButton | Qt::MiddleButton))) {
+        m_panning = false;
+        showPanCursor();
+    }
+    return true;
+}
+
+void MainWindow::endSpaceHold()
+{
+    if (!m_spaceHeld)
+        return;
+    m_spaceHeld = false;
+    showPanCursor();
+}
+
+void MainWindow::showPanCursor()
+{
+    const bool wanted = m_panning || m_spaceHeld;
+    const QCursor cursor(m_panning ? Qt::ClosedHandCursor : Qt::OpenHandCursor);
+    if (wanted && m_panCursorShown)
+        QApplication::changeOverrideCursor(cursor);
+    else if (wanted)
+        QApplication::setOverrideCursor(cursor);
+    else if (m_panCursorShown)
+        QApplication::restoreOverrideCursor();
+    m_panCursorShown = wanted;
 }
 
 } // namespace cpx

@@ -75,7 +75,7 @@ void PasteOverlay::stopFloating()
 
 void PasteOverlay::followZoom()
 {
-    m_imPaste->setZoom(m_picture->zoomExponent(), false);
+    m_imPaste->setZoom(m_picture->zoom(), false);
     const Size size = m_imPaste->viewGeometry().viewSize();
     m_imPaste->resize(size.width, size.height);
     resize(m_imPaste->size());

@@ -28,17 +28,17 @@ void TextOverlay::setPicture(const Bitmap& picture)
     fitToImage();
 }
 
-void TextOverlay::setZoom(int exponent)
+void TextOverlay::setZoom(view::Zoom zoom)
 {
-    if (exponent == m_zoomExponent)
+    if (zoom == m_zoom)
         return;
-    m_zoomExponent = exponent;
+    m_zoom = zoom;
     fitToImage();
 }
 
 void TextOverlay::fitToImage()
 {
-    const Size size = view::ViewGeometry{{m_image.width(), m_image.height()}, m_zoomExponent, false}.scaledPicture();
+    const Size size = view::ViewGeometry{{m_image.width(), m_image.height()}, m_zoom, false}.scaledPicture();
     resize(size.width, size.height);
     update();
 }

@@ -16,8 +16,8 @@ public:
     explicit TextOverlay(QWidget* parent = nullptr);
 
     void setPicture(const Bitmap& picture);
-    // Shown 2^exponent times its size, as the picture under it.
-    void setZoom(int exponent);
+    // Shown at the zoom of the picture under it.
+    void setZoom(view::Zoom zoom);
     const QImage& image() const { return m_image; }
 
 protected:
@@ -27,7 +27,7 @@ private:
     void fitToImage();
 
     QImage m_image;
-    int m_zoomExponent = 0;
+    view::Zoom m_zoom;
 };
 
 } // namespace cpx

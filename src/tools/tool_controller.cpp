@@ -77,7 +77,7 @@ void ToolController::pressed(QMouseEvent* event)
     const MouseButton button = buttonOf(event);
     const Point at = m_widgets.imSine->pictureAt(event->position());
     m_runCommand([&] { tools::mouseDown(m_editor, button, at); });
-    showToolState();
+    showPointerAt(event->position());
 }
 
 void ToolController::moved(QMouseEvent* event)
@@ -93,7 +93,7 @@ void ToolController::moved(QMouseEvent* event)
     }
     if (drawing)
         m_widgets.imSine->setPicture(m_editor.doc().shown);
-    showToolState();
+    showPointerAt(event->position());
 }
 
 void ToolController::released(QMouseEvent* event)
@@ -101,6 +101,16 @@ void ToolController::released(QMouseEvent* event)
     const MouseButton button = buttonOf(event);
     const Point at = m_widgets.imSine->pictureAt(event->position());
     m_runCommand([&] { tools::mouseUp(m_editor, button, at); });
+    showPointerAt(event->position());
+}
+
+void ToolController::showPointerAt(QPointF point)
+{
+    // The tools draw on the centre copy; the labels name the pixel the pointer is over, in a
+    // neighbour copy of the tiled view the one it shows.
+    ToolState& state = m_editor.tools();
+    if (!state.textPlaced && m_widgets.imSine->tiled())
+        state.positionLabels = m_widgets.imSine->shownAt(point);
     showToolState();
 }
 
@@ -143,7 +153,7 @@ void ToolController::showToolState()
             m_imText->show();
             m_imText->raise();
         }
-        m_imText->setZoom(m_widgets.imSine->zoomExponent());
+        m_imText->setZoom(m_widgets.imSine->zoom());
         m_imText->move(m_widgets.imSine->mapTo(m_widgets.pnlSine, m_widgets.imSine->viewAt(state.textOverlayAt)));
     } else {
         m_imText->hide();
@@ -156,7 +166,7 @@ void ToolController::pictureChanged()
     ToolState& state = m_editor.tools();
     const QPoint pointer = m_widgets.imSine->mapFromGlobal(QCursor::pos());
     if (!state.textPlaced && !state.dragging && m_widgets.imSine->rect().contains(pointer))
-        state.positionLabels = m_widgets.imSine->pictureAt(pointer);
+        state.positionLabels = m_widgets.imSine->shownAt(pointer);
     showToolState();
 }
 

@@ -3,6 +3,7 @@
 #include "editor/host.h"
 
 #include <QObject>
+#include <QPointF>
 
 #include <functional>
 #include <optional>
@@ -74,6 +75,8 @@ private:
     // Shows what the last event changed that the window's refresh does not: the pointer
     // position and the floating text, which holds the mouse while it is placed.
     void showToolState();
+    // The tool state shown, with the position labels at the pixel under `point` of imSine.
+    void showPointerAt(QPointF point);
     void holdMouse(bool hold);
 
     QWidget* m_window;

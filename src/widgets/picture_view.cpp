@@ -39,10 +39,10 @@ void PictureView::endPreview()
     update();
 }
 
-void PictureView::setZoom(int exponent, bool tiled)
+void PictureView::setZoom(view::Zoom zoom, bool tiled)
 {
-    m_view.setZoom(exponent, tiled);
-    m_zoomExponent = m_view.geometry().zoomExponent;
+    m_view.setZoom(zoom, tiled);
+    m_zoom = m_view.geometry().zoom;
     m_tiled = tiled;
     update();
 }
@@ -50,6 +50,11 @@ void PictureView::setZoom(int exponent, bool tiled)
 Point PictureView::pictureAt(QPointF point) const
 {
     return viewGeometry().pictureAt(point.x(), point.y());
+}
+
+Point PictureView::shownAt(QPointF point) const
+{
+    return viewGeometry().shownAt(point.x(), point.y());
 }
 
 QPoint PictureView::viewAt(Point point) const
@@ -67,7 +72,7 @@ void PictureView::paintEvent(QPaintEvent* event)
     const QRect area = event->rect();
     if (m_stretched) {
         painter.drawImage(rect(), imageView(picture));
-    } else if (m_zoomExponent == 0 && !m_tiled) {
+    } else if (m_zoom == view::Zoom{} && !m_tiled) {
         painter.drawImage(area.topLeft(), imageView(picture), area);
     } else {
         QImage part(area.size(), QImage::Format_RGB32);

@@ -28,16 +28,17 @@ public:
     // Thumbnails stretch their picture over the whole control.
     void setStretched(bool stretched) { m_stretched = stretched; }
 
-    // 2^exponent view pixels to the picture pixel; tiled, the picture is repeated around
-    // itself and the centre copy is the picture.
-    void setZoom(int exponent, bool tiled);
-    int zoomExponent() const { return m_zoomExponent; }
+    // Tiled, the picture is repeated around itself and the centre copy is the picture.
+    void setZoom(view::Zoom zoom, bool tiled);
+    view::Zoom zoom() const { return m_zoom; }
     bool tiled() const { return m_tiled; }
     // Where the picture lies in the control at its zoom. An emptied control keeps the size of
     // the picture it had.
-    view::ViewGeometry viewGeometry() const { return {m_pictureSize, m_zoomExponent, m_tiled}; }
+    view::ViewGeometry viewGeometry() const { return {m_pictureSize, m_zoom, m_tiled}; }
     // The picture pixel under a point of the control: floor((p - origin) / zoom).
     Point pictureAt(QPointF point) const;
+    // The picture pixel painted at a point: tiled, a neighbour copy's pixel is the one it shows.
+    Point shownAt(QPointF point) const;
     // The control's point of a picture point's top-left corner.
     QPoint viewAt(Point point) const;
 
@@ -57,7 +58,7 @@ private:
     Bitmap m_picture;
     bool m_previewing = false;
     bool m_stretched = false;
-    int m_zoomExponent = 0;
+    view::Zoom m_zoom;
     bool m_tiled = false;
     Size m_pictureSize;
 };

@@ -1,6 +1,8 @@
 #include "app/effect_tree.h"
 #include "app/live_preview.h"
 #include "app/main_window.h"
+#include "codecs/picture_file.h"
+#include "compose_helpers.h"
 #include "editor/preview.h"
 #include "ui_helpers.h"
 #include "widgets/picture_view.h"
@@ -13,7 +15,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <vector>
 
@@ -44,10 +48,16 @@ class PreviewTest : public test::WindowFixture {
     Q_OBJECT
 
 private:
-    // Waits until no preview is pending.
+    // Waits until no preview is pending: for the signal that says so, never for a time.
     void waitForPreview()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!window->livePreview().pending(), 20000);
+        LivePreview& preview = window->livePreview();
+        if (!preview.pending())
+            return;
+        QSignalSpy settled(&preview, &LivePreview::settled);
+        // The limit only stops a broken run from hanging.
+        QVERIFY(settled.wait(120000));
+        QVERIFY(!preview.pending());
     }
     void selectWithValues(const QString& label, const QStringList& fields, const QStringList& texts)
     {
@@ -141,27 +151,69 @@ private slots:
         QCOMPARE(text("lblHelp"), QString("Range: 1 - 500"));
     }
 
-    // After Execute the view shows the picture, not the effect applied to it once more, until
-    // the values are edited; a refresh that changes no value starts no preview.
-    void executeShowsThePictureUntilTheValuesChange()
+    // Every new picture is previewed: after Execute, Undo, a step in the history, Reset, a
+    // stroke and Open the view shows the effect on the new picture, which Execute then gives.
+    // A refresh that changes nothing starts no preview.
+    void everyNewPictureIsPreviewed_data()
     {
+        QTest::addColumn<QString>("change");
+        for (const char* change : {"Execute", "Undo", "Step Back", "Step Forward", "Reset", "stroke", "eyedropper", "Open"})
+            QTest::newRow(change) << change;
+    }
+    void everyNewPictureIsPreviewed()
+    {
+        QFETCH(QString, change);
+        QTemporaryDir folder;
+        const QString file = folder.filePath("opened.bmp");
+        writePictureFile(file.toStdString(), test::testPattern(60, 50, 3), PictureFormat::Bmp);
+        window->editor().doc().orig = test::testPattern(80, 40, 4);
         child<QCheckBox>("ckbxPreview")->click();
         selectWithValues("Twist", {"eAmtMain"}, {"40"});
         waitForPreview();
         auto* view = child<PictureView>("imSine");
         QVERIFY(view->previewing());
-
+        // Twice, so that a step back shows a picture the effect changes.
         execute();
-        window->refresh();
-        QTest::qWait(3 * LivePreview::debounceMilliseconds);
+        execute();
+        if (change == "Step Forward")
+            action("StepBack1")->trigger();
         waitForPreview();
-        QVERIFY(!view->previewing());
-        QCOMPARE(view->paintedPicture(), doc().onScreen());
+        const Bitmap before = doc().onScreen();
 
-        typeInto("eAmtMain", "41");
+        if (change == "Execute") {
+            execute();
+        } else if (change == "Undo") {
+            action("Undo1")->trigger();
+        } else if (change == "Step Back") {
+            action("StepBack1")->trigger();
+        } else if (change == "Step Forward") {
+            action("StepForward1")->trigger();
+        } else if (change == "Reset") {
+            action("Reset1")->trigger();
+        } else if (change == "stroke") {
+            QTest::mouseClick(child<QToolButton>("bRect"), Qt::LeftButton);
+            QTest::mousePress(view, Qt::LeftButton, {}, {5, 6});
+            QTest::mouseMove(view, {30, 40});
+            // While the tool draws, the view shows the picture it draws on.
+            QVERIFY(!view->previewing());
+            QTest::mouseRelease(view, Qt::LeftButton, {}, {30, 40});
+        } else if (change == "eyedropper") {
+            // A press that leaves the picture as it was brings the preview back as well.
+            QTest::mouseClick(child<QToolButton>("bEyeDrop"), Qt::LeftButton);
+            QTest::mouseClick(view, Qt::LeftButton, {}, {5, 6});
+        } else {
+            window->runCommand([&] { window->editor().openFile(file.toStdString()); });
+        }
+        QVERIFY(change == "eyedropper" || !(doc().onScreen() == before));
         waitForPreview();
         QVERIFY(view->previewing());
-        QVERIFY(view->paintedPicture() != doc().onScreen());
+        const Bitmap previewed = view->paintedPicture();
+        QVERIFY(previewed != doc().onScreen());
+        window->refresh();
+        QVERIFY(!window->livePreview().pending());
+        QVERIFY(view->previewing());
+        execute();
+        QCOMPARE(doc().onScreen(), previewed);
     }
 
     // The Seed box: run, note the seed, run again for another picture, type the first seed and
@@ -186,6 +238,24 @@ private slots:
         pressInTree("Twist");
         QVERIFY(!child<QLineEdit>("eSeed")->isVisible());
         QVERIFY(!child<QLabel>("lblSeed")->isVisible());
+    }
+
+    // The largest seed shows whole: with the cursor at its end the box has not scrolled, and
+    // the box lies inside the panel.
+    void theSeedBoxShowsTheLargestSeedWhole()
+    {
+        pressInTree("Spray");
+        auto* seed = child<QLineEdit>("eSeed");
+        QVERIFY(seed->isVisible());
+        typeInto(seed, "4294967295");
+        seed->setCursorPosition(10);
+        // The box scrolls its text as it paints.
+        seed->repaint();
+        QCOMPARE(seed->cursorPositionAt({seed->contentsRect().left() + 3, seed->height() / 2}), 0);
+        // In the window, above the status bar.
+        auto* panel = child<QWidget>("pnlInput");
+        QVERIFY(panel->rect().contains(seed->geometry()));
+        QVERIFY(panel->parentWidget()->rect().contains(panel->geometry()));
     }
 };
 

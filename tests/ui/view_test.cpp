@@ -29,6 +29,19 @@ namespace {
 // Where a test puts the pointer for a picture pixel: a view point inside it.
 using PixelPoint = std::function<QPoint(int x, int y)>;
 
+// The status bar's colour field for a colour.
+QString colorText(Rgb color)
+{
+    return QString("#%1%2%3  %4, %5, %6")
+        .arg(redOf(color), 2, 16, QChar('0'))
+        .arg(greenOf(color), 2, 16, QChar('0'))
+        .arg(blueOf(color), 2, 16, QChar('0'))
+        .toUpper()
+        .arg(redOf(color))
+        .arg(greenOf(color))
+        .arg(blueOf(color));
+}
+
 } // namespace
 
 class ViewTest : public test::WindowFixture {
@@ -90,11 +103,117 @@ private slots:
         QTest::keyClick(window.get(), Qt::Key_Plus, Qt::ControlModifier);
         QCOMPARE(text("lblZoom"), QString("12.5 %"));
 
-        // Fit: the largest step at which the whole picture is in view.
-        QTest::keyClick(window.get(), Qt::Key_0, Qt::ControlModifier);
-        const QSize area = child<QScrollArea>("sbPicture")->viewport()->size();
-        QVERIFY(imSine()->width() <= area.width() && imSine()->height() <= area.height());
-        QVERIFY(imSine()->width() * 2 > area.width() || imSine()->height() * 2 > area.height());
+        // Zoom In and Zoom Out stop at their limits.
+        QVERIFY(action("ZoomIn1")->isEnabled());
+        QVERIFY(action("ZoomOut1")->isEnabled());
+        for (int i = 0; i < 4; ++i)
+            action("ZoomOut1")->trigger();
+        QCOMPARE(text("lblZoom"), QString("6.25 %"));
+        QVERIFY(!action("ZoomOut1")->isEnabled());
+        QVERIFY(action("ZoomIn1")->isEnabled());
+        for (int i = 0; i < 9; ++i)
+            action("ZoomIn1")->trigger();
+        QCOMPARE(text("lblZoom"), QString("3200 %"));
+        QVERIFY(!action("ZoomIn1")->isEnabled());
+        QVERIFY(action("ZoomOut1")->isEnabled());
+    }
+
+    // Fit takes the largest zoom at which the whole picture shows, at any factor; Zoom In and
+    // Zoom Out go on from there to the next step up or down. A picture smaller than the area
+    // sits in its middle, and the pixel under the pointer is found through the offset.
+    void fitTakesAnyZoomAndSmallPicturesAreCentred()
+    {
+        auto* area = child<QScrollArea>("sbPicture");
+        QCOMPARE(area->maximumViewportSize(), QSize(492, 445));
+        setPicture(test::testPattern(256, 256));
+        action("FitToWindow1")->trigger();
+        QCOMPARE(text("lblZoom"), QString("173.83 %")); // 445 / 256
+        QCOMPARE(imSine()->size(), QSize(445, 445));
+        QCOMPARE(imSine()->mapTo(area->viewport(), QPoint(0, 0)), QPoint(24, 0));
+        QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(area->verticalScrollBar()->maximum(), 0);
+        action("ZoomIn1")->trigger();
+        QCOMPARE(text("lblZoom"), QString("200 %"));
+        action("FitToWindow1")->trigger();
+        action("ZoomOut1")->trigger();
+        QCOMPARE(text("lblZoom"), QString("100 %"));
+        QCOMPARE(imSine()->mapTo(area->viewport(), QPoint(0, 0)), QPoint(118, 94));
+
+        // At 173.83 % view pixel p shows picture pixel floor(p * 256 / 445): the pointer, the
+        // status bar, X and Y and the tools agree on it.
+        action("FitToWindow1")->trigger();
+        const Bitmap picture = test::testPattern(256, 256);
+        chooseTool("bEyeDrop");
+        struct Case {
+            QPoint inArea;
+            Point pixel;
+        };
+        for (const Case& c : {Case{{24 + 100, 444}, {57, 255}}, Case{{24 + 1, 1}, {0, 0}}, Case{{24 + 444, 2}, {255, 1}}, Case{{24 + 223, 221}, {128, 127}}}) {
+            QTest::mouseMove(area->viewport(), c.inArea);
+            QCOMPARE(text("lblPosition"), QString("%1, %2").arg(c.pixel.x).arg(c.pixel.y));
+            QCOMPARE(text("lX"), QString::number(c.pixel.x));
+            QCOMPARE(text("lY"), QString::number(c.pixel.y));
+            QTest::mouseClick(imSine(), Qt::LeftButton, {}, imSine()->mapFrom(area->viewport(), c.inArea));
+            QCOMPARE(window->editor().penColor(), picture.pixel(c.pixel.x, c.pixel.y));
+        }
+
+        // From 800 % on, the grid marks the first view pixel of each picture pixel, at any zoom.
+        Bitmap white(40, 40);
+        white.fill(colors::white);
+        setPicture(white);
+        action("FitToWindow1")->trigger();
+        QCOMPARE(text("lblZoom"), QString("1112.5 %"));
+        const QPoint corner = imSine()->viewAt({3, 3}); // ceil(3 * 89 / 8)
+        QCOMPARE(corner, QPoint(34, 34));
+        QCOMPARE(shownAt(corner + QPoint(0, 4)), QColor(255 - 64, 255 - 64, 255 - 64));
+        QCOMPARE(shownAt(corner + QPoint(-1, 4)), QColor(Qt::white));
+        QCOMPARE(shownAt(corner + QPoint(1, 4)), QColor(Qt::white));
+    }
+
+    // A middle-button drag, or a left drag with the space bar held, moves the view and draws
+    // nothing; the space bar is the focused box's while the pointer is elsewhere.
+    void middleDragAndSpaceDragPan()
+    {
+        setPicture(test::testPattern(600, 500));
+        chooseTool("bFree");
+        auto* area = child<QScrollArea>("sbPicture");
+        const Bitmap before = doc().work;
+        const Bitmap undo = doc().undo;
+        QTest::mousePress(imSine(), Qt::MiddleButton, {}, {300, 300});
+        QTest::mouseMove(imSine(), {250, 270});
+        QTest::mouseRelease(imSine(), Qt::MiddleButton, {}, {250, 270});
+        QCOMPARE(QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value()), QPoint(50, 30));
+        QCOMPARE(text("lblPosition"), QString("300, 300")); // now under the still pointer
+        QCOMPARE(doc().work, before);
+        QCOMPARE(doc().undo, undo);
+
+        QTest::mouseMove(imSine(), {300, 300});
+        QTest::keyPress(window.get(), Qt::Key_Space);
+        QTest::mousePress(imSine(), Qt::LeftButton, {}, {300, 300});
+        QTest::mouseMove(imSine(), {310, 320});
+        QTest::mouseRelease(imSine(), Qt::LeftButton, {}, {310, 320});
+        QTest::keyRelease(window.get(), Qt::Key_Space);
+        QCOMPARE(QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value()), QPoint(40, 10));
+        QCOMPARE(doc().work, before);
+        QVERIFY(!QApplication::overrideCursor());
+        // Let go, the left button draws again.
+        drag([](int x, int y) { return QPoint(x, y); }, {{100, 100}, {150, 120}});
+        QVERIFY(!(doc().work == before));
+
+        // The hand shows while the space bar is held, closed while panning, in any order.
+        QTest::mousePress(imSine(), Qt::MiddleButton, {}, {300, 300});
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::ClosedHandCursor);
+        QTest::keyPress(window.get(), Qt::Key_Space);
+        QTest::mouseRelease(imSine(), Qt::MiddleButton, {}, {300, 300});
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::OpenHandCursor);
+        QTest::keyRelease(window.get(), Qt::Key_Space);
+        QVERIFY(!QApplication::overrideCursor());
+
+        auto* penSize = child<QLineEdit>("ePenSize");
+        penSize->setFocus();
+        QTest::mouseMove(penSize, {2, 2});
+        QTest::keyClick(penSize, Qt::Key_Space);
+        QVERIFY(penSize->text().contains(" "));
     }
 
     void zoomedOutShowsTheMeanAndZoomedInAGrid()
@@ -206,16 +325,25 @@ private slots:
         QTest::mouseMove(imSine(), {4 * 10 + 3, 4 * 20 + 1});
         const Rgb color = test::testPattern(100, 80).pixel(10, 20);
         QCOMPARE(text("lblPosition"), QString("10, 20"));
-        QCOMPARE(text("lblColor"), QString("#%1%2%3  %4, %5, %6")
-                                       .arg(redOf(color), 2, 16, QChar('0'))
-                                       .arg(greenOf(color), 2, 16, QChar('0'))
-                                       .arg(blueOf(color), 2, 16, QChar('0'))
-                                       .toUpper()
-                                       .arg(redOf(color))
-                                       .arg(greenOf(color))
-                                       .arg(blueOf(color)));
+        QCOMPARE(text("lblColor"), colorText(color));
         QCOMPARE(text("lX"), QString("10"));
         QCOMPARE(text("lY"), QString("20"));
+        // The fields keep their places when the pointer leaves the picture; those of the
+        // pointer stay, empty.
+        auto places = [this] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QList<int> lefts;
+            for (const char* field : {"lblPosition", "lblColor", "lblZoom", "lblSize", "lblSeam"})
+                lefts << child<QLabel>(field)->x();
+            return lefts;
+        };
+        const QList<int> over = places();
+        QTest::mouseMove(child<QScrollArea>("sbPicture")->viewport(), {2, 435});
+        QCOMPARE(text("lblPosition"), QString());
+        QCOMPARE(text("lblColor"), QString());
+        QVERIFY(child<QLabel>("lblPosition")->isVisible());
+        QCOMPARE(places(), over);
+        QTest::mouseMove(imSine(), {4 * 10 + 3, 4 * 20 + 1});
         // Zoomed under a still pointer, X, Y and the status show the pixel now under it.
         child<QAction>("ZoomOut1")->trigger();
         const Point under = imSine()->pictureAt(imSine()->mapFromGlobal(QCursor::pos()));
@@ -326,6 +454,32 @@ private slots:
         QCOMPARE(imSine()->pictureAt(QPointF(80 + 26, 60 + 15)), (Point{13, 7}));
         child<QAction>("Tiled1")->trigger();
         QCOMPARE(imSine()->size(), QSize(80, 60));
+    }
+
+    // Over a neighbour copy the status bar and X, Y name the pixel that copy shows, with its
+    // colour; the tools still draw with the centre copy's coordinates.
+    void tiledViewNamesThePixelEachCopyShows()
+    {
+        const Bitmap picture = test::testPattern(40, 30);
+        setPicture(picture);
+        child<QAction>("Tiled1")->trigger();
+        struct Case {
+            QPoint inView;
+            Point pixel;
+        };
+        for (const Case& c : {Case{{13, 7}, {13, 7}}, Case{{40 + 13, 30 + 7}, {13, 7}}, Case{{80 + 39, 60 + 29}, {39, 29}}, Case{{5, 60 + 2}, {5, 2}}}) {
+            QTest::mouseMove(imSine(), c.inView);
+            QCOMPARE(text("lblPosition"), QString("%1, %2").arg(c.pixel.x).arg(c.pixel.y));
+            QCOMPARE(text("lblColor"), colorText(picture.pixel(c.pixel.x, c.pixel.y)));
+            QCOMPARE(text("lX"), QString::number(c.pixel.x));
+            QCOMPARE(text("lY"), QString::number(c.pixel.y));
+        }
+        // A line from the centre copy into its left neighbour ends outside the picture.
+        chooseTool("bLine");
+        drag([](int x, int y) { return QPoint(x, y); }, {{40 + 10, 30 + 10}, {40 - 10, 30 + 10}});
+        QCOMPARE(doc().work.pixel(0, 10), colors::blue);
+        QCOMPARE(doc().work.pixel(39, 10), picture.pixel(39, 10));
+        QCOMPARE(text("lX"), QString("30"));
     }
 
     void floatingPasteAndPlacedTextFollowTheZoom()

@@ -10,13 +10,6 @@ namespace cpx::view {
 
 namespace {
 
-// floor(a / b) for b > 0.
-int floorDiv(int a, int b)
-{
-    const int q = a / b;
-    return (a % b != 0 && a < 0) ? q - 1 : q;
-}
-
 // a mod b in 0 ... b - 1 for b > 0.
 int floorMod(int a, int b)
 {
@@ -39,56 +32,49 @@ inline std::uint32_t gridColor(std::uint32_t color)
     return result;
 }
 
-// One view row of source row `row` (nullptr: background) from view column `left` on; on a
-// grid row the whole of every source pixel is grid, otherwise its first column. Columns are
-// counted on from the first, no division per pixel.
-void renderRow(const ViewPaint& paint, const std::uint8_t* row, bool gridRow, int left, int width, std::uint32_t* out)
+// The source column each view column of the area shows, -1 for background, and whether it is
+// the first view column of that source column.
+struct Columns {
+    std::vector<int> source;
+    std::vector<std::uint8_t> first;
+};
+
+Columns columnsOf(const ViewPaint& paint, int left, int width)
 {
+    Columns columns{std::vector<int>(static_cast<std::size_t>(width), -1), std::vector<std::uint8_t>(static_cast<std::size_t>(width), 0)};
+    const int copyWidth = paint.copy.width;
+    const std::int64_t viewPixels = paint.scale.view;
+    const std::int64_t sourcePixels = paint.scale.picture;
+    for (int x = 0; x < width && copyWidth > 0; ++x) {
+        int q = left + x - paint.origin.x;
+        if (paint.tiled)
+            q = floorMod(q, copyWidth);
+        if (q < 0 || q >= copyWidth)
+            continue;
+        const std::int64_t scaled = std::int64_t{q} * sourcePixels;
+        columns.source[static_cast<std::size_t>(x)] = static_cast<int>(std::min<std::int64_t>(scaled / viewPixels, paint.source->width() - 1));
+        columns.first[static_cast<std::size_t>(x)] = scaled % viewPixels < sourcePixels;
+    }
+    return columns;
+}
+
+// One view row of source row `row` (nullptr: background); on a grid row the whole of every
+// source pixel is grid, otherwise its first column.
+void renderRow(const ViewPaint& paint, const std::uint8_t* row, bool gridRow, const Columns& columns, std::uint32_t* out)
+{
+    const std::size_t width = columns.source.size();
     if (!row) {
         std::fill_n(out, width, paint.background);
         return;
     }
-    const int sourceWidth = paint.source->width();
-    const int scale = paint.scale;
-    // The view pixels the source covers; tiled, all of them.
-    int begin = 0;
-    int end = width;
-    if (!paint.tiled) {
-        begin = std::clamp(paint.origin.x - left, 0, width);
-        end = std::clamp(paint.origin.x + sourceWidth * scale - left, begin, width);
-        std::fill(out, out + begin, paint.background);
-        std::fill(out + end, out + width, paint.background);
-    }
-    if (begin == end)
-        return;
-    const int offset = left + begin - paint.origin.x;
-    int column = floorMod(floorDiv(offset, scale), sourceWidth);
-    int x = begin;
-    if (scale == 1) {
-        while (x < end) {
-            const int count = std::min(end - x, sourceWidth - column);
-            const std::uint8_t* p = row + 3 * static_cast<std::size_t>(column);
-            for (int i = 0; i < count; ++i, p += 3)
-                out[x + i] = opaque(p);
-            x += count;
-            column = 0;
+    for (std::size_t x = 0; x < width; ++x) {
+        const int column = columns.source[x];
+        if (column < 0) {
+            out[x] = paint.background;
+            continue;
         }
-        return;
-    }
-    int into = floorMod(offset, scale); // the view pixels of this source pixel already left behind
-    while (x < end) {
         const std::uint32_t color = opaque(row + 3 * static_cast<std::size_t>(column));
-        const std::uint32_t shown = gridRow ? gridColor(color) : color;
-        const int run = std::min(scale - into, end - x);
-        std::uint32_t* o = out + x;
-        for (int i = 0; i < run; ++i)
-            o[i] = shown;
-        if (paint.grid && into == 0)
-            o[0] = gridColor(color);
-        x += run;
-        into = 0;
-        if (++column == sourceWidth)
-            column = 0;
+        out[x] = paint.grid && (gridRow || columns.first[x]) ? gridColor(color) : color;
     }
 }
 
@@ -164,26 +150,29 @@ void renderView(const ViewPaint& paint, Rect area, std::uint32_t* target, std::s
     if (width <= 0 || height <= 0)
         return;
     const Bitmap& source = *paint.source;
-    const int scale = paint.scale;
+    const std::int64_t viewPixels = paint.scale.view;
+    const std::int64_t sourcePixels = paint.scale.picture;
+    const int copyHeight = paint.copy.height;
+    // Every row shows the same columns: worked out once.
+    const Columns columns = columnsOf(paint, area.left, width);
     // The view rows of one source row are alike: each band paints the first and copies it.
     parallel::forBands(height, rowsPerBand(width), [&](int first, int last) {
         const std::uint32_t* previous = nullptr;
         int previousRow = 0;
         bool previousGrid = false;
         for (int y = first; y < last; ++y) {
-            const int viewY = area.top + y;
             std::uint32_t* out = target + static_cast<std::size_t>(y) * stride;
-            int row = floorDiv(viewY - paint.origin.y, scale);
-            if (paint.tiled && !source.isEmpty())
-                row = floorMod(row, source.height());
-            const bool inside = !source.isEmpty() && row >= 0 && row < source.height();
-            if (!inside)
-                row = -1;
-            const bool gridRow = paint.grid && floorMod(viewY - paint.origin.y, scale) == 0;
+            int q = area.top + y - paint.origin.y;
+            if (paint.tiled && copyHeight > 0)
+                q = floorMod(q, copyHeight);
+            const bool inside = !source.isEmpty() && q >= 0 && q < copyHeight;
+            const std::int64_t scaled = std::int64_t{q} * sourcePixels;
+            const int row = inside ? static_cast<int>(std::min<std::int64_t>(scaled / viewPixels, source.height() - 1)) : -1;
+            const bool gridRow = inside && paint.grid && scaled % viewPixels < sourcePixels;
             if (previous && row == previousRow && gridRow == previousGrid)
                 std::memcpy(out, previous, static_cast<std::size_t>(width) * sizeof *out);
             else
-                renderRow(paint, inside ? source.row(row) : nullptr, gridRow, area.left, width, out);
+                renderRow(paint, inside ? source.row(row) : nullptr, gridRow, columns, out);
             previous = out;
             previousRow = row;
             previousGrid = gridRow;

@@ -2,6 +2,7 @@
 
 #include "image/bitmap.h"
 #include "image/geometry.h"
+#include "view/view_geometry.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +20,8 @@ void updateShrunkForView(Bitmap& shrunk, const Bitmap& picture, int level, Rect 
 // A part of the view to paint.
 struct ViewPaint {
     const Bitmap* source = nullptr; // the picture, or its shrunk copy for zooms below 100 %
-    int scale = 1;                  // view pixels to the source pixel along each axis
+    Zoom scale;                     // view pixels to source pixels
+    Size copy;                      // the source's size in the view
     Point origin;                   // the source's top-left corner in the view
     bool tiled = false;             // the source repeated all round; otherwise background
     bool grid = false;              // the first row and column of each source pixel marked
@@ -27,9 +29,10 @@ struct ViewPaint {
 };
 
 // Paints the view pixels of `area` into 32-bit pixels 0xFFRRGGBB, `stride` pixels a row, the
-// area's top-left pixel first. Each view pixel shows the source pixel floor((p - origin) /
-// scale). Grid pixels are lightened where dark and darkened where light, so that the edges of
-// the pixels show on any colour.
+// area's top-left pixel first. A view pixel at p - origin = q shows the source pixel
+// floor(q / scale) if q lies within the copy; tiled, q is first taken modulo the copy. Grid
+// pixels are lightened where dark and darkened where light, so that the edges of the pixels
+// show on any colour.
 void renderView(const ViewPaint& paint, Rect area, std::uint32_t* target, std::size_t stride);
 
 } // namespace cpx::view

@@ -6,21 +6,26 @@
 
 namespace cpx::view {
 
-void ZoomedView::setZoom(int exponent, bool tiled)
+void ZoomedView::setZoom(Zoom zoom, bool tiled)
 {
-    m_exponent = std::clamp(exponent, minZoomExponent, maxZoomExponent);
+    m_zoom = clampZoom(zoom);
     m_tiled = tiled;
 }
 
 void ZoomedView::paint(Rect area, std::uint32_t* target, std::size_t stride, std::uint32_t background)
 {
+    const ViewGeometry geometry = this->geometry();
     const Bitmap* source = &m_picture;
-    if (m_exponent < 0 && !m_picture.isEmpty()) {
-        updateShrunk(-m_exponent);
+    Zoom scale = m_zoom;
+    int level = 0;
+    while (level < -minZoomExponent && std::int64_t{m_zoom.view} << (level + 1) <= m_zoom.picture)
+        ++level;
+    if (level > 0 && !m_picture.isEmpty()) {
+        updateShrunk(level);
         source = &m_shrunk;
+        scale = Zoom::ratio(std::int64_t{m_zoom.view} << level, m_zoom.picture);
     }
-    const ViewPaint view{source, m_exponent > 0 ? 1 << m_exponent : 1, geometry().origin(), m_tiled,
-                         m_exponent >= gridZoomExponent, background};
+    const ViewPaint view{source, scale, geometry.scaledPicture(), geometry.origin(), m_tiled, !(m_zoom < gridZoom), background};
     renderView(view, area, target, stride);
 }
 

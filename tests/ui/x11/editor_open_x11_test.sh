@@ -47,13 +47,13 @@ case "$icons" in
     *"Icon (16 x 16)"*"Icon (32 x 32)"*"Icon (48 x 48)"*) echo "ok: the window's icons: $icons" ;;
     *) fail "the window has no icon of 16, 32 and 48 pixels: $icons" ;;
 esac
-# The picture lies at 161, 32 below the menu bar; 100 pixels into it is white once the file
-# is open (the window may show before the file is read).
+# The picture lies in the middle of the area from 161, 32 below the menu bar, 492 x 445; the
+# area's middle is white once the file is open (the window may show before the file is read).
 colour=
 tries=0
 while [ "$colour" != "FFFFFF" ] && [ "$tries" -lt 50 ]; do
     sleep 0.2
-    colour=$(xwd -silent -id "$window" | convert xwd:- -format '%[hex:p{261,170}]' info: 2>/dev/null)
+    colour=$(xwd -silent -id "$window" | convert xwd:- -format '%[hex:p{407,276}]' info: 2>/dev/null)
     tries=$((tries + 1))
 done
 [ "$colour" = "FFFFFF" ] && echo "ok: the picture file is open" || fail "the picture is $colour, not white"
