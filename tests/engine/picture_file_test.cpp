@@ -24,9 +24,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <sys/resource.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -390,24 +393,69 @@ TEST_F(PictureFiles, FailedWritesLeaveTheOldFile)
     EXPECT_EQ(names(), (std::vector<std::string>{"keep.bmp", "keep.jpg", "taken.bmp"}));
 }
 
+// The messages of the writes, each line one write, made by an ordinary user: nobody in a child
+// process when the tests run as root, whom no folder's permissions hold back. Every test runs
+// in a process of its own, so the child starts with no thread to lose.
+std::vector<std::string> errorsAsOrdinaryUser(const std::vector<std::function<void()>>& writes)
+{
+    std::vector<std::string> errors;
+    if (::geteuid() != 0) {
+        for (const auto& write : writes)
+            errors.push_back(errorOf(write));
+        return errors;
+    }
+    int channel[2];
+    if (::pipe(channel) != 0)
+        throw std::runtime_error("no pipe");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string out;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            out = "cannot become nobody\n";
+        else
+            for (const auto& write : writes)
+                out += errorOf(write) + "\n";
+        [[maybe_unused]] const ssize_t written = ::write(channel[1], out.data(), out.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string in;
+    char block[4096];
+    for (ssize_t got; (got = ::read(channel[0], block, sizeof block)) > 0;)
+        in.append(block, static_cast<std::size_t>(got));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    for (std::size_t start = 0, end; (end = in.find('\n', start)) != std::string::npos; start = end + 1)
+        errors.push_back(in.substr(start, end - start));
+    return errors;
+}
+
 TEST_F(PictureFiles, ReadOnlyFolderTakesNoTemporaryFile)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders; the command-line tests run this as nobody";
     // A writable file is written where it is; a read-only one stays as it was.
     put("ro/open.bmp", {'o', 'l', 'd'});
     put("ro/keep.bmp", {'o', 'l', 'd'});
+    if (::geteuid() == 0) {
+        for (const char* name : {"", "ro", "ro/open.bmp", "ro/keep.bmp"})
+            ASSERT_EQ(::chown(path(name).c_str(), 65534, 65534), 0) << name;
+    }
     ::chmod(path("ro/keep.bmp").c_str(), 0444);
     ::chmod(path("ro").c_str(), 0555);
-    std::string written = errorOf([&] { writePictureFile(path("ro/open.bmp"), sample(2, 2), PictureFormat::Bmp); });
-    std::string refused = errorOf([&] { writePictureFile(path("ro/keep.bmp"), sample(2, 2), PictureFormat::Bmp); });
-    std::string created = errorOf([&] { writePictureFile(path("ro/new.bmp"), sample(2, 2), PictureFormat::Bmp); });
+    const std::vector<std::string> errors = errorsAsOrdinaryUser({
+        [&] { writePictureFile(path("ro/open.bmp"), sample(2, 2), PictureFormat::Bmp); },
+        [&] { writePictureFile(path("ro/keep.bmp"), sample(2, 2), PictureFormat::Bmp); },
+        [&] { writePictureFile(path("ro/new.bmp"), sample(2, 2), PictureFormat::Bmp); },
+    });
     ::chmod(path("ro").c_str(), 0755);
-    EXPECT_EQ(written, "");
+    EXPECT_EQ(errors, (std::vector<std::string>{
+                          "",
+                          "Cannot create file " + path("ro/keep.bmp") + ": Permission denied",
+                          "Cannot create file " + path("ro/new.bmp") + ": Permission denied",
+                      }));
     EXPECT_EQ(get("ro/open.bmp"), encodeBmp(sample(2, 2)));
-    EXPECT_EQ(refused, "Cannot create file " + path("ro/keep.bmp") + ": Permission denied");
     EXPECT_EQ(get("ro/keep.bmp"), (Bytes{'o', 'l', 'd'}));
-    EXPECT_EQ(created, "Cannot create file " + path("ro/new.bmp") + ": Permission denied");
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(path("ro")))
         left.push_back(entry.path().filename().string());
