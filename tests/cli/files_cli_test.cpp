@@ -28,16 +28,16 @@ public:
     {
         if (::geteuid() != 0)
             return;
-        namespace fs = std::filesystem;
-        const std::string folder = m_folder.path("");
-        fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        if (::chmod(m_folder.path("").c_str(), 0755) != 0)
+            ADD_FAILURE() << "cannot open " << m_folder.path("") << " to nobody";
         m_program = m_folder.path("chromaplex-cli");
-        fs::copy_file(CHROMAPLEX_CLI, m_program);
+        std::filesystem::copy_file(CHROMAPLEX_CLI, m_program);
         m_home = m_folder.path("home");
-        fs::create_directory(m_home);
+        std::filesystem::create_directory(m_home);
         if (::chown(m_home.c_str(), nobody, nobody) != 0)
             ADD_FAILURE() << "cannot give " << m_home << " to nobody";
-        m_wrapper = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "env", "HOME=" + m_home, "TMPDIR=" + m_home};
+        m_wrapper = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                     "env", "HOME=" + m_home, "TMPDIR=" + m_home};
         for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
             if (const char* options = std::getenv(name))
                 m_wrapper.push_back(std::string(name) + "=" + readableOptions(name, options));
