@@ -27,6 +27,7 @@
 #include <sys/resource.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -368,18 +369,52 @@ TEST_F(PictureFiles, FailedWritesLeaveTheOldFile)
     EXPECT_EQ(names(), (std::vector<std::string>{"keep.bmp", "keep.jpg", "taken.bmp"}));
 }
 
+namespace {
+
+// Root writes into read-only folders: while this lives, a test run as root works as nobody, who
+// then owns the folder and what is in it. Only the calling thread changes (the raw system calls
+// leave the process's other threads as they are), and it keeps root as its saved user to go back.
+class ThisThreadAsNobody {
+public:
+    explicit ThisThreadAsNobody(const fs::path& folder)
+    {
+        if (::geteuid() != 0)
+            return;
+        bool handed = ::chown(folder.c_str(), 65534, 65534) == 0;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            handed = handed && ::lchown(entry.path().c_str(), 65534, 65534) == 0;
+        m_changed = handed && ::syscall(SYS_setresgid, -1, 65534, -1) == 0 && ::syscall(SYS_setresuid, -1, 65534, -1) == 0;
+        if (!m_changed)
+            ADD_FAILURE() << "root cannot work as nobody here";
+    }
+    ~ThisThreadAsNobody()
+    {
+        if (m_changed && (::syscall(SYS_setresuid, -1, 0, -1) != 0 || ::syscall(SYS_setresgid, -1, 0, -1) != 0))
+            std::abort();
+    }
+    ThisThreadAsNobody(const ThisThreadAsNobody&) = delete;
+    ThisThreadAsNobody& operator=(const ThisThreadAsNobody&) = delete;
+
+private:
+    bool m_changed = false;
+};
+
+} // namespace
+
 TEST_F(PictureFiles, ReadOnlyFolderTakesNoTemporaryFile)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders; the command-line tests run this as nobody";
     // A writable file is written where it is; a read-only one stays as it was.
     put("ro/open.bmp", {'o', 'l', 'd'});
     put("ro/keep.bmp", {'o', 'l', 'd'});
     ::chmod(path("ro/keep.bmp").c_str(), 0444);
     ::chmod(path("ro").c_str(), 0555);
-    std::string written = errorOf([&] { writePictureFile(path("ro/open.bmp"), sample(2, 2), PictureFormat::Bmp); });
-    std::string refused = errorOf([&] { writePictureFile(path("ro/keep.bmp"), sample(2, 2), PictureFormat::Bmp); });
-    std::string created = errorOf([&] { writePictureFile(path("ro/new.bmp"), sample(2, 2), PictureFormat::Bmp); });
+    std::string written, refused, created;
+    {
+        const ThisThreadAsNobody user(m_dir);
+        written = errorOf([&] { writePictureFile(path("ro/open.bmp"), sample(2, 2), PictureFormat::Bmp); });
+        refused = errorOf([&] { writePictureFile(path("ro/keep.bmp"), sample(2, 2), PictureFormat::Bmp); });
+        created = errorOf([&] { writePictureFile(path("ro/new.bmp"), sample(2, 2), PictureFormat::Bmp); });
+    }
     ::chmod(path("ro").c_str(), 0755);
     EXPECT_EQ(written, "");
     EXPECT_EQ(get("ro/open.bmp"), encodeBmp(sample(2, 2)));
