@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,20 +17,73 @@ namespace {
 
 constexpr uid_t nobody = 65534;
 
-// What runs the command line as an ordinary user: nobody when the tests run as root (whom no
-// permission or process limit holds back), the user itself otherwise; nothing when root cannot
-// become nobody here.
-std::optional<std::vector<std::string>> ordinaryUser()
-{
-    if (::geteuid() != 0)
-        return std::vector<std::string>{};
-    const std::vector<std::string> wrapper = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-    std::vector<std::string> probe = wrapper;
-    probe.insert(probe.end(), {"test", "-x", CHROMAPLEX_CLI});
-    if (test::runCommand(probe).status != 0)
-        return std::nullopt;
-    return wrapper;
-}
+// Runs the command line as an ordinary user: the user itself when the tests do not run as root,
+// otherwise nobody (whom permissions and process limits hold back, as they do not hold root),
+// from a copy of the program in a folder nobody can reach, since the build may lie in root's
+// home. The copy is the same sanitizer build: nobody gets a home of its own and the
+// sanitizers' suppression files where it can read them.
+class OrdinaryUser {
+public:
+    OrdinaryUser()
+    {
+        if (::geteuid() != 0)
+            return;
+        if (::chmod(m_folder.path("").c_str(), 0755) != 0)
+            ADD_FAILURE() << "cannot open " << m_folder.path("") << " to nobody";
+        m_program = m_folder.path("chromaplex-cli");
+        std::filesystem::copy_file(CHROMAPLEX_CLI, m_program);
+        m_home = m_folder.path("home");
+        std::filesystem::create_directory(m_home);
+        if (::chown(m_home.c_str(), nobody, nobody) != 0)
+            ADD_FAILURE() << "cannot give " << m_home << " to nobody";
+        m_wrapper = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                     "env", "HOME=" + m_home, "TMPDIR=" + m_home};
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+            if (const char* options = std::getenv(name))
+                m_wrapper.push_back(std::string(name) + "=" + readableOptions(name, options));
+        const auto probe = run({}, {"--version"});
+        if (probe.status != 0)
+            ADD_FAILURE() << "root cannot run chromaplex-cli as nobody: " << probe.err;
+    }
+
+    // Runs the program with the arguments behind `behind` (prlimit ..., env ...), as the user.
+    test::CliResult run(const std::vector<std::string>& behind, const std::vector<std::string>& args) const
+    {
+        std::vector<std::string> command = m_wrapper;
+        command.insert(command.end(), behind.begin(), behind.end());
+        command.push_back(m_program);
+        command.insert(command.end(), args.begin(), args.end());
+        return test::runCommand(command, {}, m_home);
+    }
+
+private:
+    // The options with each suppression file copied where nobody can read it.
+    std::string readableOptions(const std::string& name, const std::string& options) const
+    {
+        std::string readable;
+        std::size_t start = 0;
+        while (start <= options.size()) {
+            std::size_t end = options.find(':', start);
+            if (end == std::string::npos)
+                end = options.size();
+            std::string option = options.substr(start, end - start);
+            const std::string key = "suppressions=";
+            if (option.starts_with(key)) {
+                const std::string copy = m_folder.path(name + ".supp");
+                std::filesystem::copy_file(option.substr(key.size()), copy);
+                option = key + copy;
+            }
+            readable += (readable.empty() ? "" : ":") + option;
+            start = end + 1;
+        }
+        return readable;
+    }
+
+    test::TempFolder m_folder;
+    std::string m_program = CHROMAPLEX_CLI;
+    std::string m_home;
+    std::vector<std::string> m_wrapper;
+};
 
 // A folder an ordinary user owns.
 void handOver(const test::TempFolder& folder)
@@ -54,9 +106,7 @@ Bitmap textured(int width, int height)
 
 TEST(CliFiles, WhenNoThreadCanStartTheCallingThreadDoesTheWork)
 {
-    const std::optional<std::vector<std::string>> user = ordinaryUser();
-    if (!user)
-        GTEST_SKIP() << "root cannot run the command line as nobody here (setpriv), and root is held by no process limit";
+    const OrdinaryUser user;
     test::TempFolder folder;
     handOver(folder);
     writePictureFile(folder.path("in.bmp"), textured(700, 500), PictureFormat::Bmp);
@@ -68,12 +118,11 @@ TEST(CliFiles, WhenNoThreadCanStartTheCallingThreadDoesTheWork)
 
     // One process for the user: no thread can start. The leak check at exit, which needs one,
     // is left out.
-    std::vector<std::string> wrapper = *user;
     const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    wrapper.insert(wrapper.end(), {"prlimit", "--nproc=1", "env", "CHROMAPLEX_THREADS=8",
-                                   std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":detect_leaks=0"});
     args[1] = folder.path("one.bmp");
-    const auto one = test::runCliBehind(wrapper, args);
+    const auto one = user.run({"prlimit", "--nproc=1", "env", "CHROMAPLEX_THREADS=8",
+                               std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":detect_leaks=0"},
+                              args);
     ASSERT_EQ(one.status, 0) << one.err;
     EXPECT_EQ(readWholeFile(folder.path("one.bmp")), readWholeFile(folder.path("many.bmp")));
 }
@@ -123,9 +172,7 @@ std::vector<std::string> namesIn(const test::TempFolder& folder)
 
 TEST(CliFiles, AnOrdinaryUserCannotReplaceAReadOnlyFileButWritesInPlaceInAReadOnlyFolder)
 {
-    const std::optional<std::vector<std::string>> user = ordinaryUser();
-    if (!user)
-        GTEST_SKIP() << "root cannot run the command line as nobody here (setpriv), and root may write any file";
+    const OrdinaryUser user;
     test::TempFolder folder;
     handOver(folder);
     const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
@@ -139,7 +186,7 @@ TEST(CliFiles, AnOrdinaryUserCannotReplaceAReadOnlyFileButWritesInPlaceInAReadOn
     put("read-only.bmp", 0444);
     put("open.bmp", 0644);
 
-    auto result = test::runCliBehind(*user, {"black:3x2", folder.path("read-only.bmp"), "negative"});
+    auto result = user.run({}, {"black:3x2", folder.path("read-only.bmp"), "negative"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "chromaplex-cli: Cannot create file " + folder.path("read-only.bmp") + ": Permission denied\n");
     EXPECT_EQ(readWholeFile(folder.path("read-only.bmp")), old);
@@ -150,16 +197,14 @@ TEST(CliFiles, AnOrdinaryUserCannotReplaceAReadOnlyFileButWritesInPlaceInAReadOn
     ASSERT_EQ(::stat(folder.path("open.bmp").c_str(), &before), 0);
     ASSERT_EQ(::chmod(folder.path("").c_str(), 0555), 0);
     // Written where it is, a file too large fails before the old one is touched.
-    std::vector<std::string> limited = *user;
-    limited.insert(limited.end(), {"prlimit", "--fsize=10000"});
-    result = test::runCliBehind(limited, {"black:200x200", folder.path("open.bmp")});
+    result = user.run({"prlimit", "--fsize=10000"}, {"black:200x200", folder.path("open.bmp")});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "chromaplex-cli: Cannot write file " + folder.path("open.bmp") + ": File too large\n");
     EXPECT_EQ(readWholeFile(folder.path("open.bmp")), old);
 
-    result = test::runCliBehind(*user, {"black:3x2", folder.path("open.bmp"), "negative"});
+    result = user.run({}, {"black:3x2", folder.path("open.bmp"), "negative"});
     EXPECT_EQ(result.status, 0) << result.err;
-    result = test::runCliBehind(*user, {"black:3x2", folder.path("new.bmp")});
+    result = user.run({}, {"black:3x2", folder.path("new.bmp")});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "chromaplex-cli: Cannot create file " + folder.path("new.bmp") + ": Permission denied\n");
     ASSERT_EQ(::chmod(folder.path("").c_str(), 0755), 0);

@@ -107,9 +107,14 @@ struct RunResult {
     QByteArray errors;
 };
 
+// The test's own settings tools run in UTF-8 whatever locale the tests run in (a bare system
+// or container sets none): in the C locale they print "?" for what is not ASCII.
 RunResult runProgram(const QString& program, const QStringList& arguments)
 {
     QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LC_ALL", "C.UTF-8");
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     if (!process.waitForStarted(10000) || !process.waitForFinished(10000))
         return {};

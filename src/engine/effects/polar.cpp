@@ -574,7 +574,8 @@ struct TwistRow {
         const Double4 r = load4(&work.r[i]);
         // The polar angle, plus pi on the left; columns with dx = 0 take a quarter turn.
         const Double4 angle = fasttrig::atanOfQuotient(splat(dy), dx == 0 ? splat(1) : dx) + (dx < 0 ? splat(piDouble) : splat(0));
-        Int4 thetaClear;
+        // Both sides of a vector ?: are worked out; clang's warning does not know that.
+        Int4 thetaClear{};
         const Double4 theta = dx == 0 ? splat(dy > 0 ? halfPi : -halfPi) : widened(singlesIfClear(angle, splat(0x1p-46), thetaClear));
         thetaClear |= dx == 0;
         const Double4 turn = r * inverseLooseness;
