@@ -38,9 +38,8 @@ bool dragAndDrop(QWidget* window, QPoint point, const QList<QUrl>& urls)
         return false;
     QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window, &drop);
-    // The drop's command runs once the drop has ended.
-    QTest::qWait(20);
-    return drop.isAccepted();
+    // The drop's command is posted, to run once the drop has ended.
+    return test::waitForPosted(window) && drop.isAccepted();
 }
 
 QPoint centreOf(QWidget* window, const QWidget* widget)
@@ -174,7 +173,7 @@ private slots:
         auto message = std::make_shared<QString>();
         answerErrorBox(message);
         QVERIFY(dragAndDrop(window.get(), centreOf(window.get(), picture), {QUrl::fromLocalFile(damagedFile())}));
-        QTRY_COMPARE(*message, QString("Bitmap image is not valid."));
+        QCOMPARE(*message, QString("Bitmap image is not valid."));
         // The picture stays; the undo snapshot was taken before the file was read, as Open does.
         QCOMPARE(doc().work, testPattern(8, 8, 3));
         QCOMPARE(doc().undo, testPattern(8, 8, 3));
@@ -196,7 +195,7 @@ private slots:
         auto message = std::make_shared<QString>();
         answerErrorBox(message);
         QVERIFY(dragAndDrop(window.get(), centreOf(window.get(), child<PictureView>("imBuffer")), {QUrl::fromLocalFile(damagedFile())}));
-        QTRY_COMPARE(*message, QString("Bitmap image is not valid."));
+        QCOMPARE(*message, QString("Bitmap image is not valid."));
         QCOMPARE(doc().buffer, testPattern(9, 7, 4));
     }
 

@@ -14,6 +14,10 @@
 
 #include <fstream>
 
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 using namespace cpx;
 
 namespace {
@@ -38,6 +42,9 @@ class PictureFileDialogTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { test::watchDialogs(); }
+    void cleanup() { test::checkEveryDialogAnswered(); }
+
     void openShowsAPreviewAndLoadsThePicture()
     {
         QTemporaryDir folder;
@@ -59,12 +66,12 @@ private slots:
             // Pick the file in the list as a user would.
             auto* list = dialog->findChild<QListView*>("listView");
             QModelIndex item;
-            QTRY_VERIFY_WITH_TIMEOUT((item = fileIndex(list, "red.bmp")).isValid(), 5000);
+            QVERIFY(test::waitFor([&] { return (item = fileIndex(list, "red.bmp")).isValid(); }));
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
             // The picture is decoded off the GUI thread: the click returns before it is shown.
             auto* label = dialog->findChild<QLabel*>("lblPreview");
             QVERIFY(label->text().isEmpty());
-            QTRY_VERIFY(!label->text().isEmpty());
+            QVERIFY(test::waitFor([&] { return !label->text().isEmpty(); }));
             caption = label->text();
             hadPixmap = !dialog->findChild<QLabel*>("imPreview")->pixmap().isNull();
             QCOMPARE(files->selectedFiles(), QStringList{path});
@@ -112,11 +119,11 @@ private slots:
             auto* picture = dialog->findChild<QLabel*>("imPreview");
             auto click = [&](const char* name) {
                 QModelIndex item;
-                QTRY_VERIFY_WITH_TIMEOUT((item = fileIndex(list, name)).isValid(), 5000);
+                QVERIFY(test::waitFor([&] { return (item = fileIndex(list, name)).isValid(); }));
                 QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
             };
             click("bomb.bmp");
-            QTRY_VERIFY(!caption->text().isEmpty());
+            QVERIFY(test::waitFor([&] { return !caption->text().isEmpty(); }));
             bombCaption = caption->text();
             bombPixmap = !picture->pixmap().isNull();
 
@@ -127,12 +134,19 @@ private slots:
                     captions << caption->text();
             });
             watch.start(0);
+            // The large picture's decode has started once it opens the file; it is far from
+            // its end when the selection moves on.
+            const int opens = inotify_init1(IN_CLOEXEC);
+            QVERIFY(opens >= 0);
+            QVERIFY(inotify_add_watch(opens, QFile::encodeName(folder.filePath("large.bmp")).constData(), IN_OPEN) >= 0);
             click("large.bmp");
-            // Long enough for its decode to start, far too short for it to end.
-            QTest::qWait(30);
+            pollfd opened{opens, POLLIN, 0};
+            const bool started = poll(&opened, 1, test::patienceMs) == 1;
+            close(opens);
+            QVERIFY2(started, "the large picture was never opened");
             click("small.bmp");
             // One decode runs at a time: the large picture's has ended when the small one shows.
-            QTRY_COMPARE_WITH_TIMEOUT(caption->text(), QString("64 x 40"), 30000);
+            QVERIFY(test::waitFor([&] { return caption->text() == "64 x 40"; }));
             QMetaObject::invokeMethod(files, "reject");
         });
         window.editor().open();
@@ -155,8 +169,7 @@ private slots:
         test::whenDialogShows([&](QWidget* dialog) {
             auto* files = qobject_cast<QFileDialog*>(dialog);
             openFilters = files->nameFilters();
-            files->selectFile(path);
-            QMetaObject::invokeMethod(files, "accept");
+            test::chooseFileIn(files, path);
         });
         window.editor().open();
         QCOMPARE(openFilters, (QStringList{"BMP,JPG(*.bmp,*.jpg) (*.jpg *.bmp)", "JPEG Image File (*.jpg) (*.jpg)", "Bitmaps (*.bmp) (*.bmp)",

@@ -47,7 +47,7 @@ private:
     // Waits until no preview is pending.
     void waitForPreview()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!window->livePreview().pending(), 20000);
+        QVERIFY(test::waitFor([this] { return !window->livePreview().pending(); }));
     }
     void selectWithValues(const QString& label, const QStringList& fields, const QStringList& texts)
     {
@@ -153,8 +153,7 @@ private slots:
 
         execute();
         window->refresh();
-        QTest::qWait(3 * LivePreview::debounceMilliseconds);
-        waitForPreview();
+        QVERIFY(!window->livePreview().pending());
         QVERIFY(!view->previewing());
         QCOMPARE(view->paintedPicture(), doc().onScreen());
 

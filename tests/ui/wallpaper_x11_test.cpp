@@ -6,15 +6,14 @@
 #include "codecs/bmp16.h"
 #include "codecs/picture_file.h"
 #include "desktop/linux_desktop.h"
+#include "ui_helpers.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
-#include <QMessageBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -206,7 +205,6 @@ private:
     Window untitled = 0;
     Window ownedDialog = 0;
     Window panel = 0;
-    QStringList errorBoxes;
 
     Atom atom(const char* name) { return XInternAtom(x, name, False); }
 
@@ -258,9 +256,12 @@ private:
         return pixmap;
     }
 
-    bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000)
+    // The X server tells this connection of no change to what the conditions look at (the
+    // window manager's states, the root window's pixels, other programs' connections): they are
+    // looked at again on each turn, until they hold or the test's patience runs out.
+    bool waitFor(const std::function<bool()>& condition)
     {
-        for (int waited = 0; waited < timeoutMs; waited += 20) {
+        for (int waited = 0; waited < test::patienceMs; waited += 20) {
             XSync(x, False);
             if (condition())
                 return true;
@@ -350,22 +351,8 @@ private:
     {
         window.editor().doc().work = testPicture(seed);
         window.editor().doc().showWork();
-        errorBoxes.clear();
+        // An error box fails the test with its text.
         window.findChild<QAction*>("TestWallpaper1")->trigger();
-        QVERIFY2(errorBoxes.isEmpty(), qPrintable(errorBoxes.join("; ")));
-    }
-
-    // Closes any error box the command shows, keeping its text.
-    void catchErrorBoxes()
-    {
-        auto* timer = new QTimer(this);
-        connect(timer, &QTimer::timeout, this, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                errorBoxes << box->text();
-                box->accept();
-            }
-        });
-        timer->start(20);
     }
 
 private slots:
@@ -396,7 +383,7 @@ private slots:
         for (Window window : {otherProgram, untitled, ownedDialog, panel})
             XMapWindow(x, window);
         QVERIFY(waitFor([&] { return wmState(otherProgram) == NormalState && wmState(untitled) == NormalState && wmState(ownedDialog) == NormalState; }));
-        catchErrorBoxes();
+        test::watchDialogs();
     }
 
     void cleanupTestCase()
@@ -409,7 +396,7 @@ private slots:
     {
         MainWindow window;
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(test::waitExposed(&window));
         LinuxDesktop platform(&window);
         QVERIFY(platform.onX11());
         QCOMPARE(platform.desktopKind(), DesktopKind::Other);
@@ -444,7 +431,7 @@ private slots:
     {
         MainWindow window;
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(test::waitExposed(&window));
         const Window own = static_cast<Window>(window.winId());
         QVERIFY(waitFor([&] { return wmState(own) == NormalState && wmState(otherProgram) == NormalState; }));
 
@@ -452,9 +439,8 @@ private slots:
         window.editor().doc().work = picture;
         window.editor().doc().showWork();
         window.refresh();
-        errorBoxes.clear();
+        // An error box fails the test with its text.
         window.findChild<QAction*>("TestWallpaper1")->trigger();
-        QVERIFY2(errorBoxes.isEmpty(), qPrintable(errorBoxes.join("; ")));
 
         // The file holds the picture, in the display's depth.
         std::vector<std::uint8_t> file = readWholeFile(wallpaperPath().toStdString());
@@ -489,7 +475,6 @@ private slots:
         window.editor().doc().work = second;
         window.editor().doc().showWork();
         window.findChild<QAction*>("TestWallpaper1")->trigger();
-        QVERIFY2(errorBoxes.isEmpty(), qPrintable(errorBoxes.join("; ")));
         const Pixmap next = rootPixmap("_XROOTPMAP_ID");
         QVERIFY(next != 0 && next != first);
         XSync(x, False);
@@ -510,7 +495,7 @@ private slots:
             QSKIP("gsettings or GNOME's background schema is missing (Debian packages libglib2.0-bin, gsettings-desktop-schemas)");
         MainWindow window;
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(test::waitExposed(&window));
 
         // First a run on the plain window manager: the root pixmap is ours. Then a desktop comes
         // up that draws its own background and covers it.
@@ -545,7 +530,7 @@ private slots:
     {
         MainWindow window;
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(test::waitExposed(&window));
         runTestWallpaper(window, 20);
         const Pixmap first = rootPixmap("ESETROOT_PMAP_ID");
         QVERIFY(first != 0);
