@@ -20,7 +20,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XRes.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -29,8 +28,9 @@
 #include <poll.h>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -117,10 +117,10 @@ struct VirtualDesktop {
                         "-nolisten", "tcp", "-noreset"},
                        ready[1]);
         close(ready[1]);
+        // Xvfb writes the number once it takes clients; the pipe ends empty if it stops first.
         std::string number;
-        pollfd waitFor{ready[0], POLLIN, 0};
         char c;
-        while (poll(&waitFor, 1, 15000) == 1 && read(ready[0], &c, 1) == 1 && c != '\n')
+        while (read(ready[0], &c, 1) == 1 && c != '\n')
             number += c;
         close(ready[0]);
         if (number.empty()) {
@@ -129,41 +129,37 @@ struct VirtualDesktop {
         }
         display = ":" + number;
         setenv("DISPLAY", display.c_str(), 1);
-        windowManager = spawn({"openbox", "--sm-disable"});
-        if (!waitForWindowManager())
+        if (!startWindowManager())
             skipReason = "openbox did not start on " + display;
     }
 
-    // openbox announces itself before it manages windows, and drops a window mapped in
-    // between: a probe window is mapped until openbox gives it a WM_STATE.
-    bool waitForWindowManager()
+    // openbox runs its start-up command once it manages windows (it announces itself on the
+    // root window before that, and drops a window mapped in between): the command writes to a
+    // pipe of the test's, and openbox ending first ends the wait too.
+    bool startWindowManager()
     {
-        Display* x = XOpenDisplay(display.c_str());
-        if (!x)
+        char folder[] = "/tmp/cpx-openbox-XXXXXX";
+        if (!mkdtemp(folder))
             return false;
-        const Atom wmState = XInternAtom(x, "WM_STATE", False);
-        Window probe = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 10, 10, 0, 0, 0);
-        bool managed = false;
-        for (int attempt = 0; attempt < 40 && !managed; ++attempt) {
-            XUnmapWindow(x, probe);
-            XMapWindow(x, probe);
-            for (int i = 0; i < 10 && !managed; ++i) {
-                XSync(x, False);
-                Atom type;
-                int format;
-                unsigned long count, after;
-                unsigned char* data = nullptr;
-                managed = XGetWindowProperty(x, probe, wmState, 0, 2, False, wmState, &type, &format, &count, &after, &data) == Success &&
-                          data && count >= 1;
-                if (data)
-                    XFree(data);
-                if (!managed)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        const std::string pipePath = std::string(folder) + "/running";
+        bool running = false;
+        if (mkfifo(pipePath.c_str(), 0600) == 0) {
+            // Opened for reading and writing, so that the open does not wait for a writer.
+            const int pipe = open(pipePath.c_str(), O_RDWR | O_CLOEXEC);
+            windowManager = spawn({"openbox", "--sm-disable", "--startup", "sh -c 'echo running >" + pipePath + "'"});
+            const int ended = static_cast<int>(syscall(SYS_pidfd_open, windowManager, 0));
+            if (pipe >= 0 && ended >= 0) {
+                pollfd events[2] = {{pipe, POLLIN, 0}, {ended, POLLIN, 0}};
+                running = poll(events, 2, -1) > 0 && (events[0].revents & POLLIN);
             }
+            if (ended >= 0)
+                close(ended);
+            if (pipe >= 0)
+                close(pipe);
+            unlink(pipePath.c_str());
         }
-        XDestroyWindow(x, probe);
-        XCloseDisplay(x);
-        return managed;
+        rmdir(folder);
+        return running;
     }
 
     ~VirtualDesktop()

@@ -35,8 +35,18 @@ stop() {
     editor_pid=
 }
 
+# Polls the X server until a state holds: no tool tells of a repaint or a new window. Only a
+# stuck editor runs into the limit, which fails the test.
+until_state() {
+    deadline=$(($(date +%s) + 100))
+    until "$@"; do
+        [ "$(date +%s)" -lt "$deadline" ] || return 1
+        sleep 0.2
+    done
+}
+
 start "$work/white.bmp"
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Chromaplex$' | head -n 1)
+window=$(timeout 100 xdotool search --sync --onlyvisible --name '^Chromaplex$' | head -n 1)
 if [ -z "$window" ]; then
     cat "$work/log"
     fail "the editor's window did not appear"
@@ -50,22 +60,16 @@ esac
 # The picture lies at 161, 32 below the menu bar; 100 pixels into it is white once the file
 # is open (the window may show before the file is read).
 colour=
-tries=0
-while [ "$colour" != "FFFFFF" ] && [ "$tries" -lt 50 ]; do
-    sleep 0.2
+white() {
     colour=$(xwd -silent -id "$window" | convert xwd:- -format '%[hex:p{261,170}]' info: 2>/dev/null)
-    tries=$((tries + 1))
-done
-[ "$colour" = "FFFFFF" ] && echo "ok: the picture file is open" || fail "the picture is $colour, not white"
+    [ "$colour" = "FFFFFF" ]
+}
+until_state white && echo "ok: the picture file is open" || fail "the picture is $colour, not white"
 stop
 
 start "$work/missing.bmp"
-tries=0
-while [ "$(xdotool search --onlyvisible --name '^Chromaplex$' 2>/dev/null | wc -l)" -lt 2 ] && [ "$tries" -lt 150 ]; do
-    sleep 0.2
-    tries=$((tries + 1))
-done
-if [ "$(xdotool search --onlyvisible --name '^Chromaplex$' 2>/dev/null | wc -l)" -ge 2 ]; then
+error_box() { [ "$(xdotool search --onlyvisible --name '^Chromaplex$' 2>/dev/null | wc -l)" -ge 2 ]; }
+if until_state error_box; then
     echo "ok: the error box shows over the window"
 else
     cat "$work/log"

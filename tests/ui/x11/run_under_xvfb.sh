@@ -32,10 +32,9 @@ trap '[ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null; [ -n "$xvfb_pid" ] && kill
 # The server writes its display number to the pipe once it takes clients; the pipe ends
 # empty if it stops first.
 mkfifo "$work/display"
-# The server would forget the resources when xrdb, its only client yet, disconnects.
-keep=
-[ -n "$resources" ] && keep=-noreset
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp $keep 3>"$work/display" >/dev/null 2>&1 &
+# -noreset: the server would reset each time its last client leaves, forgetting the resources
+# xrdb loaded, and a program started just then could not connect.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 display=
 read -r display <"$work/display"
