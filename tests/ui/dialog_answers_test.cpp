@@ -8,6 +8,24 @@
 
 using namespace cpx;
 
+namespace {
+
+// Starts its work from an event it posts to itself when it shows, as the About window does.
+class StartsWhenShown : public QDialog {
+public:
+    bool started = false;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QDialog::showEvent(event);
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+    }
+    void customEvent(QEvent*) override { started = true; }
+};
+
+} // namespace
+
 // The window tests' answers to modal dialogs: they run when the dialog shows, however long
 // that takes, and a dialog or an answer left over fails the test instead of hanging it.
 class DialogAnswersTest : public QObject {
@@ -38,6 +56,16 @@ private slots:
         test::whenDialogShows([&](QWidget*) {
             QMetaObject::invokeMethod(&dialog, [&dialog] { dialog.setObjectName("named"); }, Qt::QueuedConnection);
             QVERIFY(test::waitFor([&] { return handled; }));
+            dialog.accept();
+        });
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    }
+
+    void anAnswerCanWaitForWhatTheDialogStartsWhenShown()
+    {
+        StartsWhenShown dialog;
+        test::whenDialogShows([&](QWidget*) {
+            QVERIFY(test::waitFor([&] { return dialog.started; }));
             dialog.accept();
         });
         QCOMPARE(dialog.exec(), int(QDialog::Accepted));

@@ -41,6 +41,9 @@ inline bool waitFor(const std::function<bool()>& done)
             loop.quit();
     });
     limit.start(patienceMs);
+    // Inside the handler of a posted event (an answer to a dialog, say), the loop delivers the
+    // events posted before it only once something new is posted.
+    QMetaObject::invokeMethod(&loop, [] {}, Qt::QueuedConnection);
     loop.exec();
     return done();
 }
@@ -73,10 +76,10 @@ namespace detail {
 // and is closed, so that the test cannot hang on it.
 class DialogAnswers : public QObject {
 public:
-    struct Answer {
-        QString name;
-        std::function<void(QWidget*)> answer;
-    };
+    // The property that marks a modal dialog the test shows and looks at itself.
+    static constexpr const char* shownByTest = "cpxShownByTest";
+    // While above 0, a modal dialog with no answer waiting is closed without failing.
+    int closingEvery = 0;
 
     static DialogAnswers& instance()
     {
@@ -98,7 +101,6 @@ public:
         m_waiting.clear();
         return names;
     }
-    int closingEvery = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -114,10 +116,12 @@ protected:
         return false;
     }
 
-public:
-    static constexpr const char* shownByTest = "cpxShownByTest";
-
 private:
+    struct Answer {
+        QString name;
+        std::function<void(QWidget*)> answer;
+    };
+
     using QObject::QObject;
 
     // The answer waiting for that name, else the first one waiting for any dialog.

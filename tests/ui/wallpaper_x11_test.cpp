@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QStandardPaths>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -201,6 +202,7 @@ private:
     Window untitled = 0;
     Window ownedDialog = 0;
     Window panel = 0;
+    std::unique_ptr<QSocketNotifier> xEvents;
 
     Atom atom(const char* name) { return XInternAtom(x, name, False); }
 
@@ -208,8 +210,9 @@ private:
     {
         XSetWindowAttributes attributes{};
         attributes.background_pixel = pixel;
+        attributes.event_mask = PropertyChangeMask | StructureNotifyMask;
         Window window = XCreateWindow(x, DefaultRootWindow(x), left, top, width, height, 0, CopyFromParent, InputOutput,
-                                      CopyFromParent, CWBackPixel, &attributes);
+                                      CopyFromParent, CWBackPixel | CWEventMask, &attributes);
         XSizeHints hints{};
         hints.flags = USPosition | USSize;
         hints.x = left;
@@ -252,18 +255,34 @@ private:
         return pixmap;
     }
 
-    // The X server tells this connection of no change to what the conditions look at (the
-    // window manager's states, the root window's pixels, other programs' connections): they are
-    // looked at again on each turn, until they hold or the test's patience runs out.
+    // Runs the event loop until `condition` holds, looking again whenever this connection
+    // hears from the X server: the window manager's states come as property changes, a
+    // window's mapping or unmapping (which repaints the root) as structure changes.
     bool waitFor(const std::function<bool()>& condition)
     {
-        for (int waited = 0; waited < test::patienceMs; waited += 20) {
+        return test::waitFor([&] {
             XSync(x, False);
+            drainEvents();
             if (condition())
                 return true;
-            QTest::qWait(20);
+            // Events read while asking would not wake the loop: look again at once.
+            if (XEventsQueued(x, QueuedAlready) > 0)
+                QMetaObject::invokeMethod(this, [] {}, Qt::QueuedConnection);
+            return false;
+        });
+    }
+    void drainEvents()
+    {
+        while (XPending(x) > 0) {
+            XEvent event;
+            XNextEvent(x, &event);
         }
-        return condition();
+    }
+    // This connection hears of the window's property changes.
+    void watch(Window window)
+    {
+        XSelectInput(x, window, PropertyChangeMask | StructureNotifyMask);
+        XSync(x, False);
     }
 
     // The pixel value the screen shows for a colour, in the server's own layout.
@@ -318,18 +337,14 @@ private:
         return count;
     }
 
-    // Once the connections a command closed are gone.
+    // Once the connections a command closed are gone. The server hears of no client leaving,
+    // but a connection closed before this one asked is gone once the server has answered it
+    // twice: the close is seen with the first question.
     int settledClientCount()
     {
-        int count = clientCount();
-        for (int tries = 0; tries < 40; ++tries) {
-            QTest::qWait(50);
-            const int now = clientCount();
-            if (now == count)
-                break;
-            count = now;
-        }
-        return count;
+        XSync(x, False);
+        XSync(x, False);
+        return clientCount();
     }
 
     // A desktop that draws its own background, as xfdesktop does: a pixmap of its own named by
@@ -361,6 +376,10 @@ private slots:
         x = XOpenDisplay(desktop->display.c_str());
         QVERIFY(x);
         XSetErrorHandler(ignoreXError);
+        // What the server tells this connection wakes the event loop.
+        xEvents = std::make_unique<QSocketNotifier>(ConnectionNumber(x), QSocketNotifier::Read);
+        connect(xEvents.get(), &QSocketNotifier::activated, this, [this] { drainEvents(); });
+        XSelectInput(x, DefaultRootWindow(x), PropertyChangeMask | SubstructureNotifyMask);
 
         // Another program's windows: one titled through WM_NAME, one untitled in the corner,
         // a titled dialog it owns, and a titled panel.
@@ -384,6 +403,7 @@ private slots:
 
     void cleanupTestCase()
     {
+        xEvents.reset();
         if (x)
             XCloseDisplay(x);
     }
@@ -403,6 +423,7 @@ private slots:
                     return &w;
             return nullptr;
         };
+        watch(static_cast<Window>(window.winId()));
         QVERIFY(waitFor([&] {
             windows = platform.topLevelWindows();
             return find(window.winId()) && find(window.winId())->visible;
@@ -429,6 +450,7 @@ private slots:
         window.show();
         QVERIFY(test::waitExposed(&window));
         const Window own = static_cast<Window>(window.winId());
+        watch(own);
         QVERIFY(waitFor([&] { return wmState(own) == NormalState && wmState(otherProgram) == NormalState; }));
 
         const Bitmap picture = testPicture(0);
@@ -517,7 +539,7 @@ private slots:
         QVERIFY(!pixmapExists(ours));
         for (Pixmap pixmap : named)
             QVERIFY(!pixmapExists(pixmap));
-        QVERIFY(waitFor([&] { return clientCount() == clientsWithOurs - 1; }));
+        QCOMPARE(settledClientCount(), clientsWithOurs - 1);
         QCOMPARE(rootPixmap("ESETROOT_PMAP_ID"), Pixmap(0));
         QCOMPARE(rootPixmap("_CHROMAPLEX_PMAP_ID"), Pixmap(0));
     }
@@ -540,7 +562,7 @@ private slots:
         QCOMPARE(rootPixmap("ESETROOT_PMAP_ID"), next);
         QVERIFY(!pixmapExists(first));
         QVERIFY(pixmapExists(next));
-        QVERIFY(waitFor([&] { return clientCount() == clients; }));
+        QCOMPARE(settledClientCount(), clients);
     }
 };
 
