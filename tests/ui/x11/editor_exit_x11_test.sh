@@ -15,15 +15,7 @@ chmod 700 "$XDG_RUNTIME_DIR"
 "$editor" >"$work/out" 2>&1 &
 editor_pid=$!
 
-# Polls the X server until a state holds: no tool tells of a new window. Only a stuck editor
-# runs into the limit, which fails the test.
-until_state() {
-    deadline=$(($(date +%s) + 100))
-    until "$@"; do
-        [ "$(date +%s)" -lt "$deadline" ] || return 1
-        sleep 0.1
-    done
-}
+. "$(dirname "$0")/until_state.sh"
 give_up() {
     echo "$1"
     kill "$editor_pid" 2>/dev/null

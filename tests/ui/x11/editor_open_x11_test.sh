@@ -35,15 +35,7 @@ stop() {
     editor_pid=
 }
 
-# Polls the X server until a state holds: no tool tells of a repaint or a new window. Only a
-# stuck editor runs into the limit, which fails the test.
-until_state() {
-    deadline=$(($(date +%s) + 100))
-    until "$@"; do
-        [ "$(date +%s)" -lt "$deadline" ] || return 1
-        sleep 0.2
-    done
-}
+. "$(dirname "$0")/until_state.sh"
 
 start "$work/white.bmp"
 window=$(timeout 100 xdotool search --sync --onlyvisible --name '^Chromaplex$' | head -n 1)
