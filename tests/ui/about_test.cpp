@@ -1,12 +1,12 @@
 #include "about/about_window.h"
 #include "about/fade_label.h"
 #include "about/project_info.h"
+#include "ui_helpers.h"
 #include "widgets/qt_bitmap.h"
 
 #include <QDesktopServices>
 #include <QLabel>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QUrl>
 #include <QtTest>
 
@@ -166,7 +166,7 @@ void AboutTest::showingPlaysBothFadesThenShowsTheCredits()
     QCOMPARE(hf2Frames.count(), 0);
     QVERIFY(!hf2->isVisible());
 
-    QTRY_VERIFY(about.panel1()->isVisible());
+    QVERIFY(test::waitFor([&] { return about.panel1()->isVisible(); }));
     // Each fade: 201 blend frames, then the dissolve's steps and its closing frame.
     QCOMPARE(hf2Frames.count(), 201 + 40 + 1);
     QCOMPARE(fade1Frames.count(), 201 + 50 + 1);
@@ -200,7 +200,7 @@ void AboutTest::hidingResetsTheWindowAndReopeningReplaysIt()
     QSignalSpy hf2Frames(about.hf2(), &ChromaFade::frameShown);
     QSignalSpy fade1Ends(about.chromaFade1(), &ChromaFade::blendEnded);
     about.show();
-    QTRY_VERIFY(about.panel1()->isVisible());
+    QVERIFY(test::waitFor([&] { return about.panel1()->isVisible(); }));
 
     about.hide();
     QVERIFY(about.panel1()->isHidden());
@@ -213,7 +213,7 @@ void AboutTest::hidingResetsTheWindowAndReopeningReplaysIt()
             firstVisibleOnReplay = about.hf2()->isVisible() && about.chromaFade1()->isHidden() && about.panel1()->isHidden();
     });
     about.show();
-    QTRY_VERIFY(about.panel1()->isVisible());
+    QVERIFY(test::waitFor([&] { return about.panel1()->isVisible(); }));
     QCOMPARE(hf2Frames.count(), 2 * 242);
     QCOMPARE(fade1Ends.count(), 2);
     QVERIFY(firstVisibleOnReplay);
@@ -224,14 +224,14 @@ void AboutTest::modalShowingEndsWithTheCredits()
 {
     AboutWindow& about = *m_about;
     bool creditsSeen = false;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&] {
-        if (about.panel1()->isVisible()) {
-            creditsSeen = true;
+    // Once the second fade has ended and shown the credits.
+    connect(
+        about.chromaFade1(), &ChromaFade::blendEnded, this,
+        [&] {
+            creditsSeen = about.panel1()->isVisible();
             about.accept();
-        }
-    });
-    poll.start(5);
+        },
+        Qt::QueuedConnection);
     QCOMPARE(about.exec(), int(QDialog::Accepted));
     QVERIFY(creditsSeen);
     QVERIFY(about.panel1()->isHidden());
@@ -245,7 +245,7 @@ void AboutTest::linksOpenTheProjectsAddresses()
 
     AboutWindow& about = *m_about;
     about.show();
-    QTRY_VERIFY(about.panel1()->isVisible());
+    QVERIFY(test::waitFor([&] { return about.panel1()->isVisible(); }));
     for (const char* name : {"lblMaker", "Label2", "lblGroup"}) {
         auto* link = about.panel1()->findChild<QWidget*>(QLatin1String(name));
         QVERIFY(link);

@@ -6,29 +6,28 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QMenu>
 #include <QMimeData>
+#include <QSignalSpy>
+#include <QTimer>
 
 namespace cpx::test {
-
-// Chooses `path` in the picture open dialog.
-inline void answerFileDialog(const QString& name, const QString& path)
-{
-    whenDialogShows(name, [path](QWidget* dialog) {
-        auto* files = qobject_cast<QFileDialog*>(dialog);
-        QVERIFY(files);
-        files->selectFile(path);
-        QMetaObject::invokeMethod(files, "accept");
-    });
-}
 
 // Opens a menu as the user does, so that its enabling runs, and closes it again.
 inline void openMenu(QMenu* menu)
 {
     menu->popup(QPoint(0, 0));
-    QTRY_VERIFY(menu->isVisible());
+    QVERIFY(menu->isVisible());
     menu->close();
+}
+
+// Waits for the next tick of the floating paste's timer, which shows its place in the window's
+// title.
+inline bool waitForPasteTick(QWidget* overlay)
+{
+    auto* timer = childNamed<QTimer>(overlay, "Timer1");
+    QSignalSpy ticks(timer, &QTimer::timeout);
+    return timer->isActive() && ticks.wait(patienceMs);
 }
 
 inline void putPictureOnClipboard(const Bitmap& picture)

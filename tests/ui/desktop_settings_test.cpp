@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "codecs/picture_file.h"
 #include "desktop/desktop_settings.h"
+#include "ui_helpers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QUrl>
 
 #include <pwd.h>
@@ -90,9 +90,9 @@ public:
     QByteArray start()
     {
         m_daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-        if (!m_daemon.waitForStarted(5000))
+        if (!m_daemon.waitForStarted(test::patienceMs))
             return {};
-        while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(10000)) {
+        while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(test::patienceMs)) {
         }
         return m_daemon.readLine().trimmed();
     }
@@ -116,7 +116,7 @@ RunResult runProgram(const QString& program, const QStringList& arguments)
     environment.insert("LC_ALL", "C.UTF-8");
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
-    if (!process.waitForStarted(10000) || !process.waitForFinished(10000))
+    if (!process.waitForStarted(test::patienceMs) || !process.waitForFinished(test::patienceMs))
         return {};
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(), process.readAllStandardError()};
 }
@@ -263,17 +263,15 @@ private:
     ErrorBoxSeen runTestWallpaperSeeingDetails(MainWindow& window)
     {
         ErrorBoxSeen seen;
-        QTimer closer;
-        closer.setInterval(10);
-        connect(&closer, &QTimer::timeout, [&seen] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box && box->isVisible()) {
-                seen = {box->text(), box->detailedText(), static_cast<QAbstractButton*>(box->defaultButton()) == box->button(QMessageBox::Ok)};
-                box->accept();
-            }
+        test::whenDialogShows([&seen](QWidget* dialog) {
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            QVERIFY(box);
+            seen = {box->text(), box->detailedText(), static_cast<QAbstractButton*>(box->defaultButton()) == box->button(QMessageBox::Ok)};
+            box->accept();
         });
-        closer.start();
         window.findChild<QAction*>("TestWallpaper1")->trigger();
+        // Where the wallpaper was set, no box showed.
+        test::forgetDialogAnswers();
         return seen;
     }
 
@@ -307,10 +305,12 @@ private slots:
 
         QProcess list;
         list.start("gsettings", {"list-schemas"});
-        if (list.waitForFinished(10000) && list.exitCode() == 0)
+        if (list.waitForFinished(test::patienceMs) && list.exitCode() == 0)
             schemas = QString::fromUtf8(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         gnomeSchemaInstalled = schemas.contains("org.gnome.desktop.background");
     }
+    void init() { test::watchDialogs(); }
+    void cleanup() { test::checkEveryDialogAnswered(); }
 
     void gnomeKeysNameTheFile()
     {
@@ -333,7 +333,7 @@ private slots:
         qputenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
         MainWindow window;
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(test::waitExposed(&window));
         Bitmap picture(5, 3);
         picture.fill(makeRgb(10, 200, 30));
         picture.setPixel(4, 0, colors::red);
@@ -355,7 +355,7 @@ private slots:
         // The offscreen platform has no root window, and no desktop is named.
         MainWindow window;
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(test::waitExposed(&window));
         window.editor().doc().work = Bitmap(2, 2);
         window.editor().doc().work.fill(colors::blue);
         window.editor().doc().showWork();
@@ -541,7 +541,7 @@ private slots:
         environment.set("XDG_CURRENT_DESKTOP", "GNOME");
         MainWindow window;
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(test::waitExposed(&window));
         window.editor().doc().work = Bitmap(3, 2);
         window.editor().doc().work.fill(colors::red);
         window.editor().doc().showWork();

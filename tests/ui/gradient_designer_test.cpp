@@ -28,28 +28,32 @@ private:
     GradientDesignerDialog& m_dialog;
 };
 
-// Answers the next modal dialog of kind T, once it is the active one (the designer itself is
-// modal while it opens the colour dialog or the error box).
+// Answers the next modal dialog, which must be of kind T (the designer itself is modal while
+// it opens the colour dialog or the error box).
 template <typename T>
 void whenShown(std::function<void(T*)> answer)
 {
-    auto timer = std::make_shared<QTimer>();
-    auto elapsed = std::make_shared<int>(0);
-    timer->setInterval(10);
-    QObject::connect(timer.get(), &QTimer::timeout, [timer, elapsed, answer] {
-        *elapsed += 10;
-        auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (modal && modal->isVisible()) {
-            timer->stop();
-            answer(modal);
-            if (modal->isVisible())
-                modal->reject();
-        } else if (*elapsed > 5000) {
-            timer->stop();
-        }
+    test::whenDialogShows([answer](QWidget* dialog) {
+        auto* modal = qobject_cast<T*>(dialog);
+        QVERIFY(modal);
+        answer(modal);
     });
-    timer->start();
 }
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
 
 constexpr Rgb purple = makeRgb(0x80, 0x00, 0x80);
 constexpr Rgb aqua = makeRgb(0x00, 0xFF, 0xFF);
@@ -90,10 +94,15 @@ private:
 private slots:
     void init()
     {
+        test::watchDialogs();
         dialog = std::make_unique<GradientDesignerDialog>();
         state = GradientState();
     }
-    void cleanup() { dialog.reset(); }
+    void cleanup()
+    {
+        test::checkEveryDialogAnswered();
+        dialog.reset();
+    }
 
     void layoutAndStartState()
     {
@@ -144,7 +153,7 @@ private slots:
             QCOMPARE(hGrad()->size(), QSize(640, 480));
             QCOMPARE(hGrad()->pos(), QPoint(8, 80));
             // The control paints at its full size; the dialog cuts it off at its edge.
-            QTRY_VERIFY(hGrad()->paintCount() > 0);
+            QVERIFY(test::waitFor([this] { return hGrad()->paintCount() > 0; }));
             QCOMPARE(state.bitmap().width(), 640);
             QCOMPARE(state.bitmap().height(), 480);
             QCOMPARE(hGrad()->grab().toImage().pixelColor(3, 0), QColor(0x80, 0x00, 0x80));
@@ -200,7 +209,7 @@ private slots:
             QTest::keyClick(angle, '2');
             QTest::keyClick(angle, Qt::Key_Right);
             QTest::keyClick(angle, '5');
-            QTRY_VERIFY(!message.isEmpty());
+            QVERIFY(!message.isEmpty());
             dialog->reject();
         });
         QCOMPARE(message, QString("'2 5' is not a valid integer value."));
@@ -236,8 +245,11 @@ private slots:
     void closingOtherwiseIsCancel()
     {
         QVERIFY(!design({32, 32}, [this] { dialog->close(); }));
-        QVERIFY(!design({32, 32}, [this] { QTest::keyClick(dialog.get(), Qt::Key_Escape); }));
-        // The designer still showed (and so rendered) the gradient.
+        // Closed once it has shown (and so rendered) the gradient, which stays rendered.
+        QVERIFY(!design({32, 32}, [this] {
+            QVERIFY(test::waitFor([this] { return hGrad()->paintCount() > 0; }));
+            QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        }));
         QCOMPARE(state.bitmap().width(), 32);
     }
 
@@ -245,7 +257,7 @@ private slots:
     {
         design({1200, 900}, [this] {
             dialog->showMaximized();
-            QTRY_VERIFY(dialog->width() > 454);
+            QVERIFY(test::waitFor([this] { return dialog->width() > 454; }));
             QCOMPARE(hGrad()->geometry(), QRect(8, 80, 1200, 900));
             clickOk();
         });
@@ -273,12 +285,24 @@ private slots:
 
     void repaintsOnlyOnARealChange()
     {
-        ChromaGradient control;
+        // Beside a widget that is told to repaint: painting the window paints every part of
+        // it that waits for a repaint, so once that widget has painted, so has the control if
+        // anything asked it to.
+        QWidget window;
+        ChromaGradient control(&window);
+        QWidget other(&window);
+        other.setGeometry(100, 0, 10, 10);
+        PaintCounter otherPaints(&other);
+        auto settled = [&] {
+            const int before = otherPaints.count;
+            other.update();
+            return test::waitFor([&] { return otherPaints.count > before; });
+        };
         QCOMPARE(control.size(), QSize(75, 75));
-        control.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&control));
-        QTRY_VERIFY(control.paintCount() > 0);
-        QTest::qWait(50);
+        window.show();
+        QVERIFY(test::waitExposed(&window));
+        QVERIFY(test::waitFor([&] { return control.paintCount() > 0; }));
+        QVERIFY(settled());
         const int paints = control.paintCount();
         const std::uint64_t renders = control.gradient().renderCount();
 
@@ -289,12 +313,13 @@ private slots:
         control.setSteps(control.steps());
         control.setStartAngle(control.startAngle());
         control.gradientChanged();
-        QTest::qWait(50);
+        QVERIFY(settled());
         QCOMPARE(control.paintCount(), paints);
         QCOMPARE(control.gradient().renderCount(), renders);
 
         control.setCtl3D(true);
-        QTRY_VERIFY(control.paintCount() > paints);
+        QVERIFY(settled());
+        QVERIFY(control.paintCount() > paints);
         QCOMPARE(control.gradient().renderCount(), renders + 1);
         QCOMPARE(control.grab().toImage().pixelColor(1, 1), QColor(Qt::black));
     }

@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -321,7 +320,7 @@ private slots:
     void menuShortcutsReachTheirItemsFromEditBoxes()
     {
         QApplication::setActiveWindow(window.get());
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(test::waitActive(window.get()));
         pressInTree("Twist");
         child<QAction>("Negative1")->trigger();
         auto* amount = child<QLineEdit>("eAmtMain");
@@ -351,12 +350,7 @@ private slots:
         for (QAction* top : window->menuBar()->actions())
             walk(top->menu());
         QVERIFY(keyed.size() >= 50);
-        QTimer closer;
-        connect(&closer, &QTimer::timeout, [] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                dialog->reject();
-        });
-        closer.start(20);
+        test::ClosingEveryDialog closer;
         auto* penSize = child<QLineEdit>("ePenSize");
         for (QAction* item : keyed) {
             // A closed dialog leaves no window active on the offscreen platform.

@@ -49,8 +49,9 @@ QList<Qt::DropAction> dropActions(QWidget* window, QPoint point, const QList<QUr
         return {taken(enter), taken(move)};
     QDropEvent drop(point, possible, &data, Qt::LeftButton, keys);
     QApplication::sendEvent(window, &drop);
-    // The drop's command runs once the drop has ended.
-    QTest::qWait(20);
+    // The drop's command is posted, to run once the drop has ended.
+    if (!test::waitForPosted(window))
+        return {taken(enter), taken(move), Qt::IgnoreAction};
     return {taken(enter), taken(move), taken(drop)};
 }
 
@@ -192,7 +193,7 @@ private slots:
         auto message = std::make_shared<QString>();
         answerErrorBox(message);
         QVERIFY(dragAndDrop(window.get(), centreOf(window.get(), picture), {QUrl::fromLocalFile(damagedFile())}));
-        QTRY_COMPARE(*message, QString("Bitmap image is not valid."));
+        QCOMPARE(*message, QString("Bitmap image is not valid."));
         // The picture stays; the undo snapshot was taken before the file was read, as Open does.
         QCOMPARE(doc().work, testPattern(8, 8, 3));
         QCOMPARE(doc().undo, testPattern(8, 8, 3));
@@ -214,7 +215,7 @@ private slots:
         auto message = std::make_shared<QString>();
         answerErrorBox(message);
         QVERIFY(dragAndDrop(window.get(), centreOf(window.get(), child<PictureView>("imBuffer")), {QUrl::fromLocalFile(damagedFile())}));
-        QTRY_COMPARE(*message, QString("Bitmap image is not valid."));
+        QCOMPARE(*message, QString("Bitmap image is not valid."));
         QCOMPARE(doc().buffer, testPattern(9, 7, 4));
     }
 

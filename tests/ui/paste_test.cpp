@@ -90,7 +90,8 @@ private slots:
         auto* timer = child<QTimer>("Timer1", overlay);
         QVERIFY(timer->isActive());
         QCOMPARE(timer->interval(), 100);
-        QTRY_COMPARE(window->windowTitle(), QString("Left: 0 Top: 0"));
+        QVERIFY(test::waitForPasteTick(overlay));
+        QCOMPARE(window->windowTitle(), QString("Left: 0 Top: 0"));
 
         // Movement before the grab does nothing.
         const QPoint grab = pictureOriginOnScreen() + QPoint(20, 30);
@@ -102,7 +103,8 @@ private slots:
         mouseOnOverlay(QEvent::MouseMove, grab + QPoint(4, 2), Qt::LeftButton);
         mouseOnOverlay(QEvent::MouseMove, grab + QPoint(10, 5), Qt::LeftButton);
         QCOMPARE(overlay->mapToGlobal(QPoint(0, 0)), pictureOriginOnScreen() + QPoint(10, 5));
-        QTRY_COMPARE(window->windowTitle(), QString("Left: 10 Top: 5"));
+        QVERIFY(test::waitForPasteTick(overlay));
+        QCOMPARE(window->windowTitle(), QString("Left: 10 Top: 5"));
         QCOMPARE(doc().work.pixel(10, 5), colors::black); // nothing pasted while dragging
         mouseOnOverlay(QEvent::MouseButtonRelease, grab + QPoint(10, 5), Qt::NoButton);
         QVERIFY(overlay->isVisible());
@@ -145,7 +147,7 @@ private slots:
         const Bitmap pasted = testPattern(64, 64, 7);
         test::putPictureOnClipboard(pasted);
         auto* area = child<QScrollArea>("sbPicture");
-        QTRY_VERIFY(area->horizontalScrollBar()->maximum() >= 546 && area->verticalScrollBar()->maximum() >= 358);
+        QVERIFY(test::waitFor([area] { return area->horizontalScrollBar()->maximum() >= 546 && area->verticalScrollBar()->maximum() >= 358; }));
         area->horizontalScrollBar()->setValue(546);
         area->verticalScrollBar()->setValue(358);
         action("AsSelection1")->trigger();
@@ -155,13 +157,14 @@ private slots:
         QCOMPARE(overlay->mapToGlobal(QPoint(0, 0)), area->viewport()->mapToGlobal(QPoint(0, 0)));
         QCOMPARE(overlay->mapToGlobal(QPoint(0, 0)), pictureOriginOnScreen() + QPoint(546, 358));
         QVERIFY(!overlay->visibleRegion().isEmpty());
-        QTRY_COMPARE(window->windowTitle(), QString("Left: 546 Top: 358"));
+        QVERIFY(test::waitForPasteTick(overlay));
+        QCOMPARE(window->windowTitle(), QString("Left: 546 Top: 358"));
 
         // Scrolling carries it along with the picture.
         area->verticalScrollBar()->setValue(300);
         area->horizontalScrollBar()->setValue(500);
         QCOMPARE(overlay->mapToGlobal(QPoint(0, 0)), pictureOriginOnScreen() + QPoint(546, 358));
-        QTest::qWait(150);
+        QVERIFY(test::waitForPasteTick(overlay));
         QCOMPARE(window->windowTitle(), QString("Left: 546 Top: 358"));
 
         // Dropped where it lies after a drag.

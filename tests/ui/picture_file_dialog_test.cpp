@@ -17,6 +17,10 @@
 
 #include <fstream>
 
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 using namespace cpx;
 
 namespace {
@@ -41,6 +45,9 @@ class PictureFileDialogTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { test::watchDialogs(); }
+    void cleanup() { test::checkEveryDialogAnswered(); }
+
     void openShowsAPreviewAndLoadsThePicture()
     {
         QTemporaryDir folder;
@@ -61,12 +68,12 @@ private slots:
             // Pick the file in the list as a user would.
             auto* list = dialog->findChild<QListView*>("listView");
             QModelIndex item;
-            QTRY_VERIFY_WITH_TIMEOUT((item = fileIndex(list, "red.bmp")).isValid(), 5000);
+            QVERIFY(test::waitFor([&] { return (item = fileIndex(list, "red.bmp")).isValid(); }));
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
             // The picture is decoded off the GUI thread: the click returns before it is shown.
             auto* label = dialog->findChild<QLabel*>("lblPreview");
             QVERIFY(label->text().isEmpty());
-            QTRY_VERIFY(!label->text().isEmpty());
+            QVERIFY(test::waitFor([&] { return !label->text().isEmpty(); }));
             caption = label->text();
             hadPixmap = !dialog->findChild<QLabel*>("imPreview")->pixmap().isNull();
             QCOMPARE(files->selectedFiles(), QStringList{path});
@@ -114,11 +121,11 @@ private slots:
             auto* picture = dialog->findChild<QLabel*>("imPreview");
             auto click = [&](const char* name) {
                 QModelIndex item;
-                QTRY_VERIFY_WITH_TIMEOUT((item = fileIndex(list, name)).isValid(), 5000);
+                QVERIFY(test::waitFor([&] { return (item = fileIndex(list, name)).isValid(); }));
                 QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
             };
             click("bomb.bmp");
-            QTRY_VERIFY(!caption->text().isEmpty());
+            QVERIFY(test::waitFor([&] { return !caption->text().isEmpty(); }));
             bombCaption = caption->text();
             bombPixmap = !picture->pixmap().isNull();
 
@@ -129,12 +136,19 @@ private slots:
                     captions << caption->text();
             });
             watch.start(0);
+            // The large picture's decode has started once it opens the file; it is far from
+            // its end when the selection moves on.
+            const int opens = inotify_init1(IN_CLOEXEC);
+            QVERIFY(opens >= 0);
+            QVERIFY(inotify_add_watch(opens, QFile::encodeName(folder.filePath("large.bmp")).constData(), IN_OPEN) >= 0);
             click("large.bmp");
-            // Long enough for its decode to start, far too short for it to end.
-            QTest::qWait(30);
+            pollfd opened{opens, POLLIN, 0};
+            const bool started = poll(&opened, 1, test::patienceMs) == 1;
+            close(opens);
+            QVERIFY2(started, "the large picture was never opened");
             click("small.bmp");
             // One decode runs at a time: the large picture's has ended when the small one shows.
-            QTRY_COMPARE_WITH_TIMEOUT(caption->text(), QString("64 x 40"), 30000);
+            QVERIFY(test::waitFor([&] { return caption->text() == "64 x 40"; }));
             QMetaObject::invokeMethod(files, "reject");
         });
         window.editor().open();
@@ -189,8 +203,7 @@ private slots:
         MainWindow window;
         window.show();
         test::whenDialogShows([&](QWidget* dialog) {
-            qobject_cast<QFileDialog*>(dialog)->selectFile(path);
-            QMetaObject::invokeMethod(dialog, "accept");
+            test::chooseFileIn(qobject_cast<QFileDialog*>(dialog), path);
         });
         window.editor().open();
         QCOMPARE(window.editor().doc().work, picture);

@@ -157,16 +157,6 @@ private:
         test::whenDialogShows([answer](QWidget* dialog) { QTest::mouseClick(dialog->findChild<QPushButton*>(answer), Qt::LeftButton); });
         drag({from, (from + to) / 2, to});
     }
-    // A file dialog of the window answered with `path`.
-    void answerFileDialog(const char* name, const QString& path)
-    {
-        test::whenDialogShows(name, [path](QWidget* dialog) {
-            auto* files = qobject_cast<QFileDialog*>(dialog);
-            QVERIFY(files);
-            files->selectFile(path);
-            QMetaObject::invokeMethod(files, "accept");
-        });
-    }
     QString fresh(const QString& suffix) { return m_folder.filePath(QString("f%1%2").arg(++m_files).arg(suffix)); }
     static QByteArray contents(const QString& path)
     {
@@ -177,7 +167,7 @@ private:
     QByteArray savedFromWindow()
     {
         const QString path = fresh(".bmp");
-        answerFileDialog("SavePictureDialog1", path);
+        test::answerFileDialog("SavePictureDialog1", path);
         action("SaveAs1")->trigger();
         return contents(path);
     }
@@ -190,7 +180,7 @@ private:
         environment.insert("PATH", QFileInfo(CHROMAPLEX_CLI).absolutePath() + ":" + environment.value("PATH"));
         process.setProcessEnvironment(environment);
         process.start(program, args);
-        const bool ended = process.waitForFinished(120000);
+        const bool ended = process.waitForFinished(test::patienceMs);
         report = QString("%1 %2: status %3, %4").arg(program, args.join(' ')).arg(process.exitCode()).arg(QString(process.readAllStandardError()));
         return ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     }
@@ -235,7 +225,7 @@ private:
     {
         test::whenDialogShows("fTexture", [this, textureFile, ok](QWidget* dialog) {
             if (!textureFile.isEmpty()) {
-                answerFileDialog("OPD1", textureFile);
+                test::answerFileDialog("OPD1", textureFile);
                 QTest::mouseClick(dialog->findChild<QPushButton*>("bLoadTexur"), Qt::LeftButton);
             }
             QTest::mouseClick(dialog->findChild<QPushButton*>(ok ? "BitBtn1" : "BitBtn2"), Qt::LeftButton);
@@ -376,7 +366,7 @@ private:
                  action("Plasma1")->trigger();
                  action("CopyImagetoBuffer1")->trigger();
                  chooseColor("bPen", QColor(50, 100, 200));
-                 answerFileDialog("OpenPictureDialog1", m_folder.filePath("opened.bmp"));
+                 test::answerFileDialog("OpenPictureDialog1", m_folder.filePath("opened.bmp"));
                  action("Open1")->trigger();
                  action("Negative1")->trigger();
                  action("Undo1")->trigger();
@@ -500,7 +490,7 @@ private:
                  const QString file = fresh(".png");
                  QVERIFY(clipboardPicture(120, 80, {qRgb(30, 200, 90)}).save(file));
                  action("Plasma1")->trigger();
-                 answerFileDialog("OpenPictureDialog1", file);
+                 test::answerFileDialog("OpenPictureDialog1", file);
                  action("LoadBufferfromFile1")->trigger();
                  action("MergeBufferwithImage1")->trigger();
                  action("PasteBuffertoImage1")->trigger();
@@ -567,7 +557,7 @@ private:
                  const QString file = fresh(".png");
                  QVERIFY(clipboardPicture(120, 80, {qRgb(30, 200, 90)}).save(file));
                  action("Plasma1")->trigger();
-                 answerFileDialog("OpenPictureDialog1", file);
+                 test::answerFileDialog("OpenPictureDialog1", file);
                  action("LoadBufferfromFile1")->trigger();
                  answerBox("SavePrompt", QMessageBox::No);
                  action("New1")->trigger();
@@ -668,7 +658,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         const QString recipe = fresh(".txt");
-        answerFileDialog("SaveRecipeDialog1", recipe);
+        test::answerFileDialog("SaveRecipeDialog1", recipe);
         action("ExportRecipe1")->trigger();
         const QString text = contents(recipe);
         for (const QString& step : session.steps)
@@ -703,7 +693,7 @@ private slots:
     void copiedCommandLineStartsFromWhatTheOpenedFileHeld()
     {
         const QString opened = writePicture("saved-over.bmp", 80, 60);
-        answerFileDialog("OpenPictureDialog1", opened);
+        test::answerFileDialog("OpenPictureDialog1", opened);
         action("Open1")->trigger();
         action("Negative1")->trigger();
         // Saved over since: the command must not start from what the file holds now.
@@ -726,7 +716,7 @@ private slots:
     void aRecipeThatCannotBeWrittenShowsTheErrorBox()
     {
         action("Negative1")->trigger();
-        answerFileDialog("SaveRecipeDialog1", m_folder.filePath("missing/look.txt"));
+        test::answerFileDialog("SaveRecipeDialog1", m_folder.filePath("missing/look.txt"));
         QString message;
         test::whenDialogShows("ErrorBox", [&message](QWidget* box) {
             message = qobject_cast<QMessageBox*>(box)->text();
@@ -739,7 +729,7 @@ private slots:
     void anEmptyRecipeIsWritten()
     {
         const QString recipe = fresh(".txt");
-        answerFileDialog("SaveRecipeDialog1", recipe);
+        test::answerFileDialog("SaveRecipeDialog1", recipe);
         action("ExportRecipe1")->trigger();
         const QString out = fresh(".bmp");
         QString report;

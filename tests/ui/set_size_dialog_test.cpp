@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 
@@ -54,13 +53,14 @@ private:
         QTest::keyClicks(edit, typed);
     }
 
-    // Shows the dialog for a picture of `shown` and runs `actions` once it is up. Whatever
-    // leaves the dialog open is then cancelled, so a failing test cannot hang.
+    // Shows the dialog for a picture of `shown` and runs `actions` once it is up and active,
+    // as the clicks into its boxes need. Whatever leaves the dialog open is then cancelled, so
+    // a failing test cannot hang.
     std::optional<Size> ask(Size shown, const std::function<void()>& actions)
     {
-        QTimer::singleShot(0, dialog.get(), [this, actions] {
+        test::whenDialogShows([this, actions](QWidget*) {
             dialog->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+            QVERIFY(test::waitActive(dialog.get()));
             actions();
             if (dialog->isVisible())
                 dialog->reject();
@@ -69,8 +69,16 @@ private:
     }
 
 private slots:
-    void init() { dialog = std::make_unique<RecordingSizer>(); }
-    void cleanup() { dialog.reset(); }
+    void init()
+    {
+        test::watchDialogs();
+        dialog = std::make_unique<RecordingSizer>();
+    }
+    void cleanup()
+    {
+        test::checkEveryDialogAnswered();
+        dialog.reset();
+    }
 
     void layoutAndCaptions()
     {

@@ -104,7 +104,7 @@ private slots:
     {
         window = std::make_unique<MainWindow>();
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(test::waitExposed(window.get()));
     }
     void cleanup() { window.reset(); }
 
@@ -137,10 +137,10 @@ private slots:
                 about->setPause([](int) {});
                 about->setFrameInterval(0);
             }
-            dialog->show();
-            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            test::showDialog(dialog);
+            QVERIFY(test::waitExposed(dialog));
             if (about)
-                QTRY_VERIFY(about->findChild<QWidget*>("Panel1")->isVisible());
+                QVERIFY(test::waitFor([about] { return about->findChild<QWidget*>("Panel1")->isVisible(); }));
             for (const QString& text : clippedTexts(dialog))
                 clipped << dialog->windowTitle() + ": " + text;
             dialog->hide();

@@ -96,8 +96,7 @@ private slots:
             QString filter;
             test::whenDialogShows("OPD1", [&filter, &path](QWidget* files) {
                 filter = qobject_cast<QFileDialog*>(files)->nameFilters().join("|");
-                qobject_cast<QFileDialog*>(files)->selectFile(path);
-                QMetaObject::invokeMethod(files, "accept");
+                test::chooseFileIn(files, path);
             });
             QTest::mouseClick(test::childNamed<QPushButton>(dialog, "bLoadTexur"), Qt::LeftButton);
             afterLoad = test::childNamed<PictureView>(dialog, "imTexture")->picture();

@@ -392,9 +392,11 @@ private slots:
         QCOMPARE(text("lblSeam"), QString("Seam …"));
         setPicture(large);
         QCOMPARE(text("lblSeam"), QString("Seam …"));
-        QTRY_COMPARE(text("lblSeam"), scoreOf(large));
-        QTest::qWait(50);
-        QCOMPARE(text("lblSeam"), scoreOf(large));
+        const QString largeScore = scoreOf(large);
+        QVERIFY(test::waitFor([&] { return text("lblSeam") == largeScore; }));
+        // The first picture's score, had its job not been dropped, was posted before.
+        QVERIFY(test::waitForPosted(child<QLabel>("lblSeam")->findChild<SeamStatus*>()));
+        QCOMPARE(text("lblSeam"), largeScore);
     }
 
     void ctrlWheelZoomsAboutThePointer()
@@ -494,7 +496,8 @@ private slots:
         // It starts on the first whole picture pixel in view and keeps to it.
         const Point place = imSine()->pictureAt(imSine()->mapFromGlobal(overlay->mapToGlobal(QPoint(0, 0))));
         QCOMPARE(imSine()->mapToGlobal(imSine()->viewAt(place)), overlay->mapToGlobal(QPoint(0, 0)));
-        QTRY_COMPARE(window->windowTitle(), QString("Left: %1 Top: %2").arg(place.x).arg(place.y));
+        QVERIFY(test::waitForPasteTick(overlay));
+        QCOMPARE(window->windowTitle(), QString("Left: %1 Top: %2").arg(place.x).arg(place.y));
         child<QAction>("ZoomIn1")->trigger();
         QCOMPARE(overlay->size(), QSize(80, 40));
         QCOMPARE(overlay->mapToGlobal(QPoint(0, 0)), imSine()->mapToGlobal(imSine()->viewAt(place)));

@@ -6,22 +6,21 @@
 #include "codecs/bmp16.h"
 #include "codecs/picture_file.h"
 #include "desktop/linux_desktop.h"
+#include "ui_helpers.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
-#include <QMessageBox>
 #include <QStandardPaths>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XRes.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -30,8 +29,9 @@
 #include <poll.h>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -118,10 +118,10 @@ struct VirtualDesktop {
                         "-nolisten", "tcp", "-noreset"},
                        ready[1]);
         close(ready[1]);
+        // Xvfb writes the number once it takes clients; the pipe ends empty if it stops first.
         std::string number;
-        pollfd waitFor{ready[0], POLLIN, 0};
         char c;
-        while (poll(&waitFor, 1, 15000) == 1 && read(ready[0], &c, 1) == 1 && c != '\n')
+        while (read(ready[0], &c, 1) == 1 && c != '\n')
             number += c;
         close(ready[0]);
         if (number.empty()) {
@@ -130,41 +130,37 @@ struct VirtualDesktop {
         }
         display = ":" + number;
         setenv("DISPLAY", display.c_str(), 1);
-        windowManager = spawn({"openbox", "--sm-disable"});
-        if (!waitForWindowManager())
+        if (!startWindowManager())
             skipReason = "openbox did not start on " + display;
     }
 
-    // openbox announces itself before it manages windows, and drops a window mapped in
-    // between: a probe window is mapped until openbox gives it a WM_STATE.
-    bool waitForWindowManager()
+    // openbox runs its start-up command once it manages windows (it announces itself on the
+    // root window before that, and drops a window mapped in between): the command writes to a
+    // pipe of the test's, and openbox ending first ends the wait too.
+    bool startWindowManager()
     {
-        Display* x = XOpenDisplay(display.c_str());
-        if (!x)
+        char folder[] = "/tmp/cpx-openbox-XXXXXX";
+        if (!mkdtemp(folder))
             return false;
-        const Atom wmState = XInternAtom(x, "WM_STATE", False);
-        Window probe = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 10, 10, 0, 0, 0);
-        bool managed = false;
-        for (int attempt = 0; attempt < 40 && !managed; ++attempt) {
-            XUnmapWindow(x, probe);
-            XMapWindow(x, probe);
-            for (int i = 0; i < 10 && !managed; ++i) {
-                XSync(x, False);
-                Atom type;
-                int format;
-                unsigned long count, after;
-                unsigned char* data = nullptr;
-                managed = XGetWindowProperty(x, probe, wmState, 0, 2, False, wmState, &type, &format, &count, &after, &data) == Success &&
-                          data && count >= 1;
-                if (data)
-                    XFree(data);
-                if (!managed)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        const std::string pipePath = std::string(folder) + "/running";
+        bool running = false;
+        if (mkfifo(pipePath.c_str(), 0600) == 0) {
+            // Opened for reading and writing, so that the open does not wait for a writer.
+            const int pipe = open(pipePath.c_str(), O_RDWR | O_CLOEXEC);
+            windowManager = spawn({"openbox", "--sm-disable", "--startup", "sh -c 'echo running >" + pipePath + "'"});
+            const int ended = static_cast<int>(syscall(SYS_pidfd_open, windowManager, 0));
+            if (pipe >= 0 && ended >= 0) {
+                pollfd events[2] = {{pipe, POLLIN, 0}, {ended, POLLIN, 0}};
+                running = poll(events, 2, -1) > 0 && (events[0].revents & POLLIN);
             }
+            if (ended >= 0)
+                close(ended);
+            if (pipe >= 0)
+                close(pipe);
+            unlink(pipePath.c_str());
         }
-        XDestroyWindow(x, probe);
-        XCloseDisplay(x);
-        return managed;
+        rmdir(folder);
+        return running;
     }
 
     ~VirtualDesktop()
@@ -206,7 +202,7 @@ private:
     Window untitled = 0;
     Window ownedDialog = 0;
     Window panel = 0;
-    QStringList errorBoxes;
+    std::unique_ptr<QSocketNotifier> xEvents;
 
     Atom atom(const char* name) { return XInternAtom(x, name, False); }
 
@@ -214,8 +210,9 @@ private:
     {
         XSetWindowAttributes attributes{};
         attributes.background_pixel = pixel;
+        attributes.event_mask = PropertyChangeMask | StructureNotifyMask;
         Window window = XCreateWindow(x, DefaultRootWindow(x), left, top, width, height, 0, CopyFromParent, InputOutput,
-                                      CopyFromParent, CWBackPixel, &attributes);
+                                      CopyFromParent, CWBackPixel | CWEventMask, &attributes);
         XSizeHints hints{};
         hints.flags = USPosition | USSize;
         hints.x = left;
@@ -258,15 +255,34 @@ private:
         return pixmap;
     }
 
-    bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000)
+    // Runs the event loop until `condition` holds, looking again whenever this connection
+    // hears from the X server: the window manager's states come as property changes, a
+    // window's mapping or unmapping (which repaints the root) as structure changes.
+    bool waitFor(const std::function<bool()>& condition)
     {
-        for (int waited = 0; waited < timeoutMs; waited += 20) {
+        return test::waitFor([&] {
             XSync(x, False);
+            drainEvents();
             if (condition())
                 return true;
-            QTest::qWait(20);
+            // Events read while asking would not wake the loop: look again at once.
+            if (XEventsQueued(x, QueuedAlready) > 0)
+                QMetaObject::invokeMethod(this, [] {}, Qt::QueuedConnection);
+            return false;
+        });
+    }
+    void drainEvents()
+    {
+        while (XPending(x) > 0) {
+            XEvent event;
+            XNextEvent(x, &event);
         }
-        return condition();
+    }
+    // This connection hears of the window's property changes.
+    void watch(Window window)
+    {
+        XSelectInput(x, window, PropertyChangeMask | StructureNotifyMask);
+        XSync(x, False);
     }
 
     // The pixel value the screen shows for a colour, in the server's own layout.
@@ -321,18 +337,14 @@ private:
         return count;
     }
 
-    // Once the connections a command closed are gone.
+    // Once the connections a command closed are gone. The server hears of no client leaving,
+    // but a connection closed before this one asked is gone once the server has answered it
+    // twice: the close is seen with the first question.
     int settledClientCount()
     {
-        int count = clientCount();
-        for (int tries = 0; tries < 40; ++tries) {
-            QTest::qWait(50);
-            const int now = clientCount();
-            if (now == count)
-                break;
-            count = now;
-        }
-        return count;
+        XSync(x, False);
+        XSync(x, False);
+        return clientCount();
     }
 
     // A desktop that draws its own background, as xfdesktop does: a pixmap of its own named by
@@ -350,22 +362,8 @@ private:
     {
         window.editor().doc().work = testPicture(seed);
         window.editor().doc().showWork();
-        errorBoxes.clear();
+        // An error box fails the test with its text.
         window.findChild<QAction*>("TestWallpaper1")->trigger();
-        QVERIFY2(errorBoxes.isEmpty(), qPrintable(errorBoxes.join("; ")));
-    }
-
-    // Closes any error box the command shows, keeping its text.
-    void catchErrorBoxes()
-    {
-        auto* timer = new QTimer(this);
-        connect(timer, &QTimer::timeout, this, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                errorBoxes << box->text();
-                box->accept();
-            }
-        });
-        timer->start(20);
     }
 
 private slots:
@@ -378,6 +376,10 @@ private slots:
         x = XOpenDisplay(desktop->display.c_str());
         QVERIFY(x);
         XSetErrorHandler(ignoreXError);
+        // What the server tells this connection wakes the event loop.
+        xEvents = std::make_unique<QSocketNotifier>(ConnectionNumber(x), QSocketNotifier::Read);
+        connect(xEvents.get(), &QSocketNotifier::activated, this, [this] { drainEvents(); });
+        XSelectInput(x, DefaultRootWindow(x), PropertyChangeMask | SubstructureNotifyMask);
 
         // Another program's windows: one titled through WM_NAME, one untitled in the corner,
         // a titled dialog it owns, and a titled panel.
@@ -396,11 +398,12 @@ private slots:
         for (Window window : {otherProgram, untitled, ownedDialog, panel})
             XMapWindow(x, window);
         QVERIFY(waitFor([&] { return wmState(otherProgram) == NormalState && wmState(untitled) == NormalState && wmState(ownedDialog) == NormalState; }));
-        catchErrorBoxes();
+        test::watchDialogs();
     }
 
     void cleanupTestCase()
     {
+        xEvents.reset();
         if (x)
             XCloseDisplay(x);
     }
@@ -409,7 +412,7 @@ private slots:
     {
         MainWindow window;
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(test::waitExposed(&window));
         LinuxDesktop platform(&window);
         QVERIFY(platform.onX11());
         QCOMPARE(platform.desktopKind(), DesktopKind::Other);
@@ -420,6 +423,7 @@ private slots:
                     return &w;
             return nullptr;
         };
+        watch(static_cast<Window>(window.winId()));
         QVERIFY(waitFor([&] {
             windows = platform.topLevelWindows();
             return find(window.winId()) && find(window.winId())->visible;
@@ -444,17 +448,17 @@ private slots:
     {
         MainWindow window;
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(test::waitExposed(&window));
         const Window own = static_cast<Window>(window.winId());
+        watch(own);
         QVERIFY(waitFor([&] { return wmState(own) == NormalState && wmState(otherProgram) == NormalState; }));
 
         const Bitmap picture = testPicture(0);
         window.editor().doc().work = picture;
         window.editor().doc().showWork();
         window.refresh();
-        errorBoxes.clear();
+        // An error box fails the test with its text.
         window.findChild<QAction*>("TestWallpaper1")->trigger();
-        QVERIFY2(errorBoxes.isEmpty(), qPrintable(errorBoxes.join("; ")));
 
         // The file holds the picture, in the display's depth.
         std::vector<std::uint8_t> file = readWholeFile(wallpaperPath().toStdString());
@@ -489,7 +493,6 @@ private slots:
         window.editor().doc().work = second;
         window.editor().doc().showWork();
         window.findChild<QAction*>("TestWallpaper1")->trigger();
-        QVERIFY2(errorBoxes.isEmpty(), qPrintable(errorBoxes.join("; ")));
         const Pixmap next = rootPixmap("_XROOTPMAP_ID");
         QVERIFY(next != 0 && next != first);
         XSync(x, False);
@@ -510,7 +513,7 @@ private slots:
             QSKIP("gsettings or GNOME's background schema is missing (Debian packages libglib2.0-bin, gsettings-desktop-schemas)");
         MainWindow window;
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(test::waitExposed(&window));
 
         // First a run on the plain window manager: the root pixmap is ours. Then a desktop comes
         // up that draws its own background and covers it.
@@ -536,7 +539,7 @@ private slots:
         QVERIFY(!pixmapExists(ours));
         for (Pixmap pixmap : named)
             QVERIFY(!pixmapExists(pixmap));
-        QVERIFY(waitFor([&] { return clientCount() == clientsWithOurs - 1; }));
+        QCOMPARE(settledClientCount(), clientsWithOurs - 1);
         QCOMPARE(rootPixmap("ESETROOT_PMAP_ID"), Pixmap(0));
         QCOMPARE(rootPixmap("_CHROMAPLEX_PMAP_ID"), Pixmap(0));
     }
@@ -545,7 +548,7 @@ private slots:
     {
         MainWindow window;
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(test::waitExposed(&window));
         runTestWallpaper(window, 20);
         const Pixmap first = rootPixmap("ESETROOT_PMAP_ID");
         QVERIFY(first != 0);
@@ -559,7 +562,7 @@ private slots:
         QCOMPARE(rootPixmap("ESETROOT_PMAP_ID"), next);
         QVERIFY(!pixmapExists(first));
         QVERIFY(pixmapExists(next));
-        QVERIFY(waitFor([&] { return clientCount() == clients; }));
+        QCOMPARE(settledClientCount(), clients);
     }
 };
 

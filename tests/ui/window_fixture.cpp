@@ -21,7 +21,7 @@ void WindowFixture::openWindow()
 {
     window = std::make_unique<MainWindow>();
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(waitExposed(window.get()));
 }
 
 void WindowFixture::pressInTree(const QString& label)
@@ -49,12 +49,14 @@ void WindowFixture::execute()
 
 void WindowFixture::init()
 {
+    watchDialogs();
     QApplication::clipboard()->clear();
     openWindow();
 }
 
 void WindowFixture::cleanup()
 {
+    checkEveryDialogAnswered();
     window.reset();
 }
 

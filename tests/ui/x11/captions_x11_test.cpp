@@ -52,36 +52,35 @@ private slots:
         display = XOpenDisplay(nullptr);
         QVERIFY(display);
         QVERIFY2(XGetSelectionOwner(display, XInternAtom(display, "WM_S0", False)) != None, "no window manager runs on the display");
-        // openbox announces itself before it manages windows and drops a window mapped in
-        // between: a probe window is mapped until it gets a title from openbox.
+        // The script that starts openbox waits until it manages windows.
         QWidget probe;
         probe.setWindowTitle("probe");
-        bool managed = false;
-        for (int attempt = 0; attempt < 40 && !managed; ++attempt) {
-            probe.show();
-            managed = QTest::qWaitFor([&] { return !shownTitle(&probe).isEmpty(); }, 250);
-            probe.hide();
-        }
-        QVERIFY2(managed, "openbox does not manage windows");
+        probe.show();
+        QVERIFY2(test::waitFor([&] { return !shownTitle(&probe).isEmpty(); }), "openbox does not manage windows");
     }
     void cleanupTestCase() { XCloseDisplay(display); }
     void init()
     {
+        test::watchDialogs();
         window = std::make_unique<MainWindow>();
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(test::waitExposed(window.get()));
     }
-    void cleanup() { window.reset(); }
+    void cleanup()
+    {
+        test::checkEveryDialogAnswered();
+        window.reset();
+    }
 
     void mainWindowAndFloatingPaste()
     {
-        QTRY_COMPARE(shownTitle(window.get()), QString("Chromaplex"));
+        QVERIFY(test::waitFor([this] { return shownTitle(window.get()) == "Chromaplex"; }));
         auto* data = new QMimeData;
         data->setImageData(imageView(Bitmap(20, 10)).copy());
         QApplication::clipboard()->setMimeData(data);
-        QTRY_VERIFY(QApplication::clipboard()->mimeData()->hasImage());
+        QVERIFY(test::waitFor([] { return QApplication::clipboard()->mimeData()->hasImage(); }));
         window->findChild<QAction*>("AsSelection1")->trigger();
-        QTRY_COMPARE(shownTitle(window.get()), QString("Left: 0 Top: 0"));
+        QVERIFY(test::waitFor([this] { return shownTitle(window.get()) == "Left: 0 Top: 0"; }));
     }
 
     // Every dialog the window made at start-up.
@@ -95,10 +94,10 @@ private slots:
                 about->setPause([](int) {});
                 about->setFrameInterval(0);
             }
-            dialog->show();
-            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            test::showDialog(dialog);
+            QVERIFY(test::waitExposed(dialog));
             QVERIFY(!dialog->windowTitle().isEmpty());
-            QTRY_COMPARE(shownTitle(dialog), dialog->windowTitle());
+            QVERIFY2(test::waitFor([&] { return shownTitle(dialog) == dialog->windowTitle(); }), qPrintable(shownTitle(dialog)));
             dialog->hide();
         }
     }
@@ -108,7 +107,7 @@ private slots:
         window->findChild<QAction*>("Negative1")->trigger();
         QString name;
         test::whenDialogShows([&](QWidget* prompt) {
-            QTRY_COMPARE(shownTitle(prompt), QString("SAVE?"));
+            QVERIFY(test::waitFor([&] { return shownTitle(prompt) == "SAVE?"; }));
             name = shownTitle(prompt);
             test::clickMessageBoxButton(prompt, QMessageBox::Cancel);
         });

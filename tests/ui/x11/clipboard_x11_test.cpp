@@ -1,6 +1,8 @@
 #include "app/main_window.h"
 #include "widgets/qt_bitmap.h"
 
+#include "../ui_helpers.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -39,7 +41,7 @@ private slots:
     {
         window = std::make_unique<MainWindow>();
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(test::waitExposed(window.get()));
     }
     void cleanup() { window.reset(); }
 
@@ -52,8 +54,8 @@ private slots:
         // This program serves the clipboard, so its event loop runs while xclip reads.
         QProcess xclip;
         xclip.start("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"});
-        QVERIFY(xclip.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(xclip.state() == QProcess::NotRunning, 10000);
+        QVERIFY(xclip.waitForStarted(test::patienceMs));
+        QVERIFY(test::waitFor([&] { return xclip.state() == QProcess::NotRunning; }));
         QCOMPARE(xclip.exitCode(), 0);
         QImage image;
         QVERIFY(image.loadFromData(xclip.readAllStandardOutput(), "PNG"));
@@ -63,8 +65,8 @@ private slots:
         window->refresh();
         action("CopyBuffertoClipboard1")->trigger();
         xclip.start("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"});
-        QVERIFY(xclip.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(xclip.state() == QProcess::NotRunning, 10000);
+        QVERIFY(xclip.waitForStarted(test::patienceMs));
+        QVERIFY(test::waitFor([&] { return xclip.state() == QProcess::NotRunning; }));
         QVERIFY(image.loadFromData(xclip.readAllStandardOutput(), "PNG"));
         QCOMPARE(bitmapFromImage(image), testPattern(7, 5));
     }
@@ -79,8 +81,8 @@ private slots:
         // xclip keeps offering the picture in the foreground until it is stopped.
         QProcess xclip;
         xclip.start("xclip", {"-quiet", "-selection", "clipboard", "-t", "image/png", "-i", path});
-        QVERIFY(xclip.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::clipboard()->ownsClipboard() && window->host().clipboardHasPicture(), 10000);
+        QVERIFY(xclip.waitForStarted(test::patienceMs));
+        QVERIFY(test::waitFor([&] { return !QApplication::clipboard()->ownsClipboard() && window->host().clipboardHasPicture(); }));
 
         action("PasteClipboardtoBuffer1")->trigger();
         QCOMPARE(window->editor().doc().buffer, testPattern(33, 21));
@@ -88,7 +90,7 @@ private slots:
         QCOMPARE(window->editor().doc().work, testPattern(33, 21));
 
         xclip.terminate();
-        QVERIFY(xclip.waitForFinished(5000));
+        QVERIFY(xclip.waitForFinished(test::patienceMs));
     }
 };
 

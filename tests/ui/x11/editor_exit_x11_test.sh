@@ -15,34 +15,27 @@ chmod 700 "$XDG_RUNTIME_DIR"
 "$editor" >"$work/out" 2>&1 &
 editor_pid=$!
 
-# The main window, focused; then Alt+F opens the File menu and X chooses Exit.
-if ! window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Chromaplex$' | head -n 1) || [ -z "$window" ]; then
-    echo "the editor's window did not appear"
+. "$(dirname "$0")/until_state.sh"
+give_up() {
+    echo "$1"
     kill "$editor_pid" 2>/dev/null
-    cat "$work/out"
-    exit 1
-fi
-# A busy machine may be slow to open the menu: each try starts again from a closed menu.
-ended() { ! kill -0 "$editor_pid" 2>/dev/null; }
-for try in 1 2 3 4 5; do
-    timeout 20 xdotool windowfocus --sync "$window" 2>/dev/null
-    xdotool key --clearmodifiers Escape alt+f 2>/dev/null
-    sleep 1
-    xdotool key x 2>/dev/null
-    tries=0
-    while ! ended && [ "$tries" -lt 50 ]; do
-        sleep 0.1
-        tries=$((tries + 1))
-    done
-    ended && break
-done
-if ! ended; then
-    echo "the editor did not end after File > Exit"
-    kill "$editor_pid"
     wait "$editor_pid"
     cat "$work/out"
     exit 1
+}
+ended() { ! kill -0 "$editor_pid" 2>/dev/null; }
+# The File menu is a second window of the editor's.
+menu_open() { ended || [ "$(xdotool search --onlyvisible --pid "$editor_pid" 2>/dev/null | wc -l)" -ge 2 ]; }
+
+# The main window, focused; then Alt+F opens the File menu and X chooses Exit.
+if ! window=$(timeout 100 xdotool search --sync --onlyvisible --name '^Chromaplex$' | head -n 1) || [ -z "$window" ]; then
+    give_up "the editor's window did not appear"
 fi
+timeout 100 xdotool windowfocus --sync "$window" 2>/dev/null
+xdotool key --clearmodifiers alt+f 2>/dev/null
+until_state menu_open && ! ended || give_up "the File menu did not open"
+xdotool key x 2>/dev/null
+until_state ended || give_up "the editor did not end after File > Exit"
 wait "$editor_pid"
 status=$?
 cat "$work/out"

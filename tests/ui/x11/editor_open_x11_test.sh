@@ -35,8 +35,10 @@ stop() {
     editor_pid=
 }
 
+. "$(dirname "$0")/until_state.sh"
+
 start "$work/white.bmp"
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Chromaplex$' | head -n 1)
+window=$(timeout 100 xdotool search --sync --onlyvisible --name '^Chromaplex$' | head -n 1)
 if [ -z "$window" ]; then
     cat "$work/log"
     fail "the editor's window did not appear"
@@ -50,22 +52,16 @@ esac
 # The picture lies in the middle of the area from 161, 32 below the menu bar, 492 x 445; the
 # area's middle is white once the file is open (the window may show before the file is read).
 colour=
-tries=0
-while [ "$colour" != "FFFFFF" ] && [ "$tries" -lt 50 ]; do
-    sleep 0.2
+white() {
     colour=$(xwd -silent -id "$window" | convert xwd:- -format '%[hex:p{407,276}]' info: 2>/dev/null)
-    tries=$((tries + 1))
-done
-[ "$colour" = "FFFFFF" ] && echo "ok: the picture file is open" || fail "the picture is $colour, not white"
+    [ "$colour" = "FFFFFF" ]
+}
+until_state white && echo "ok: the picture file is open" || fail "the picture is $colour, not white"
 stop
 
 start "$work/missing.bmp"
-tries=0
-while [ "$(xdotool search --onlyvisible --name '^Chromaplex$' 2>/dev/null | wc -l)" -lt 2 ] && [ "$tries" -lt 150 ]; do
-    sleep 0.2
-    tries=$((tries + 1))
-done
-if [ "$(xdotool search --onlyvisible --name '^Chromaplex$' 2>/dev/null | wc -l)" -ge 2 ]; then
+error_box() { [ "$(xdotool search --onlyvisible --name '^Chromaplex$' 2>/dev/null | wc -l)" -ge 2 ]; }
+if until_state error_box; then
     echo "ok: the error box shows over the window"
 else
     cat "$work/log"

@@ -12,7 +12,7 @@ resources=
 while true; do
     case "${1:-}" in
         --needs) tools="$tools $2"; shift 2 ;;
-        --wm) window_manager=openbox; tools="$tools openbox xprop"; shift ;;
+        --wm) window_manager=openbox; tools="$tools openbox"; shift ;;
         --resources) resources=$2; tools="$tools xrdb"; shift 2 ;;
         *) break ;;
     esac
@@ -25,27 +25,21 @@ for tool in $tools; do
     fi
 done
 
-display_file=$(mktemp)
-# The server would forget the resources when xrdb, its only client yet, disconnects.
-keep=
-[ -n "$resources" ] && keep=-noreset
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp $keep 3>"$display_file" >/dev/null 2>&1 &
-xvfb_pid=$!
+work=$(mktemp -d)
 wm_pid=
-trap '[ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null; kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; rm -f "$display_file"' EXIT
-
-tries=0
-while [ ! -s "$display_file" ] && [ "$tries" -lt 100 ]; do
-    if ! kill -0 "$xvfb_pid" 2>/dev/null; then
-        echo "Xvfb did not start"
-        exit 1
-    fi
-    sleep 0.1
-    tries=$((tries + 1))
-done
-display=$(head -n 1 "$display_file")
+xvfb_pid=
+trap '[ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null; [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
+# The server writes its display number to the pipe once it takes clients; the pipe ends
+# empty if it stops first.
+mkfifo "$work/display"
+# -noreset: the server would reset each time its last client leaves, forgetting the resources
+# xrdb loaded, and a program started just then could not connect.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+display=
+read -r display <"$work/display"
 if [ -z "$display" ]; then
-    echo "Xvfb gave no display number"
+    echo "Xvfb did not start"
     exit 1
 fi
 
@@ -57,18 +51,22 @@ if [ -n "$resources" ] && ! xrdb -nocpp -merge "$resources"; then
 fi
 
 if [ -n "$window_manager" ]; then
-    "$window_manager" --sm-disable >/dev/null 2>&1 &
-    wm_pid=$!
-    # A window manager announces itself on the root window once it runs.
-    tries=0
-    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
-        if ! kill -0 "$wm_pid" 2>/dev/null || [ "$tries" -ge 100 ]; then
-            echo "$window_manager did not start"
-            exit 1
-        fi
-        sleep 0.1
-        tries=$((tries + 1))
-    done
+    # openbox runs its start-up command once it manages windows (it announces itself on the
+    # root window before that); the watcher says so too if it stops first.
+    mkfifo "$work/wm"
+    (
+        "$window_manager" --sm-disable --startup "sh -c 'echo running >$work/wm'" >/dev/null 2>&1 &
+        echo $! >"$work/wm.pid"
+        wait $!
+        echo stopped 1<>"$work/wm" 2>/dev/null
+    ) &
+    state=
+    read -r state <"$work/wm"
+    wm_pid=$(cat "$work/wm.pid")
+    if [ "$state" != running ]; then
+        echo "$window_manager did not start"
+        exit 1
+    fi
 fi
 
 QT_QPA_PLATFORM=xcb "$@"

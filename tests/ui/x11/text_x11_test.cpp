@@ -111,7 +111,7 @@ private slots:
         environment.insert("PATH", QFileInfo(CHROMAPLEX_CLI).absolutePath() + ":" + environment.value("PATH"));
         process.setProcessEnvironment(environment);
         process.start("/bin/sh", {"-c", command});
-        QVERIFY(process.waitForFinished(60000));
+        QVERIFY(process.waitForFinished(test::patienceMs));
         QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
                  qPrintable(command + ": " + process.readAllStandardError()));
         QFile out(folder.filePath("out.bmp"));
