@@ -435,11 +435,6 @@ bool GradientRenderer::setCtl3D(bool ctl3D) { return store(m_properties.ctl3D, c
 bool GradientRenderer::setSteps(std::int32_t steps) { return store(m_properties.steps, steps); }
 bool GradientRenderer::setStartAngle(std::int32_t degrees) { return store(m_properties.startAngle, degrees); }
 
-bool GradientRenderer::setProperties(const GradientProperties& properties)
-{
-    return store(m_properties, properties);
-}
-
 bool GradientRenderer::setSize(int width, int height)
 {
     width = std::max(width, 0);

@@ -76,7 +76,6 @@ public:
     bool setCtl3D(bool ctl3D);
     bool setSteps(std::int32_t steps);
     bool setStartAngle(std::int32_t degrees);
-    bool setProperties(const GradientProperties& properties);
 
     int width() const { return m_width; }
     int height() const { return m_height; }

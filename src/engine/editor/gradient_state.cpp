@@ -1,6 +1,7 @@
 #include "editor/gradient_state.h"
 
 #include "editor/conversions.h"
+#include "editor/effect_fields.h"
 
 #include <algorithm>
 #include <array>
@@ -41,17 +42,6 @@ bool equalIgnoringCase(std::string_view a, std::string_view b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
-}
-
-std::optional<Rgb> colorFromHex(std::string_view text)
-{
-    if (text.size() != 6)
-        return std::nullopt;
-    unsigned value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return makeRgb(static_cast<int>(value >> 16), static_cast<int>(value >> 8), static_cast<int>(value));
 }
 
 std::optional<std::int32_t> angleFromText(std::string_view text)

@@ -374,11 +374,6 @@ Bitmap seamlessTiling(const Bitmap& picture, const SeamlessLayout& layout)
     return tiled;
 }
 
-Bitmap seamlessWindow(const Bitmap& turned, const SeamlessLayout& layout, int width, int height)
-{
-    return copyWindow(turned, layout.windowX, layout.windowY, width, height);
-}
-
 void rotateSeamless(Bitmap& picture)
 {
     if (picture.width() != picture.height())

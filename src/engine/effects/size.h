@@ -48,8 +48,6 @@ struct SeamlessLayout {
 SeamlessLayout seamlessLayout(int width, int height);
 // Shrinks the picture to E x G and tiles it 2 x 2, shifted by half a tile.
 Bitmap seamlessTiling(const Bitmap& picture, const SeamlessLayout& layout);
-// The width x height window of the turned tiling.
-Bitmap seamlessWindow(const Bitmap& turned, const SeamlessLayout& layout, int width, int height);
 // The window of the turned tiling made at once, read straight from the shrunken tile.
 Bitmap seamlessTurn(const Bitmap& picture, const SeamlessLayout& layout);
 // All of it on a square picture; a picture that is not square raises "Image must be square".
