@@ -102,6 +102,11 @@ void LivePreview::abandon()
     m_startWhenDone = false;
     m_view.endPreview();
     setMessage({});
+    settleIfIdle();
+}
+
+void LivePreview::settleIfIdle()
+{
     if (!pending())
         emit settled();
 }
@@ -141,8 +146,7 @@ void LivePreview::finished(std::uint64_t generation, PreviewResult result)
         return;
     }
     if (generation != m_generation || !m_enabled) {
-        if (!pending())
-            emit settled();
+        settleIfIdle();
         return;
     }
     setMessage(result.message);
@@ -152,8 +156,7 @@ void LivePreview::finished(std::uint64_t generation, PreviewResult result)
         m_view.showPreview(result.picture);
     m_panelChanged();
     emit previewShown();
-    if (!pending())
-        emit settled();
+    settleIfIdle();
 }
 
 void LivePreview::setMessage(const std::string& message)

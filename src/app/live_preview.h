@@ -55,6 +55,7 @@ private:
     void finished(std::uint64_t generation, PreviewResult result);
     void setMessage(const std::string& message);
     void abandon();
+    void settleIfIdle();
 
     Editor& m_editor;
     PictureView& m_view;

@@ -184,15 +184,14 @@ inline void watchDialogs()
 
 // Answers the next modal dialog that shows: `answer` gets the dialog once its exec() runs,
 // and must close it. With a name, only a dialog of that object name is answered, so that one
-// opened from inside another answer gets its own. The last argument is no longer used: an
-// answer waits for its dialog however long it takes, and checkEveryDialogAnswered() fails
-// the test if it never came.
-inline void whenDialogShows(const QString& name, std::function<void(QWidget*)> answer, int = 0)
+// opened from inside another answer gets its own. An answer waits for its dialog however long
+// it takes; checkEveryDialogAnswered() fails the test if it never came.
+inline void whenDialogShows(const QString& name, std::function<void(QWidget*)> answer)
 {
     detail::DialogAnswers::instance().add(name, std::move(answer));
 }
 
-inline void whenDialogShows(std::function<void(QWidget*)> answer, int = 0)
+inline void whenDialogShows(std::function<void(QWidget*)> answer)
 {
     whenDialogShows(QString(), std::move(answer));
 }

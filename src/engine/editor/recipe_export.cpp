@@ -134,7 +134,7 @@ void writeRecipe(const Recipe& recipe, const std::string& path)
     for (const RecipeFile& file : renamed.files)
         writePictureFile((target.parent_path() / file.name).string(), file.picture,
                          pictureFormatNamed(file.name).value_or(PictureFormat::Png));
-    writeFileAtomically(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    writeFileAtomically(path, bytesOf(text));
 }
 
 namespace commands {
