@@ -53,21 +53,10 @@ const char* const usageText =
     "OUTPUT  .bmp writes a 24-bit BMP, .jpg or .jpeg a JPEG, .png a 24-bit PNG; - writes to\n"
     "        standard output in the --format given\n"
     "STEP    NAME or NAME=ARG,ARG,... (NAME is an effect name or ID; see --list), or one of\n"
-    "        the editor's actions (colours RRGGBB, BUTTON left or right, X and Y pixels):\n"
-    "          seed=N                        the next step runs with seed N\n"
-    "          pen=RRGGBB  brush=RRGGBB      the swatches\n"
-    "          pen-mode=NAME                 normal, masknotpen, maskpen, maskpennot,\n"
-    "                                        mergenotpen, mergepen, mergepennot, notcopypen,\n"
-    "                                        notmaskpen, notmergepen, notxorpen, xorpen\n"
-    "          pen-size=N  fill-shape=on|off  peaks=on|off  wrap=on|off\n"
-    "          gradient=STYLE,RRGGBB,RRGGBB,ANGLE[,WIDTH,HEIGHT]   designed with OK\n"
-    "          free-hand=BUTTON,X,Y,X,Y,...  line=, rectangle=, ellipse=BUTTON,X1,Y1,X2,Y2\n"
-    "          fill=BUTTON,X,Y  eyedropper=BUTTON,X,Y\n"
-    "          text=X,Y,FONT,SIZE,regular|bold|italic|bold-italic,RRGGBB,TEXT\n"
-    "          select=X1,Y1,X2,Y2,crop|buffer\n"
-    "          buffer=FILE  copy-image-to-buffer  paste-buffer  paste-gradient\n"
-    "          paste=FILE  paste-transparent=FILE[,normal|pen|RRGGBB[,on|off]]\n"
-    "          paste-selection=FILE,X,Y  texture=FILE  undo  reset  new\n"
+    "        the editor's actions (colours RRGGBB, BUTTON left or right, X and Y pixels):\n";
+
+// The usage after the list of the editor's actions, which their table gives.
+const char* const usageTail =
     "\n"
     "options (--name VALUE or --name=VALUE; -- ends the options):\n"
     "  --seed N            start the random generator from N (also every reseed)\n"
@@ -115,7 +104,7 @@ struct RunFailure {
 
 struct Step {
     std::string label;  // where it was given, for messages: "step 2 (twist=0)", "look.txt:5"
-    StepText text;
+    ParsedStep parsed;
     std::string folder; // where its relative FILEs are; empty for the working folder
 };
 
@@ -341,14 +330,14 @@ auto at(const std::string& place, Work&& work, FileErrors fileErrors = FileError
     }
 }
 
-// A step that cannot run as written is a usage error, before anything runs.
-void checkStepText(const StepText& step)
+// The step read; one that cannot run as written is a usage error, before anything runs.
+ParsedStep parsedStep(const StepText& step)
 {
     const std::vector<std::string> names = stepNames();
     if (!findEffectByName(step.name) && std::find(names.begin(), names.end(), step.name) == names.end())
         throw UsageError{"unknown effect '" + step.name + "'" + didYouMean(step.name, names)};
     try {
-        checkStep(step);
+        return parseStep(step);
     } catch (const StepSyntaxError& error) {
         throw UsageError{error.what()};
     }
@@ -373,13 +362,12 @@ std::vector<Step> recipeSteps(const std::string& path)
     const std::string folder = std::filesystem::path(path).parent_path().string();
     std::vector<Step> steps;
     for (const RecipeLine& line : recipeLines(text)) {
-        Step step{path + ":" + std::to_string(line.number), splitStep(line.step), folder};
+        const std::string label = path + ":" + std::to_string(line.number);
         try {
-            checkStepText(step.text);
+            steps.push_back({label, parsedStep(splitStep(line.step)), folder});
         } catch (const UsageError& error) {
-            throw UsageError{step.label + ": " + error.message};
+            throw UsageError{label + ": " + error.message};
         }
-        steps.push_back(std::move(step));
     }
     return steps;
 }
@@ -502,9 +490,7 @@ Options parseArguments(const std::vector<std::string>& args)
         return options;
     }
     for (std::size_t i = 2; i < positional.size(); ++i) {
-        Step step{"step " + std::to_string(i - 1) + " (" + positional[i] + ")", splitStep(positional[i]), {}};
-        checkStepText(step.text);
-        options.steps.push_back(std::move(step));
+        options.steps.push_back({"step " + std::to_string(i - 1) + " (" + positional[i] + ")", parsedStep(splitStep(positional[i])), {}});
     }
     return options;
 }
@@ -634,7 +620,7 @@ int runOptions(const Options& options)
 
     for (const Step& step : options.steps) {
         host.stepLabel = step.label;
-        at(step.label, [&] { runner.run(step.text, step.folder); }, FileErrors::AtPlace);
+        at(step.label, [&] { runner.run(step.parsed, step.folder); }, FileErrors::AtPlace);
     }
     writeOutput(options, editor.doc().onScreen());
     return Done;
@@ -797,7 +783,7 @@ int run(int argc, char** argv)
         Options options = parseArguments(args);
         switch (options.action) {
         case Action::Help:
-            printOut(usageText);
+            printOut(usageText + stepHelpText() + usageTail);
             return Done;
         case Action::Version:
             printOut(std::string(programName) + " " + CHROMAPLEX_VERSION + "\n");

@@ -72,7 +72,7 @@ Bitmap replayed(const History& history, const std::filesystem::path& folder)
     test::loadInto(editor, readPictureFile(history.recipe().input));
     StepRunner runner(editor, host);
     for (const RecipeLine& line : recipeLines(text.str()))
-        runner.run(splitStep(line.step), folder.string());
+        runner.run(parseStep(splitStep(line.step)), folder.string());
     return editor.doc().onScreen();
 }
 

@@ -47,7 +47,7 @@ struct Sessions {
             test::loadInto(*each, pattern(24, 18));
     }
 
-    void run(const std::string& step) { runner.run(splitStep(step), folder); }
+    void run(const std::string& step) { runner.run(parseStep(splitStep(step)), folder); }
 
     // What the user and the steps made is the same: the pictures, the Buffer and the settings.
     void expectSame(const std::string& what)
@@ -357,14 +357,14 @@ TEST_F(RecipeRunnerTest, SyntaxErrorsNameTheStepsForm)
     };
     for (const auto& [step, message] : cases) {
         try {
-            checkStep(splitStep(step));
+            parseStep(splitStep(step));
             ADD_FAILURE() << step << " passed";
         } catch (const StepSyntaxError& error) {
             EXPECT_EQ(error.what(), message);
         }
     }
-    EXPECT_NO_THROW(checkStep(splitStep("gradient")));
-    EXPECT_NO_THROW(checkStep(splitStep("free-hand=right,1,2")));
+    EXPECT_NO_THROW(parseStep(splitStep("gradient")));
+    EXPECT_NO_THROW(parseStep(splitStep("free-hand=right,1,2")));
 }
 
 TEST_F(RecipeRunnerTest, RefusalsAndMissingFilesStopTheStep)
@@ -378,6 +378,19 @@ TEST_F(RecipeRunnerTest, RefusalsAndMissingFilesStopTheStep)
     }
     run("merge-buffer=50");
     EXPECT_EQ(sessions->stepHost.warnings, std::vector<std::string>{"merge-buffer without --buffer leaves the picture as it is"});
+}
+
+// An effect's numbers are converted when it runs, as Execute converts them: the parsed step
+// keeps their texts, and a text that is no number fails the run, not the parse.
+TEST_F(RecipeRunnerTest, EffectNumbersAreConvertedWhenTheEffectRuns)
+{
+    const ParsedStep parsed = parseStep(splitStep("twist=many"));
+    EXPECT_EQ(parsed.effect, findEffectByName("twist"));
+    EXPECT_EQ(parsed.kind, nullptr);
+    EXPECT_EQ(parsed.effectArgs, std::vector<std::string>{"many"});
+    const Bitmap before = sessions->stepEditor.doc().work;
+    EXPECT_THROW(sessions->runner.run(parsed, sessions->folder), ConversionError);
+    EXPECT_EQ(sessions->stepEditor.doc().work, before);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace cpx {
 namespace {
 
@@ -92,6 +94,66 @@ TEST(RecipeStepText, EffectStepsReadBackTheirValues)
         StepText split = splitStep(recipe::effectStep(effect, values));
         EXPECT_EQ(split.name, effect.cliName);
         EXPECT_EQ(valuesFromArguments(effect, split.args, true, {256, 256}), values) << effect.cliName;
+    }
+}
+
+// Every kind's text, as its row writes it, parses back to the ARGs it was written from.
+TEST(RecipeStepText, EveryKindParsesBackWhatItWrote)
+{
+    TextDesign design{"Hi, there, #1 ", {"DejaVu Sans", 12, true, false, makeRgb(0x12, 0x34, 0x56)}};
+    const std::pair<StepKind, StepArgs> cases[] = {
+        {StepKind::Seed, SeedArgs{4294967295u}},
+        {StepKind::Pen, ColorArgs{makeRgb(0x01, 0x02, 0x03)}},
+        {StepKind::Brush, ColorArgs{colors::white}},
+        {StepKind::PenMode, PenModeArgs{11}},
+        {StepKind::PenSize, PenSizeArgs{" 1,5"}},
+        {StepKind::FillShape, SwitchArgs{false}},
+        {StepKind::Peaks, SwitchArgs{true}},
+        {StepKind::Wrap, SwitchArgs{false}},
+        {StepKind::Gradient, GradientArgs{{GradientStyle::Radial2, makeRgb(1, 2, 3), makeRgb(4, 5, 6), -30}, Size{64, 32}}},
+        {StepKind::FreeHand, StrokeArgs{MouseButton::Right, {{3, 4}, {-2, 7}, {10, 0}}}},
+        {StepKind::Line, StrokeArgs{MouseButton::Left, {{1, 2}, {30, 40}}}},
+        {StepKind::Rectangle, StrokeArgs{MouseButton::Right, {{-1048576, 2}, {30, 1048576}}}},
+        {StepKind::Ellipse, StrokeArgs{MouseButton::Left, {{1, 2}, {-30, -40}}}},
+        {StepKind::Fill, StrokeArgs{MouseButton::Right, {{5, 6}}}},
+        {StepKind::EyeDropper, StrokeArgs{MouseButton::Left, {{0, 0}}}},
+        {StepKind::Text, TextArgs{{-4, 9}, design}},
+        {StepKind::Select, SelectArgs{{5, 6}, {1, 2}, SelectionAction::CopyToBuffer}},
+        {StepKind::Buffer, FileArgs{"b.png"}},
+        {StepKind::CopyImageToBuffer, NoArgs{}},
+        {StepKind::PasteBuffer, NoArgs{}},
+        {StepKind::PasteGradient, NoArgs{}},
+        {StepKind::Paste, FileArgs{"clip 1.png"}},
+        {StepKind::PasteTransparent, TransparentPasteArgs{"c.bmp", {TransparentChoice::Custom, false, makeRgb(0xAB, 0xCD, 0xEF)}}},
+        {StepKind::PasteSelection, PasteSelectionArgs{"s.png", {-3, 12}}},
+        {StepKind::Texture, FileArgs{"t.png"}},
+        {StepKind::Undo, NoArgs{}},
+        {StepKind::Reset, NoArgs{}},
+        {StepKind::New, NoArgs{}},
+    };
+    for (const StepKindInfo& row : stepKinds())
+        EXPECT_TRUE(std::ranges::any_of(cases, [&](const auto& c) { return c.first == row.kind; })) << row.name << " has no case";
+    for (const auto& [kind, args] : cases) {
+        const std::string text = stepText(kind, args);
+        const ParsedStep parsed = parseStep(splitStep(text));
+        ASSERT_EQ(parsed.kind, &stepKind(kind)) << text;
+        EXPECT_EQ(parsed.effect, nullptr) << text;
+        EXPECT_TRUE(parsed.args == args) << text;
+    }
+}
+
+// The help and the manual page list every kind by its name.
+TEST(RecipeStepText, TheListsOfStepsNameEveryKind)
+{
+    const std::string help = stepHelpText();
+    const std::string manual = stepManualText();
+    for (const StepKindInfo& row : stepKinds()) {
+        const std::string name = row.name;
+        const bool inHelp = std::ranges::any_of(std::vector<std::string>{" " + name + "=", " " + name + " ", " " + name + "\n"},
+                                                [&](const std::string& word) { return help.find(word) != std::string::npos; });
+        EXPECT_TRUE(inHelp) << name;
+        const bool inManual = manual.find(".BR " + name + " ") != std::string::npos || manual.find(" " + name + " =") != std::string::npos;
+        EXPECT_TRUE(inManual) << name;
     }
 }
 

@@ -28,6 +28,8 @@ struct TransparentPasteOptions {
     // A click on the swatch chooses the custom colour, and does nothing unless Custom is
     // checked. `chooseColor` is the colour dialog opened on the custom colour.
     void clickSwatch(const std::function<std::optional<Rgb>(Rgb)>& chooseColor);
+
+    friend bool operator==(const TransparentPasteOptions&, const TransparentPasteOptions&) = default;
 };
 
 // A clipboard picture floating above the picture until it is dropped (Edit > Paste > As

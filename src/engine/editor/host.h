@@ -25,10 +25,12 @@ struct TextStyle {
     bool bold = false;
     bool italic = false;
     Rgb color = colors::black;
+    friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };
 struct TextDesign {
     std::string text;
     TextStyle style;
+    friend bool operator==(const TextDesign&, const TextDesign&) = default;
 };
 
 // The editor's one road to the outside world: dialogs, messages and the cursor. The desktop

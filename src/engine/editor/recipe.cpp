@@ -12,11 +12,6 @@ namespace cpx {
 
 namespace {
 
-const char* onOff(bool on)
-{
-    return on ? "on" : "off";
-}
-
 std::string lowerCase(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -31,71 +26,10 @@ std::string joined(std::string_view name, const std::vector<std::string>& args)
     return step;
 }
 
-const char* buttonName(MouseButton button)
-{
-    switch (button) {
-    case MouseButton::Left: return "left";
-    case MouseButton::Right: return "right";
-    case MouseButton::Middle: return "middle";
-    }
-    return "left";
-}
-
-std::string textStyleName(const TextStyle& style)
-{
-    if (style.bold && style.italic)
-        return "bold-italic";
-    if (style.bold)
-        return "bold";
-    if (style.italic)
-        return "italic";
-    return "regular";
-}
-
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
-
-constexpr StepKindInfo kindTable[] = {
-    {StepKind::Seed, "seed", "N"},
-    {StepKind::Pen, "pen", "RRGGBB"},
-    {StepKind::Brush, "brush", "RRGGBB"},
-    {StepKind::PenMode, "pen-mode", "NAME"},
-    {StepKind::PenSize, "pen-size", "TEXT", 0},
-    {StepKind::FillShape, "fill-shape", "on|off"},
-    {StepKind::Peaks, "peaks", "on|off"},
-    {StepKind::Wrap, "wrap", "on|off"},
-    {StepKind::Gradient, "gradient", "STYLE,RRGGBB,RRGGBB,ANGLE[,WIDTH,HEIGHT]"},
-    {StepKind::FreeHand, "free-hand", "BUTTON,X,Y[,X,Y...]", {}, false, DrawTool::FreeHand},
-    {StepKind::Line, "line", "BUTTON,X1,Y1,X2,Y2", {}, false, DrawTool::Line},
-    {StepKind::Rectangle, "rectangle", "BUTTON,X1,Y1,X2,Y2", {}, false, DrawTool::Rectangle},
-    {StepKind::Ellipse, "ellipse", "BUTTON,X1,Y1,X2,Y2", {}, false, DrawTool::Ellipse},
-    {StepKind::Fill, "fill", "BUTTON,X,Y", {}, false, DrawTool::FloodFill},
-    {StepKind::EyeDropper, "eyedropper", "BUTTON,X,Y", {}, false, DrawTool::EyeDropper},
-    {StepKind::Text, "text", "X,Y,FONT,SIZE,STYLE,RRGGBB,TEXT", 6},
-    {StepKind::Select, "select", "X1,Y1,X2,Y2,crop|buffer"},
-    {StepKind::Buffer, "buffer", "FILE", {}, true},
-    {StepKind::CopyImageToBuffer, "copy-image-to-buffer", ""},
-    {StepKind::PasteBuffer, "paste-buffer", ""},
-    {StepKind::PasteGradient, "paste-gradient", ""},
-    {StepKind::Paste, "paste", "FILE", {}, true},
-    {StepKind::PasteTransparent, "paste-transparent", "FILE[,normal|pen|RRGGBB[,on|off]]", {}, true},
-    {StepKind::PasteSelection, "paste-selection", "FILE,X,Y", {}, true},
-    {StepKind::Texture, "texture", "FILE", {}, true},
-    {StepKind::Undo, "undo", ""},
-    {StepKind::Reset, "reset", ""},
-    {StepKind::New, "new", ""},
-};
-
-constexpr bool inKindOrder()
-{
-    for (std::size_t i = 0; i < std::size(kindTable); ++i)
-        if (static_cast<std::size_t>(kindTable[i].kind) != i)
-            return false;
-    return std::size(kindTable) == static_cast<std::size_t>(StepKind::New) + 1;
-}
-static_assert(inKindOrder(), "one row per step kind, in its order");
 
 const char* nameOf(StepKind kind)
 {
@@ -103,26 +37,6 @@ const char* nameOf(StepKind kind)
 }
 
 } // namespace
-
-std::span<const StepKindInfo> stepKinds()
-{
-    return kindTable;
-}
-
-const StepKindInfo& stepKind(StepKind kind)
-{
-    return kindTable[static_cast<std::size_t>(kind)];
-}
-
-const StepKindInfo* stepKindOf(std::string_view name, std::size_t argCount)
-{
-    if (name == nameOf(StepKind::Gradient) && argCount == 0)
-        return nullptr;
-    for (const StepKindInfo& info : kindTable)
-        if (name == info.name)
-            return &info;
-    return nullptr;
-}
 
 RecipeSettings settingsOf(const Editor& editor)
 {
@@ -175,141 +89,122 @@ std::string effectStep(const EffectInfo& effect, const Values& values)
 
 std::string seedStep(std::uint32_t seed)
 {
-    return joined(nameOf(StepKind::Seed), {std::to_string(seed)});
+    return stepText(StepKind::Seed, SeedArgs{seed});
 }
 
 std::string penStep(Rgb color)
 {
-    return joined(nameOf(StepKind::Pen), {hexFromColor(color)});
+    return stepText(StepKind::Pen, ColorArgs{color});
 }
 
 std::string brushStep(Rgb color)
 {
-    return joined(nameOf(StepKind::Brush), {hexFromColor(color)});
+    return stepText(StepKind::Brush, ColorArgs{color});
 }
 
 std::string penModeStep(int penModeIndex)
 {
-    const std::span<const PenMode> modes = penModes();
-    const std::size_t index = penModeIndex >= 0 && penModeIndex < static_cast<int>(modes.size()) ? static_cast<std::size_t>(penModeIndex) : 0;
-    return joined(nameOf(StepKind::PenMode), {lowerCase(modes[index].caption)});
+    return stepText(StepKind::PenMode, PenModeArgs{penModeIndex});
 }
 
 std::string penSizeStep(std::string_view text)
 {
-    return joined(nameOf(StepKind::PenSize), {std::string(text)});
+    return stepText(StepKind::PenSize, PenSizeArgs{std::string(text)});
 }
 
 std::string fillShapeStep(bool on)
 {
-    return joined(nameOf(StepKind::FillShape), {onOff(on)});
+    return stepText(StepKind::FillShape, SwitchArgs{on});
 }
 
 std::string peaksStep(bool on)
 {
-    return joined(nameOf(StepKind::Peaks), {onOff(on)});
+    return stepText(StepKind::Peaks, SwitchArgs{on});
 }
 
 std::string wrapStep(bool on)
 {
-    return joined(nameOf(StepKind::Wrap), {onOff(on)});
+    return stepText(StepKind::Wrap, SwitchArgs{on});
 }
 
 std::string gradientStep(const GradientOption& gradient, std::optional<Size> size)
 {
-    std::vector<std::string> args{gradientStyleName(gradient.style), hexFromColor(gradient.beginColor), hexFromColor(gradient.endColor),
-                                  std::to_string(gradient.startAngle)};
-    if (size) {
-        args.push_back(std::to_string(size->width));
-        args.push_back(std::to_string(size->height));
-    }
-    return joined(nameOf(StepKind::Gradient), args);
+    return stepText(StepKind::Gradient, GradientArgs{gradient, size});
 }
 
 std::string strokeStep(DrawTool tool, MouseButton button, std::span<const Point> points)
 {
-    std::vector<std::string> args{buttonName(button)};
-    for (const Point& point : points) {
-        args.push_back(std::to_string(point.x));
-        args.push_back(std::to_string(point.y));
-    }
-    for (const StepKindInfo& info : kindTable)
+    for (const StepKindInfo& info : stepKinds())
         if (info.tool == tool)
-            return joined(info.name, args);
+            return stepText(info.kind, StrokeArgs{button, {points.begin(), points.end()}});
     throw std::logic_error("the text and the selection are steps of their own");
 }
 
 std::string textStep(Point at, const TextDesign& design)
 {
-    const TextStyle& style = design.style;
-    return joined(nameOf(StepKind::Text), {std::to_string(at.x), std::to_string(at.y), style.fontName, std::to_string(style.pointSize), textStyleName(style),
-                           hexFromColor(style.color), design.text});
+    return stepText(StepKind::Text, TextArgs{at, design});
 }
 
 std::string selectStep(Point from, Point to, SelectionAction action)
 {
-    const char* answer = action == SelectionAction::Crop ? "crop" : action == SelectionAction::CopyToBuffer ? "buffer" : nullptr;
-    if (!answer)
+    if (action != SelectionAction::Crop && action != SelectionAction::CopyToBuffer)
         throw std::logic_error("only Crop and Copy to Buffer change what a recipe makes");
-    return joined(nameOf(StepKind::Select), {std::to_string(from.x), std::to_string(from.y), std::to_string(to.x), std::to_string(to.y), answer});
+    return stepText(StepKind::Select, SelectArgs{from, to, action});
 }
 
 std::string bufferStep(std::string_view file)
 {
-    return joined(nameOf(StepKind::Buffer), {std::string(file)});
+    return stepText(StepKind::Buffer, FileArgs{std::string(file)});
 }
 
 std::string copyImageToBufferStep()
 {
-    return nameOf(StepKind::CopyImageToBuffer);
+    return stepText(StepKind::CopyImageToBuffer, NoArgs{});
 }
 
 std::string pasteBufferStep()
 {
-    return nameOf(StepKind::PasteBuffer);
+    return stepText(StepKind::PasteBuffer, NoArgs{});
 }
 
 std::string pasteGradientStep()
 {
-    return nameOf(StepKind::PasteGradient);
+    return stepText(StepKind::PasteGradient, NoArgs{});
 }
 
 std::string pasteStep(std::string_view file)
 {
-    return joined(nameOf(StepKind::Paste), {std::string(file)});
+    return stepText(StepKind::Paste, FileArgs{std::string(file)});
 }
 
 std::string pasteTransparentStep(std::string_view file, const TransparentPasteOptions& options)
 {
-    std::string color = options.choice == TransparentChoice::Normal ? "normal"
-                        : options.choice == TransparentChoice::Pen  ? "pen"
-                                                                     : hexFromColor(options.customColor);
-    return joined(nameOf(StepKind::PasteTransparent), {std::string(file), color, onOff(options.resize)});
+    return stepText(StepKind::PasteTransparent, TransparentPasteArgs{std::string(file), options});
 }
 
 std::string pasteSelectionStep(std::string_view file, Point at)
 {
-    return joined(nameOf(StepKind::PasteSelection), {std::string(file), std::to_string(at.x), std::to_string(at.y)});
+    return stepText(StepKind::PasteSelection, PasteSelectionArgs{std::string(file), at});
 }
 
 std::string textureStep(std::string_view file)
 {
-    return joined(nameOf(StepKind::Texture), {std::string(file)});
+    return stepText(StepKind::Texture, FileArgs{std::string(file)});
 }
 
 std::string undoStep()
 {
-    return nameOf(StepKind::Undo);
+    return stepText(StepKind::Undo, NoArgs{});
 }
 
 std::string resetStep()
 {
-    return nameOf(StepKind::Reset);
+    return stepText(StepKind::Reset, NoArgs{});
 }
 
 std::string newStep()
 {
-    return nameOf(StepKind::New);
+    return stepText(StepKind::New, NoArgs{});
 }
 
 } // namespace recipe

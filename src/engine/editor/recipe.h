@@ -4,6 +4,7 @@
 #include "editor/effect_fields.h"
 #include "editor/gradient_state.h"
 #include "editor/host.h"
+#include "editor/step_kinds.h"
 #include "editor/tools.h"
 #include "image/bitmap.h"
 #include "image/color.h"
@@ -62,55 +63,6 @@ RecipeSettings settingsOf(const Editor& editor);
 // The setting steps that take `from` to `to`, in a fixed order; none when they are equal.
 std::vector<std::string> settingSteps(const RecipeSettings& from, const RecipeSettings& to);
 
-// The steps besides the effects and the Seamless commands.
-enum class StepKind {
-    Seed,
-    Pen,
-    Brush,
-    PenMode,
-    PenSize,
-    FillShape,
-    Peaks,
-    Wrap,
-    Gradient,
-    FreeHand,
-    Line,
-    Rectangle,
-    Ellipse,
-    Fill,
-    EyeDropper,
-    Text,
-    Select,
-    Buffer,
-    CopyImageToBuffer,
-    PasteBuffer,
-    PasteGradient,
-    Paste,
-    PasteTransparent,
-    PasteSelection,
-    Texture,
-    Undo,
-    Reset,
-    New,
-};
-
-struct StepKindInfo {
-    StepKind kind;
-    const char* name;
-    const char* args; // as messages show them; empty for none
-    // The ARGs before the last, which is the rest of the line, commas and all.
-    std::optional<std::size_t> argsBeforeRest = std::nullopt;
-    bool fileFirst = false;                     // the first ARG names a picture file
-    std::optional<DrawTool> tool = std::nullopt; // a stroke step's drawing tool
-};
-
-// One row per kind, in the order of StepKind. "gradient" with ARGs is the designed gradient;
-// without, it is the effect that draws it.
-std::span<const StepKindInfo> stepKinds();
-const StepKindInfo& stepKind(StepKind kind);
-// The kind of a step with this name and these ARGs; none for an effect.
-const StepKindInfo* stepKindOf(std::string_view name, std::size_t argCount);
-
 // The texts of the steps. Colours are RRGGBB with red first, buttons `left` or `right`, points
 // picture pixels. FILE names are written as given; they must not hold a comma.
 namespace recipe {
@@ -153,13 +105,7 @@ std::string newStep();
 
 } // namespace recipe
 
-// A step's name and its ARGs, split at the commas; a text step's TEXT and a pen size keep
-// their commas.
-struct StepText {
-    std::string name;
-    std::vector<std::string> args;
-    friend bool operator==(const StepText&, const StepText&) = default;
-};
+// A step's text split into its name and ARGs.
 StepText splitStep(std::string_view step);
 
 // The steps of a recipe file's text with their line numbers (from 1): blank lines and lines

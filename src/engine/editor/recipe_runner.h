@@ -2,6 +2,7 @@
 
 #include "editor/host.h"
 #include "editor/recipe.h"
+#include "editor/step_kinds.h"
 #include "error.h"
 
 #include <cstdint>
@@ -14,19 +15,8 @@ namespace cpx {
 
 class Editor;
 
-// A step that cannot run as written: an unknown name, or ARGs of the wrong number or form. The
-// command line reports it as a usage error.
-class StepSyntaxError : public Error {
-public:
-    using Error::Error;
-};
-
 // Every step name: the effects', the Seamless commands' and the other step kinds'.
 std::vector<std::string> stepNames();
-
-// Raises StepSyntaxError when the step cannot run as written. The numbers an effect takes are
-// converted when it runs, as Execute converts them, and raise the panel's ConversionError.
-void checkStep(const StepText& step);
 
 // The host of an editor that runs steps: each dialog is answered as the running step says, so
 // the editor does what the window does when the user gives those answers. Warnings are
@@ -70,9 +60,11 @@ class StepRunner {
 public:
     StepRunner(Editor& editor, StepHost& host);
 
-    // Runs a step that checkStep passed. Relative FILE ARGs are taken from `folder` (empty: the
-    // working folder). A step the editor refused raises an Error with its message.
-    void run(const StepText& step, const std::string& folder = {});
+    // Runs a parsed step. Relative FILE ARGs are taken from `folder` (empty: the working
+    // folder). A step the editor refused raises an Error with its message; the numbers an
+    // effect takes are converted now, as Execute converts them, and raise the panel's
+    // ConversionError.
+    void run(const ParsedStep& step, const std::string& folder = {});
 
 private:
     Editor& m_editor;
