@@ -333,11 +333,10 @@ auto at(const std::string& place, Work&& work, FileErrors fileErrors = FileError
 // The step read; one that cannot run as written is a usage error, before anything runs.
 ParsedStep parsedStep(const StepText& step)
 {
-    const std::vector<std::string> names = stepNames();
-    if (!findEffectByName(step.name) && std::find(names.begin(), names.end(), step.name) == names.end())
-        throw UsageError{"unknown effect '" + step.name + "'" + didYouMean(step.name, names)};
     try {
         return parseStep(step);
+    } catch (const UnknownStepError& error) {
+        throw UsageError{error.what() + didYouMean(step.name, stepNames())};
     } catch (const StepSyntaxError& error) {
         throw UsageError{error.what()};
     }

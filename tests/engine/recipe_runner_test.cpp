@@ -365,6 +365,17 @@ TEST_F(RecipeRunnerTest, SyntaxErrorsNameTheStepsForm)
     }
     EXPECT_NO_THROW(parseStep(splitStep("gradient")));
     EXPECT_NO_THROW(parseStep(splitStep("free-hand=right,1,2")));
+    // Only a name that is none is unknown; the command line looks for what was meant then.
+    EXPECT_THROW(parseStep(splitStep("nothing=1")), UnknownStepError);
+    for (const char* known : {"undo=1", "twist=1,2", "pen=x", "gradient=x"}) {
+        try {
+            parseStep(splitStep(known));
+            ADD_FAILURE() << known << " passed";
+        } catch (const UnknownStepError&) {
+            ADD_FAILURE() << known << " is known";
+        } catch (const StepSyntaxError&) {
+        }
+    }
 }
 
 TEST_F(RecipeRunnerTest, RefusalsAndMissingFilesStopTheStep)

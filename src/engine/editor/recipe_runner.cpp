@@ -2,7 +2,6 @@
 
 #include "editor/catalogue.h"
 #include "editor/editor.h"
-#include "editor/routines.h"
 
 #include <algorithm>
 

@@ -754,7 +754,7 @@ ParsedStep parseStep(const StepText& step)
     }
     parsed.effect = findEffectByName(step.name);
     if (!parsed.effect)
-        throw StepSyntaxError("unknown effect '" + step.name + "'");
+        throw UnknownStepError("unknown effect '" + step.name + "'");
     std::string problem = argumentsProblem(*parsed.effect, step.args);
     if (!problem.empty())
         throw StepSyntaxError(problem);

@@ -28,6 +28,11 @@ class StepSyntaxError : public Error {
 public:
     using Error::Error;
 };
+// A step whose name is no effect, Seamless command or step kind.
+class UnknownStepError : public StepSyntaxError {
+public:
+    using StepSyntaxError::StepSyntaxError;
+};
 
 // The steps besides the effects and the Seamless commands.
 enum class StepKind {
@@ -195,7 +200,8 @@ struct ParsedStep {
     StepArgs args;
 };
 
-// Raises StepSyntaxError when the step cannot run as written.
+// Raises StepSyntaxError when the step cannot run as written, UnknownStepError for a name
+// that is none.
 ParsedStep parseStep(const StepText& step);
 
 // The text of a kind's step with these ARGs, which must be the kind's own.
