@@ -145,7 +145,7 @@ protected:
 class ShapeTool final : public RubberBandTool {
 public:
     using Shape = void (Canvas::*)(int, int, int, int);
-    explicit ShapeTool(Shape shape) : m_shape(shape) {}
+    constexpr explicit ShapeTool(Shape shape) : m_shape(shape) {}
 
 private:
     void figure(Canvas& canvas, Point from, Point to) const override { (canvas.*m_shape)(from.x, from.y, to.x, to.y); }
@@ -304,14 +304,15 @@ public:
     void down(Editor& editor, ToolState&, MouseButton, Point at) const override { placeText(editor, at); }
 };
 
-const FreeHandTool freeHandTool;
-const ShapeTool ellipseTool(&Canvas::ellipse);
-const ShapeTool rectangleTool(&Canvas::rectangle);
-const LineTool lineTool;
-const TextTool textTool;
-const SelectionTool selectionTool;
-const FloodFillTool floodFillTool;
-const EyeDropperTool eyeDropperTool;
+// Made at compile time, so that every row is whole before any code runs.
+constinit const FreeHandTool freeHandTool;
+constinit const ShapeTool ellipseTool(&Canvas::ellipse);
+constinit const ShapeTool rectangleTool(&Canvas::rectangle);
+constinit const LineTool lineTool;
+constinit const TextTool textTool;
+constinit const SelectionTool selectionTool;
+constinit const FloodFillTool floodFillTool;
+constinit const EyeDropperTool eyeDropperTool;
 
 std::string shapeLine(const StrokeText& s)
 {
