@@ -2,6 +2,7 @@
 
 #include "editor/catalogue.h"
 #include "editor/editor.h"
+#include "editor/tool_kinds.h"
 #include "error.h"
 
 #include <algorithm>
@@ -134,9 +135,8 @@ std::string gradientStep(const GradientOption& gradient, std::optional<Size> siz
 
 std::string strokeStep(DrawTool tool, MouseButton button, std::span<const Point> points)
 {
-    for (const StepKindInfo& info : stepKinds())
-        if (info.tool == tool)
-            return stepText(info.kind, StrokeArgs{button, {points.begin(), points.end()}});
+    if (const std::optional<StepKind> step = toolKind(tool).step)
+        return stepText(*step, StrokeArgs{button, {points.begin(), points.end()}});
     throw std::logic_error("the text and the selection are steps of their own");
 }
 
