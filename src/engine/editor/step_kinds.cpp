@@ -774,7 +774,8 @@ std::string stepText(StepKind kind, const StepArgs& args)
 
 std::string stepHelpText()
 {
-    // The list is indented, and what a line's steps do starts at its second column.
+    // The list is indented, and what a line's steps do starts at its second column, or three
+    // blanks after steps that reach past it.
     const std::string indent(10, ' ');
     constexpr std::size_t aboutColumn = 30;
     std::string text;
