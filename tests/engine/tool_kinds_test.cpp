@@ -52,7 +52,7 @@ TEST(ToolKindsTest, EveryRowIsCompleteAndItsStepNamesItsTool)
         const StepKindInfo* kind = stepKindOf(step.name, step.args.size());
         ASSERT_NE(kind, nullptr);
         EXPECT_EQ(kind->kind, *row.step);
-        EXPECT_EQ(kind->tool, row.tool) << "the step runs the tool that made it";
+        EXPECT_EQ(&toolRepeatedBy(kind->kind), &row) << "the step runs the tool that made it";
     }
 }
 

@@ -7,6 +7,7 @@
 #include "editor/effect_fields.h"
 #include "editor/paste_commands.h"
 #include "editor/recipe_runner.h"
+#include "editor/tool_kinds.h"
 #include "image/picture_limits.h"
 
 #include <algorithm>
@@ -231,7 +232,7 @@ Texts writeStroke(const StepArgs& args)
 void runStroke(StepContext& step, const StepArgs& args)
 {
     const StrokeArgs& stroke = std::get<StrokeArgs>(args);
-    tools::selectTool(step.editor, *step.kind.tool);
+    tools::selectTool(step.editor, toolRepeatedBy(step.kind.kind).tool);
     drag(step.editor, stroke.button, stroke.points);
 }
 
@@ -392,7 +393,6 @@ constexpr StepKindInfo kindTable[] = {
         .kind = StepKind::FreeHand,
         .name = "free-hand",
         .args = "BUTTON,X,Y[,X,Y...]",
-        .tool = DrawTool::FreeHand,
         .parse = [](const StepReader& r) -> StepArgs {
             if (r.size() < 3 || r.size() % 2 == 0)
                 r.count(3, 2); // an ARG count it cannot be
@@ -410,7 +410,6 @@ constexpr StepKindInfo kindTable[] = {
         .kind = StepKind::Line,
         .name = "line",
         .args = "BUTTON,X1,Y1,X2,Y2",
-        .tool = DrawTool::Line,
         .parse = parseDrag,
         .write = writeStroke,
         .run = runStroke,
@@ -421,7 +420,6 @@ constexpr StepKindInfo kindTable[] = {
         .kind = StepKind::Rectangle,
         .name = "rectangle",
         .args = "BUTTON,X1,Y1,X2,Y2",
-        .tool = DrawTool::Rectangle,
         .parse = parseDrag,
         .write = writeStroke,
         .run = runStroke,
@@ -432,7 +430,6 @@ constexpr StepKindInfo kindTable[] = {
         .kind = StepKind::Ellipse,
         .name = "ellipse",
         .args = "BUTTON,X1,Y1,X2,Y2",
-        .tool = DrawTool::Ellipse,
         .parse = parseDrag,
         .write = writeStroke,
         .run = runStroke,
@@ -443,7 +440,6 @@ constexpr StepKindInfo kindTable[] = {
         .kind = StepKind::Fill,
         .name = "fill",
         .args = "BUTTON,X,Y",
-        .tool = DrawTool::FloodFill,
         .parse = parseClick,
         .write = writeStroke,
         .run = runStroke,
@@ -454,7 +450,6 @@ constexpr StepKindInfo kindTable[] = {
         .kind = StepKind::EyeDropper,
         .name = "eyedropper",
         .args = "BUTTON,X,Y",
-        .tool = DrawTool::EyeDropper,
         .parse = parseClick,
         .write = writeStroke,
         .run = runStroke,

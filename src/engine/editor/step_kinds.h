@@ -165,7 +165,6 @@ struct StepKindInfo {
     // The ARGs before the last, which is the rest of the line, commas and all.
     std::optional<std::size_t> argsBeforeRest = std::nullopt;
     bool fileFirst = false;                      // the first ARG names a picture file
-    std::optional<DrawTool> tool = std::nullopt; // a stroke step's drawing tool
     // Reads the ARGs; raises StepSyntaxError.
     StepArgs (*parse)(const StepReader&) = nullptr;
     // The ARG texts that parse back to these ARGs.

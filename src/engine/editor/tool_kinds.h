@@ -77,5 +77,7 @@ struct ToolKind {
 // One row per DrawTool, in the order of its codes.
 std::span<const ToolKind> toolKinds();
 const ToolKind& toolKind(DrawTool tool);
+// The tool whose strokes a step repeats; raises std::logic_error for a step that is no stroke.
+const ToolKind& toolRepeatedBy(StepKind step);
 
 } // namespace cpx

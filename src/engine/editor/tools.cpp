@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -464,6 +465,14 @@ std::span<const ToolKind> toolKinds()
 const ToolKind& toolKind(DrawTool tool)
 {
     return tools::kindTable[static_cast<std::size_t>(tool)];
+}
+
+const ToolKind& toolRepeatedBy(StepKind step)
+{
+    for (const ToolKind& kind : tools::kindTable)
+        if (kind.step == step)
+            return kind;
+    throw std::logic_error("no tool's strokes are repeated by that step");
 }
 
 } // namespace cpx
