@@ -102,7 +102,7 @@ const char* const usageTail =
     "the worst status of the runs.\n";
 
 // What --output-dir writes without --format.
-constexpr PictureFormat batchFormat = PictureFormat::Bmp;
+constexpr PictureFormat batchFormat = defaultPictureFormat;
 
 // The text of a usage entry after its label, wrapped to the usage's width with every line
 // after the first indented as far as the text starts.

@@ -341,4 +341,15 @@ std::string joined(std::span<const std::string_view> words, std::string_view bef
     return text;
 }
 
+std::string allPicturesFilter()
+{
+    return "Pictures (" + joined(pictureExtensions(), "*.", "", " ") + ")";
+}
+
+std::string ownPictureFilter(const PictureFormatRow& row)
+{
+    const std::string glob = "*." + std::string(row.writtenExtension());
+    return std::string(row.filterName) + " (" + glob + ") (" + glob + ")";
+}
+
 } // namespace cpx

@@ -68,6 +68,9 @@ struct PictureFormatRow {
     std::string_view writtenExtension() const { return extensions.front(); }
 };
 
+// What is written where nothing names a format (the command line's --output-dir).
+inline constexpr PictureFormat defaultPictureFormat = PictureFormat::Bmp;
+
 std::span<const PictureFormatRow> pictureFormats();
 const PictureFormatRow& pictureFormatRow(PictureFormat format);
 // The row --format names (exactly: bmp, jpeg, png); nothing for another name.
@@ -88,5 +91,10 @@ std::string oneOf(std::span<const std::string_view> words, std::string_view befo
 // Each word between `before` and `after`, with `separator` between two: "*.bmp *.jpg".
 std::string joined(std::span<const std::string_view> words, std::string_view before, std::string_view after,
                    std::string_view separator);
+
+// The file dialogs' name filters: one that shows every format's files, "Pictures (*.bmp *.jpg
+// *.jpeg *.png)", and a format's own, "PNG Image File (*.png) (*.png)" (its written extension).
+std::string allPicturesFilter();
+std::string ownPictureFilter(const PictureFormatRow& row);
 
 } // namespace cpx
