@@ -50,6 +50,8 @@ struct PictureFormatRow {
     std::span<const std::string_view> mimeTypes;
     // False when the writer keeps only the 24 bits of colour (every format today).
     bool keepsAlpha;
+    // Whether a picture written and read back is the same picture.
+    bool lossless;
     // The name of the format's own filter in the file dialogs.
     std::string_view filterName;
     // The usage text's OUTPUT line: ".png writes a 24-bit PNG".
