@@ -4,8 +4,10 @@
 # same exit status and the editor's message text (the wording around it may differ). Each step
 # runs with its start values and with a row of other ARGs (corrected, at the ends of the range
 # and beyond it), on a square, an odd-sized and a tiny picture, under three sets of options;
-# chains of every step check that the random generator and the settings carry over alike.
-# Prints the counts and every difference.
+# chains of every step check that the random generator and the settings carry over alike. The
+# editor's other steps (tools, text, selections, pastes, settings, undo), steps written wrongly,
+# every output format and the program's own texts (--help, --list, --info, usage errors) are
+# compared the same way. Prints the counts and every difference.
 #
 #   bench/compare_builds.sh REFERENCE_CLI [CLI]
 #
@@ -13,7 +15,7 @@
 # pictures are made by the reference. Exit status 0 when every run agrees, 1 otherwise.
 set -euo pipefail
 
-[[ $# -ge 1 && $# -le 2 ]] || { sed -n '2,13p' "$0" >&2; exit 2; }
+[[ $# -ge 1 && $# -le 2 ]] || { sed -n '2,15p' "$0" >&2; exit 2; }
 root=$(cd "$(dirname "$0")/.." && pwd)
 reference=$(readlink -f "$1")
 cli=${2:-}
@@ -92,7 +94,8 @@ if ! cmp -s "$work/names.reference" "$work/names.cli"; then
 fi
 mapfile -t steps <"$work/names.cli"
 
-# One job a line: a label, the options, the input and the steps, separated by tabs.
+# One job a line: a label, the options, the input, the steps and the output, separated by
+# tabs; only the last fields may be empty (read collapses empty fields between tabs).
 jobs_file=$work/jobs
 : >"$jobs_file"
 for name in "${steps[@]}"; do
@@ -118,23 +121,126 @@ for input in "${inputs[@]}"; do
     done
 done
 
+# The editor's other steps, each job a line of steps; FILE ARGs name the pictures made above.
+buffer=$work/buffer.bmp
+texture=$work/texture.bmp
+action_jobs=(
+    "pen=FF0000 free-hand=left,10,10,50,60,100,20,3,150"
+    "brush=00FF00 pen-size=5 line=right,0,0,200,150 line=left,-20,40,400,41"
+    "fill-shape=off rectangle=left,5,5,100,80 ellipse=right,20,20,120,90"
+    "pen-size=1 rectangle=right,90,70,4,6 ellipse=left,0,0,1,1"
+    "pen-mode=xorpen ellipse=left,1,1,250,250 pen-mode=notmaskpen line=left,0,0,255,255"
+    "pen-mode=mergepen pen=123456 free-hand=right,1,1 pen-mode=normal"
+    "fill=left,50,50 fill=right,3,3 fill=left,0,0"
+    "eyedropper=left,10,10 line=left,0,100,255,100 eyedropper=right,0,0 fill=right,60,60"
+    "text=10,10,DejaVu Sans,24,bold,FF00FF,Hello, world"
+    "text=-5,100,Serif,9,bold-italic,00FF00,a,b,,c text=40,2,Sans,40,regular,000000,Zz"
+    "select=10,10,100,80,crop"
+    "select=80,60,5,5,buffer paste-buffer"
+    "buffer=$buffer copy-image-to-buffer paste-buffer merge-buffer=40"
+    "buffer=$buffer paste-buffer"
+    "paste=$texture"
+    "paste-transparent=$texture paste-transparent=$buffer,pen,on"
+    "pen=00FF00 paste-transparent=$texture,00FF00,off paste-transparent=$buffer,normal,off"
+    "paste-selection=$texture,30,40 paste-selection=$buffer,-10,-20"
+    "texture=$buffer map-texture=20"
+    "gradient=Radial1,FF0000,0000FF,30 paste-gradient"
+    "gradient=Rectangle,000000,FFFFFF,0,50,70 paste-gradient merge-gradient=60"
+    "seed=5 plasma-cloud undo seed=9 color-noise"
+    "negative reset"
+    "new free-hand=left,1,1,5,5"
+    "peaks=off wrap=off sinewave-both peaks=on sinewave-u-d"
+    "undo undo"
+    "line=left,1,2"
+    "pen=GGGGGG"
+    "fill-shape=maybe"
+    "select=1,1,2,2,nope"
+    "paste=$work/none.bmp"
+    "free-hand=up,1,1"
+    "text=1,2,Sans,0,regular,000000,x"
+    "pen-mode=loud"
+    "plasm"
+    "gaussian"
+    "seed=-1 plasma-cloud"
+    "gradient=Nothing,000000,FFFFFF,0"
+    "paste-buffer"
+    "copy-image-to-buffer=3"
+)
+for input in "${inputs[@]}"; do
+    for o in 0 1; do
+        for steps in "${action_jobs[@]}"; do
+            printf '%s\t%s\t%s\t%s\n' "$steps on $input, options $o" "${option_sets[$o]}" "$input" "$steps" >>"$jobs_file"
+        done
+    done
+done
+# Every format written, to a file and to standard output.
+for ext in png jpg jpeg bmp PNG; do
+    printf '%s\t%s\t%s\t%s\t%s\n' "plasma-cloud to .$ext" "--seed 3 --quality 77" square "plasma-cloud" "$ext" >>"$jobs_file"
+done
+for format in png jpeg bmp tga; do
+    printf '%s\t%s\t%s\t%s\t%s\n' "mosaic to standard output as $format" "--format $format" odd "mosaic=9" - >>"$jobs_file"
+    printf '%s\t%s\t%s\t%s\t%s\n' "mosaic to .png with --format $format" "--format $format" odd "mosaic=9" png >>"$jobs_file"
+done
+for name in tga txt /.png /.bmp /noextension /picture.Jpeg /x.png.bmp; do
+    printf '%s\t%s\t%s\t%s\t%s\n' "an output named $name" "--seed 1" tiny "negative" "$name" >>"$jobs_file"
+done
+# The program's own texts: the options alone, no INPUT or OUTPUT added.
+for options in "--help" "-h" "--version" "--list" "--info $work/square.bmp" "--info $work/odd.bmp" "--info $work/none.bmp" \
+    "" "--rec x" "--seed" "--seed abc a b" "--format tga a b" "--quality 0 a b" "--jobs 0 --recipe r --output-dir d a" \
+    "--recipe $work/none.txt a b" "a" "--pen 12345 a b" "--gradient Foo a b" "--peaks maybe a b" "--bogus"; do
+    printf '%s\t%s\t%s\t%s\n' "chromaplex-cli $options" "$options" "" "" >>"$jobs_file"
+done
+
 # Runs one job with both builds into its own folder; prints "same", or "differs: ..." with
-# what differs.
+# what differs. A job without an input runs the options alone; one with an extension (or -
+# for standard output) writes its output there.
+output_of() { # dir, which build, the job's output: empty (BMP), an extension, - or a name
+    local dir=$1 which=$2 ext=$3
+    case "$ext" in
+    "") echo "$dir/$which.bmp" ;;
+    -) echo - ;;
+    */*) mkdir -p "$dir/$which" && echo "$dir/$which/${ext#*/}" ;;
+    *) echo "$dir/$which.$ext" ;;
+    esac
+}
+
 run_job() {
-    local n=${1%%$'\t'*} line=${1#*$'\t'} label options input steps
-    IFS=$'\t' read -r label options input steps <<<"$line"
+    local n=${1%%$'\t'*} line=${1#*$'\t'} label options input steps ext
+    IFS=$'\t' read -r label options input steps ext <<<"$line"
     local dir=$work/runs/$n
     mkdir -p "$dir"
-    local which status
+    local which status output
     for which in reference cli; do
         local program=$reference
         [[ $which == cli ]] && program=$cli
         status=0
-        # shellcheck disable=SC2086 # options and steps are word lists
-        (cd "$dir" && "$program" $options "$work/$input.bmp" "$dir/$which.bmp" $steps >"$dir/$which.out" 2>"$dir/$which.err") || status=$?
+        output=$(output_of "$dir" "$which" "$ext")
+        # Steps are split at blanks except inside a text step's TEXT, which runs to the end.
+        local -a words=()
+        if [[ "$steps" == *text=* ]]; then
+            local before=${steps%%text=*}
+            # shellcheck disable=SC2206 # the steps before the text are a word list
+            words=($before)
+            local rest="text=${steps#*text=}"
+            while [[ "$rest" == *" text="* ]]; do
+                words+=("${rest%% text=*}")
+                rest="text=${rest#* text=}"
+            done
+            words+=("$rest")
+        else
+            # shellcheck disable=SC2206 # steps are a word list
+            words=($steps)
+        fi
+        if [[ -z "$input" ]]; then
+            # shellcheck disable=SC2086 # options are a word list
+            (cd "$dir" && "$program" $options >"$dir/$which.out" 2>"$dir/$which.err") || status=$?
+        else
+            # shellcheck disable=SC2086 # options are a word list
+            (cd "$dir" && "$program" $options "$work/$input.bmp" "$output" "${words[@]}" >"$dir/$which.out" 2>"$dir/$which.err") || status=$?
+        fi
         echo "$status" >"$dir/$which.status"
         # Only the message text counts, not the program's path.
-        sed -i "s|$program|chromaplex-cli|g" "$dir/$which.err"
+        sed -i -e "s|$dir/$which|OUT|g" -e "s|$program|chromaplex-cli|g" "$dir/$which.err"
     done
     local what=""
     cmp -s "$dir/reference.status" "$dir/cli.status" || what+=" status $(cat "$dir/reference.status")/$(cat "$dir/cli.status")"
@@ -148,11 +254,14 @@ run_job() {
         what+=" messages"
     fi
     cmp -s "$dir/reference.out" "$dir/cli.out" || what+=" output"
-    if [[ -f "$dir/reference.bmp" || -f "$dir/cli.bmp" ]]; then
-        cmp -s "$dir/reference.bmp" "$dir/cli.bmp" 2>/dev/null || what+=" pixels"
+    local reference_output cli_output
+    reference_output=$(output_of "$dir" reference "$ext")
+    cli_output=$(output_of "$dir" cli "$ext")
+    if [[ -f "$reference_output" || -f "$cli_output" ]]; then
+        cmp -s "$reference_output" "$cli_output" 2>/dev/null || what+=" pixels"
     fi
     local written=no
-    [[ -f "$dir/cli.bmp" ]] && written=yes
+    [[ -f "$cli_output" || ("$ext" == - && -s "$dir/cli.out") ]] && written=yes
     if [[ -z "$what" ]]; then
         printf 'same\t%s\t%s\n' "$written" "$label"
     else
@@ -160,7 +269,7 @@ run_job() {
     fi
     rm -rf "$dir"
 }
-export -f run_job
+export -f run_job output_of
 export work reference cli
 
 total=$(wc -l <"$jobs_file")

@@ -1,3 +1,4 @@
+#include "about/project_info.h"
 #include "app/application.h"
 #include "app/command_line.h"
 #include "app/main_window.h"
@@ -45,7 +46,7 @@ int main(int argc, char** argv)
         std::fputs(cpx::editorUsage, stdout);
         return 0;
     case Action::Version:
-        std::printf("chromaplex %s\n", CHROMAPLEX_VERSION);
+        std::printf("chromaplex %s\n", cpx::project::version);
         return 0;
     default:
         break;

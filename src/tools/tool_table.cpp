@@ -6,23 +6,11 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <iterator>
+
 namespace cpx {
 
 namespace {
-
-// The desktop theme's icon where it has one, else the drawing on a 16 x 16 pixmap.
-template <void (*draw)(QPainter&)>
-QIcon themed(const char* name)
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(QPen(QColor(20, 20, 20), 1.4));
-    draw(painter);
-    painter.end();
-    return QIcon::fromTheme(name, QIcon(pixmap));
-}
 
 void drawFree(QPainter& p)
 {
@@ -66,29 +54,56 @@ void drawEyeDrop(QPainter& p)
     p.drawEllipse(QRectF(9, 2, 5, 5));
 }
 
+constexpr ToolEntry entries[] = {
+    {DrawTool::FreeHand, "bFree", "Draw using Pen Color and Mode", "draw-freehand", drawFree, CursorId::Brush},
+    {DrawTool::Ellipse, "bEllip", "Draw Ellipse with Pen Color", "draw-ellipse", drawEllipse, CursorId::Ellipse},
+    {DrawTool::Rectangle, "bRect", "Draw Rectangle with Pen Color", "draw-rectangle", drawRect, CursorId::Rect},
+    {DrawTool::Line, "bLine", "Draw a Line using Pen Color and Mode", "draw-line", drawLine, CursorId::Line},
+    {DrawTool::FloodFill, "bFill", "Flood Fill with Brush Color", "fill-color", drawFill, Qt::CrossCursor},
+    {DrawTool::Text, "bText", "Draw Text", "draw-text", drawText, Qt::IBeamCursor},
+    {DrawTool::Selection, "bSelect", "Selection Tool for Copy/Crop", "edit-select", drawSelect, CursorId::Crop},
+    {DrawTool::EyeDropper, "bEyeDrop", "Click Image to set Pen Color", "color-picker", drawEyeDrop, CursorId::EyeDrop},
+};
+
+constexpr bool everyToolOnce()
+{
+    for (std::size_t code = 0; code < drawToolCount; ++code) {
+        int buttons = 0;
+        for (const ToolEntry& entry : entries)
+            buttons += static_cast<std::size_t>(entry.tool) == code ? 1 : 0;
+        if (buttons != 1)
+            return false;
+    }
+    return std::size(entries) == drawToolCount;
+}
+static_assert(everyToolOnce(), "one button per tool");
+// The editor starts with the free hand, and the tool bar with its button down.
+static_assert(entries[0].tool == DrawTool::FreeHand);
+
 } // namespace
+
+QIcon ToolEntry::icon() const
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(QColor(20, 20, 20), 1.4));
+    drawIcon(painter);
+    painter.end();
+    return QIcon::fromTheme(themeIcon, QIcon(pixmap));
+}
+
+QCursor ToolEntry::cursor() const
+{
+    if (const auto* shape = std::get_if<Qt::CursorShape>(&shownCursor))
+        return QCursor(*shape);
+    return toolCursor(std::get<CursorId>(shownCursor));
+}
 
 std::span<const ToolEntry> toolTable()
 {
-    static const ToolEntry tools[] = {
-        {"bFree", "Draw using Pen Color and Mode", [] { return themed<drawFree>("draw-freehand"); },
-         [] { return toolCursor(CursorId::Brush); }, DrawTool::FreeHand},
-        {"bEllip", "Draw Ellipse with Pen Color", [] { return themed<drawEllipse>("draw-ellipse"); },
-         [] { return toolCursor(CursorId::Ellipse); }, DrawTool::Ellipse},
-        {"bRect", "Draw Rectangle with Pen Color", [] { return themed<drawRect>("draw-rectangle"); },
-         [] { return toolCursor(CursorId::Rect); }, DrawTool::Rectangle},
-        {"bLine", "Draw a Line using Pen Color and Mode", [] { return themed<drawLine>("draw-line"); },
-         [] { return toolCursor(CursorId::Line); }, DrawTool::Line},
-        {"bFill", "Flood Fill with Brush Color", [] { return themed<drawFill>("fill-color"); },
-         [] { return QCursor(Qt::CrossCursor); }, DrawTool::FloodFill},
-        {"bText", "Draw Text", [] { return themed<drawText>("draw-text"); },
-         [] { return QCursor(Qt::IBeamCursor); }, DrawTool::Text},
-        {"bSelect", "Selection Tool for Copy/Crop", [] { return themed<drawSelect>("edit-select"); },
-         [] { return toolCursor(CursorId::Crop); }, DrawTool::Selection},
-        {"bEyeDrop", "Click Image to set Pen Color", [] { return themed<drawEyeDrop>("color-picker"); },
-         [] { return toolCursor(CursorId::EyeDrop); }, DrawTool::EyeDropper},
-    };
-    return tools;
+    return entries;
 }
 
 } // namespace cpx

@@ -1,25 +1,35 @@
 #pragma once
 
 #include "editor/tools.h"
+#include "widgets/cursors.h"
 
 #include <QCursor>
 #include <QIcon>
 
 #include <span>
+#include <variant>
+
+class QPainter;
 
 namespace cpx {
 
-// A button of the tool bar and the editor's tool it chooses.
+// The Qt side of a tool: its button on the tool bar and its cursor over the picture. The rest
+// of the tool is its engine row, toolKind(tool).
 struct ToolEntry {
+    DrawTool tool;
     const char* objectName;
     const char* hint;
-    QIcon (*icon)();
+    // The desktop theme's icon, and the drawing on a 16 x 16 pixmap where the theme has none.
+    const char* themeIcon;
+    void (*drawIcon)(QPainter&);
     // Shown over the picture while the tool is chosen.
-    QCursor (*cursor)();
-    DrawTool tool;
+    std::variant<CursorId, Qt::CursorShape> shownCursor;
+
+    QIcon icon() const;
+    QCursor cursor() const;
 };
 
-// The tool bar's buttons in their order; the first is chosen at start.
+// The tool bar's buttons in their order, one per tool; the first is chosen at start.
 std::span<const ToolEntry> toolTable();
 
 } // namespace cpx

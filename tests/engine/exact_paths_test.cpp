@@ -5,6 +5,7 @@
 #include "test_pictures.h"
 
 #include "effects/polar.h"
+#include "image/wrapped_sampler.h"
 #include "numeric/cpu_features.h"
 #include "numeric/numeric.h"
 
@@ -179,12 +180,12 @@ TEST(ExactPaths, SamplesWithTinyAndOrdinaryWeightsFollowTheExtendedRule)
     const int count = static_cast<int>(positions.size() / 2);
     for (int i = 0; i < count; ++i) {
         const float sx = positions[2 * i], sy = positions[2 * i + 1];
-        ASSERT_EQ(effects::sampleWrappedBilinear(source, sx, sy), sampleReference(source, sx, sy)) << sx << "," << sy;
+        ASSERT_EQ(sampleWrappedBilinear(source, sx, sy), sampleReference(source, sx, sy)) << sx << "," << sy;
     }
     // A row takes groups of positions at once where their weights allow it.
     withAndWithoutWideVectors([&] {
         std::vector<std::uint8_t> row(3 * static_cast<std::size_t>(count));
-        effects::sampleWrappedBilinearRow(source, positions.data(), count, row.data());
+        sampleWrappedBilinearRow(source, positions.data(), count, row.data());
         for (int i = 0; i < count; ++i) {
             const std::uint8_t* p = &row[3 * static_cast<std::size_t>(i)];
             ASSERT_EQ(makeRgb(p[2], p[1], p[0]), sampleReference(source, positions[2 * i], positions[2 * i + 1]))
@@ -208,7 +209,7 @@ TEST(ExactPaths, ASampleWhoseDoubleSumWouldRoundTheOtherWay)
     source.setPixel(1, 0, makeRgb(0, 0, 151));
     source.setPixel(1, 1, makeRgb(0, 0, 0));
     EXPECT_EQ(sampleReference(source, x, 0.5f), makeRgb(0, 0, 129));
-    EXPECT_EQ(effects::sampleWrappedBilinear(source, x, 0.5f), makeRgb(0, 0, 129));
+    EXPECT_EQ(sampleWrappedBilinear(source, x, 0.5f), makeRgb(0, 0, 129));
 }
 
 TEST(ExactPaths, TwistFollowsTheExtendedRule)

@@ -3,6 +3,7 @@
 
 #include "editor/editor.h"
 #include "effects/polar.h"
+#include "image/wrapped_sampler.h"
 #include "error.h"
 #include "image/canvas.h"
 #include "numeric/numeric.h"

@@ -1,5 +1,5 @@
 #include "editor/editor.h"
-#include "effects/resample.h"
+#include "image/resample.h"
 #include "effects/size.h"
 #include "error.h"
 #include "numeric/numeric.h"
@@ -167,7 +167,7 @@ TEST(BlendTaps, ASumJustBelowAHalfWayPointRoundsDownAsInExtendedPrecision)
     const float w10 = std::ldexp(13944699.0f, -47);
     const std::uint8_t p00[3] = {201, 201, 201}, p01[3] = {1, 1, 0}, p10[3] = {77, 0, 77}, p11[3] = {0, 0, 0};
     std::uint8_t out[3] = {};
-    effects::blendTaps(out, p00, p01, p10, p11, 1.0f, w01, w10, 0.0f);
+    blendTaps(out, p00, p01, p10, p11, 1.0f, w01, w10, 0.0f);
     EXPECT_EQ(out[0], 201);
     EXPECT_EQ(out[1], 201); // 201.49998..., no half-way point involved
     EXPECT_EQ(out[2], 201); // 201.0000076...

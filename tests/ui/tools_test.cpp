@@ -1,7 +1,9 @@
 #include "app/main_window.h"
+#include "editor/tool_kinds.h"
 #include "tools/color_grid.h"
 #include "tools/text_designer_dialog.h"
 #include "tools/text_overlay.h"
+#include "tools/tool_table.h"
 #include "widgets/cursors.h"
 #include "ui_helpers.h"
 #include "widgets/picture_view.h"
@@ -21,6 +23,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <map>
 #include <set>
 #include <variant>
 
@@ -161,6 +164,23 @@ private slots:
         QCOMPARE(imSine()->cursor().hotSpot(), QPoint(6, 26));
         chooseTool("bLine");
         QCOMPARE(imSine()->cursor().hotSpot(), QPoint(13, 11));
+    }
+
+    // Every tool's engine row has one button, which chooses that tool and shows its cursor.
+    void toolBarHasOneButtonPerToolRow()
+    {
+        std::map<DrawTool, int> buttons;
+        for (const ToolEntry& entry : toolTable()) {
+            ++buttons[entry.tool];
+            chooseTool(entry.objectName);
+            QVERIFY2(window->editor().tools().drawTool == entry.tool, entry.objectName);
+            const QCursor expected = entry.cursor();
+            QVERIFY2(imSine()->cursor().shape() == expected.shape(), entry.objectName);
+            QVERIFY2(imSine()->cursor().hotSpot() == expected.hotSpot(), entry.objectName);
+        }
+        QCOMPARE(buttons.size(), toolKinds().size());
+        for (const ToolKind& row : toolKinds())
+            QVERIFY2(buttons[row.tool] == 1, row.name);
     }
 
     void penMenuItemsChooseThePenModeInOrder()

@@ -2,6 +2,7 @@
 
 #include "editor/catalogue.h"
 #include "editor/editor.h"
+#include "editor/tool_kinds.h"
 
 #include <unistd.h>
 
@@ -282,21 +283,6 @@ std::string lowerCase(std::string text)
     return text;
 }
 
-const char* toolName(DrawTool tool)
-{
-    switch (tool) {
-    case DrawTool::FreeHand: return "Free Hand";
-    case DrawTool::Ellipse: return "Ellipse";
-    case DrawTool::Rectangle: return "Rectangle";
-    case DrawTool::Line: return "Line";
-    case DrawTool::Text: return "Text";
-    case DrawTool::Selection: return "Selection";
-    case DrawTool::FloodFill: return "Flood Fill";
-    case DrawTool::EyeDropper: return "Eyedropper";
-    }
-    return "";
-}
-
 const char* penModeCaption(int index)
 {
     const std::span<const PenMode> modes = penModes();
@@ -397,50 +383,31 @@ HistoryAction transparentPasteAction(History& history, const Bitmap& pasted, con
 HistoryAction strokeAction(const Editor& editor)
 {
     const ToolState& state = editor.tools();
+    const ToolKind& tool = toolKind(state.drawTool);
+    HistoryAction action{.name = tool.name};
+    if (!tool.step)
+        return action;
     const std::vector<Point>& points = state.stroke;
-    const std::string pen = "pen " + hexFromColor(editor.penColor());
     // A negative PenSize keeps the canvas's width, which a selection drag or a step back may
     // have left other than a replay's: the stroke names the width it drew with.
     const std::string drawnWidth = std::to_string(state.canvas.penWidth());
-    const std::string width = "width " + drawnWidth;
-    const std::string filling = state.fillShape ? ", filled with " + hexFromColor(editor.brushColor()) : ", not filled";
-    const std::string mode = penModeCaption(state.penModeIndex);
-    const Point ends[] = {state.dragFrom, state.dragTo};
-    const std::string dragged = pointText(state.dragFrom) + "–" + pointText(state.dragTo) + ", ";
-    HistoryAction action;
-    action.name = toolName(state.drawTool);
-    switch (state.drawTool) {
-    case DrawTool::FreeHand:
-        action.line = "Free Hand: " + std::to_string(points.size()) + " points from " + pointText(points.front()) + ", " + mode + ", " + width + ", " + pen;
-        action.steps = {recipe::strokeStep(state.drawTool, state.strokeButton, points)};
-        break;
-    case DrawTool::Line:
-        action.line = action.name + " " + dragged + mode + ", " + width + ", " + pen;
-        action.steps = {recipe::strokeStep(state.drawTool, state.strokeButton, ends)};
-        break;
-    case DrawTool::Rectangle:
-    case DrawTool::Ellipse:
-        action.line = action.name + " " + dragged + width + ", " + pen + filling;
-        action.steps = {recipe::strokeStep(state.drawTool, state.strokeButton, ends)};
-        break;
-    case DrawTool::FloodFill:
-        action.line = action.name + " at " + pointText(points.front()) + ", " + hexFromColor(editor.brushColor());
-        action.steps = {recipe::strokeStep(state.drawTool, state.strokeButton, std::span(points).first(1))};
-        break;
-    case DrawTool::EyeDropper:
-        // The step picks the pen itself.
-        action.line = action.name + " at " + pointText(points.front()) + ": " + pen;
-        action.steps = {recipe::strokeStep(state.drawTool, state.strokeButton, std::span(points).first(1))};
+    const StrokeText text{.name = tool.name,
+                          .count = std::to_string(points.size()),
+                          .press = pointText(points.front()),
+                          .dragged = pointText(state.dragFrom) + "–" + pointText(state.dragTo),
+                          .mode = penModeCaption(state.penModeIndex),
+                          .width = "width " + drawnWidth,
+                          .pen = "pen " + hexFromColor(editor.penColor()),
+                          .brush = hexFromColor(editor.brushColor()),
+                          .filling = state.fillShape ? ", filled with " + hexFromColor(editor.brushColor()) : ", not filled"};
+    action.line = tool.line(text);
+    action.steps = {recipe::strokeStep(state.drawTool, state.strokeButton, tool.draws->stepPoints(state))};
+    if (tool.pen == PenUse::Picks) {
         action.settingsBefore = settingsOf(editor);
         action.settingsBefore->pen = state.penAtPress;
         action.changesSettings = editor.penColor() != state.penAtPress;
-        break;
-    default:
-        break;
     }
-    const bool drawsWithPen = state.drawTool == DrawTool::FreeHand || state.drawTool == DrawTool::Line ||
-                              state.drawTool == DrawTool::Rectangle || state.drawTool == DrawTool::Ellipse;
-    if (drawsWithPen && drawnWidth != state.penSizeText) {
+    if (tool.pen == PenUse::Draws && drawnWidth != state.penSizeText) {
         action.settingsBefore = settingsOf(editor);
         action.settingsBefore->penSizeText = drawnWidth;
     }

@@ -37,6 +37,28 @@ public:
 
 } // namespace
 
+PreviewJob::PreviewJob(const EffectInfo& effect, Values values, std::optional<std::uint32_t> seed, const EffectContext& from)
+    : effect(&effect), values(std::move(values)), seed(seed), doc(from.doc), gradient(from.gradient), mapTexture(from.mapTexture),
+      tables(from.tables), random(from.random), pen(from.pen), brush(from.brush), usePeaks(from.usePeaks), wrap(from.wrap),
+      bufferFilled(from.bufferFilled)
+{
+}
+
+EffectContext PreviewJob::context(Host& host)
+{
+    return {.doc = doc,
+            .host = host,
+            .random = random,
+            .pen = pen,
+            .brush = brush,
+            .usePeaks = usePeaks,
+            .wrap = wrap,
+            .gradient = gradient,
+            .mapTexture = mapTexture,
+            .bufferFilled = bufferFilled,
+            .tables = tables};
+}
+
 PreviewPlan Editor::planPreview()
 {
     PreviewPlan plan;
@@ -52,48 +74,28 @@ PreviewPlan Editor::planPreview()
             return plan;
         }
     }
-    PreviewJob job;
+    Values values;
+    std::optional<std::uint32_t> seed;
     try {
-        job.values = *valuesFor(*effect, ValueSource::Typed);
-        job.seed = typedSeed();
+        values = *valuesFor(*effect, ValueSource::Typed);
+        seed = typedSeed();
     } catch (const Error& error) {
         plan.message = error.what();
         return plan;
     }
-    if (effect->random() && !job.seed) {
-        job.seed = seedTakenNow(*effect, randomGenerator());
-        m_panel.seed.text = std::to_string(*job.seed);
+    if (effect->random() && !seed) {
+        seed = seedTakenNow(*effect, randomGenerator());
+        m_panel.seed.text = std::to_string(*seed);
         m_panel.seedTyped = true;
     }
-    job.effect = effect;
-    job.doc = m_doc;
-    job.gradient = m_gradient;
-    job.mapTexture = m_textureState;
-    job.tables = m_tables;
-    job.random = randomGenerator();
-    job.pen = m_penColor;
-    job.brush = m_brushColor;
-    job.usePeaks = m_panel.ckbxPeaks.checked;
-    job.wrap = m_panel.ckbxWrap.checked;
-    job.bufferFilled = bufferFilled();
-    plan.job = std::move(job);
+    plan.job.emplace(*effect, std::move(values), seed, effectContext());
     return plan;
 }
 
 PreviewResult runPreview(PreviewJob job)
 {
     PreviewHost host;
-    EffectContext context{.doc = job.doc,
-                          .host = host,
-                          .random = job.random,
-                          .pen = job.pen,
-                          .brush = job.brush,
-                          .usePeaks = job.usePeaks,
-                          .wrap = job.wrap,
-                          .gradient = job.gradient,
-                          .mapTexture = job.mapTexture,
-                          .bufferFilled = job.bufferFilled,
-                          .tables = job.tables};
+    EffectContext context = job.context(host);
     SeededRun seeded(*job.effect, context, job.seed);
     PreviewResult result;
     try {

@@ -26,7 +26,12 @@ inline constexpr const char* asksDialog = "No preview: asks in a dialog";
 // editor goes on: the picture, undo, the remembered values and the shared generator stay as
 // they are.
 struct PreviewJob {
-    const EffectInfo* effect = nullptr;
+    // Copies of everything `from` points at.
+    PreviewJob(const EffectInfo& effect, Values values, std::optional<std::uint32_t> seed, const EffectContext& from);
+    // A context on the copies that asks `host`.
+    EffectContext context(Host& host);
+
+    const EffectInfo* effect;
     Values values;
     std::optional<std::uint32_t> seed;
     Document doc;
@@ -34,11 +39,11 @@ struct PreviewJob {
     TextureState mapTexture;
     EffectTables tables;
     RandomGenerator random;
-    Rgb pen{};
-    Rgb brush{};
-    bool usePeaks = true;
-    bool wrap = true;
-    bool bufferFilled = false;
+    Rgb pen;
+    Rgb brush;
+    bool usePeaks;
+    bool wrap;
+    bool bufferFilled;
 };
 
 // Editor::planPreview's answer: a job to run, or a message for the help line instead (a value

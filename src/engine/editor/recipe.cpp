@@ -2,6 +2,7 @@
 
 #include "editor/catalogue.h"
 #include "editor/editor.h"
+#include "editor/tool_kinds.h"
 #include "error.h"
 
 #include <algorithm>
@@ -233,9 +234,8 @@ std::string strokeStep(DrawTool tool, MouseButton button, std::span<const Point>
         args.push_back(std::to_string(point.x));
         args.push_back(std::to_string(point.y));
     }
-    for (const StepKindInfo& info : kindTable)
-        if (info.tool == tool)
-            return joined(info.name, args);
+    if (const std::optional<StepKind> step = toolKind(tool).step)
+        return joined(nameOf(*step), args);
     throw std::logic_error("the text and the selection are steps of their own");
 }
 

@@ -4,10 +4,14 @@
 #include "editor/conversions.h"
 #include "editor/editor.h"
 #include "editor/history.h"
+#include "editor/tool_kinds.h"
 #include "error.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace cpx {
 
@@ -40,6 +44,26 @@ RasterMode penModeAt(int penModeIndex)
 
 namespace tools {
 
+void Tool::choose(ToolState& state) const
+{
+    state.fillMode = false;
+    state.textMode = false;
+}
+
+void Tool::down(Editor&, ToolState& state, MouseButton button, Point at) const
+{
+    if (button != MouseButton::Left)
+        return;
+    // Converted before the drag is marked as begun: a width that is not a number starts none.
+    const int penWidth = integerFromText(state.penSizeText);
+    state.dragging = true;
+    state.dragFrom = at;
+    state.dragTo = at;
+    state.canvas.setPenWidth(penWidth);
+    state.canvas.moveTo(at.x, at.y);
+    press(state);
+}
+
 namespace {
 
 const char* const defaultText = "Chromaplex";
@@ -50,43 +74,6 @@ Canvas& canvasOf(Editor& editor)
     editor.doc().drawOnBlankArea();
     return editor.tools().canvas;
 }
-
-// A tool of the tool bar. Choosing it sets FillMode and TextMode; a press on the picture goes to
-// `down` once every press's undo snapshot and canvas colours are done. The default `down`
-// starts a drag with the left button; the drag's moves and its end then go to the hooks below,
-// after the handlers have done what every drag shares: the corners, the pen width and the
-// current position.
-class Tool {
-public:
-    virtual ~Tool() = default;
-
-    virtual void choose(ToolState& state) const
-    {
-        state.fillMode = false;
-        state.textMode = false;
-    }
-
-    virtual void down(Editor&, ToolState& state, MouseButton button, Point at) const
-    {
-        if (button != MouseButton::Left)
-            return;
-        // Converted before the drag is marked as begun: a width that is not a number starts none.
-        const int penWidth = integerFromText(state.penSizeText);
-        state.dragging = true;
-        state.dragFrom = at;
-        state.dragTo = at;
-        state.canvas.setPenWidth(penWidth);
-        state.canvas.moveTo(at.x, at.y);
-        press(state);
-    }
-
-    virtual void press(ToolState&) const {}
-    virtual void move(ToolState&, Point) const {}
-    // Before the drag ends at `at`: brings the drag up to the release point.
-    virtual void follow(ToolState&, Point) const {}
-    // After the drag ended at dragTo.
-    virtual void release(Editor&, ToolState&) const {}
-};
 
 class FreeHandTool final : public Tool {
 public:
@@ -125,6 +112,9 @@ public:
         removeBandAndFinish(editor, state);
     }
 
+    // The figure goes from the press to the release, whatever the moves between.
+    std::vector<Point> stepPoints(const ToolState& state) const override { return {state.dragFrom, state.dragTo}; }
+
 protected:
     virtual void figure(Canvas& canvas, Point from, Point to) const = 0;
     virtual void removeBandAndFinish(Editor& editor, ToolState& state) const
@@ -155,7 +145,7 @@ protected:
 class ShapeTool final : public RubberBandTool {
 public:
     using Shape = void (Canvas::*)(int, int, int, int);
-    explicit ShapeTool(Shape shape) : m_shape(shape) {}
+    constexpr explicit ShapeTool(Shape shape) : m_shape(shape) {}
 
 private:
     void figure(Canvas& canvas, Point from, Point to) const override { (canvas.*m_shape)(from.x, from.y, to.x, to.y); }
@@ -277,7 +267,12 @@ void placeText(Editor& editor, Point at)
 }
 
 // The eyedropper, the flood fill and the text act on the press alone, with any button.
-class EyeDropperTool final : public Tool {
+class PressTool : public Tool {
+public:
+    std::vector<Point> stepPoints(const ToolState& state) const override { return {state.stroke.front()}; }
+};
+
+class EyeDropperTool final : public PressTool {
 public:
     void down(Editor& editor, ToolState& state, MouseButton, Point at) const override
     {
@@ -286,7 +281,7 @@ public:
     }
 };
 
-class FloodFillTool final : public Tool {
+class FloodFillTool final : public PressTool {
 public:
     // TextMode stays as it was.
     void choose(ToolState& state) const override { state.fillMode = true; }
@@ -298,7 +293,7 @@ public:
     }
 };
 
-class TextTool final : public Tool {
+class TextTool final : public PressTool {
 public:
     void choose(ToolState& state) const override
     {
@@ -309,37 +304,54 @@ public:
     void down(Editor& editor, ToolState&, MouseButton, Point at) const override { placeText(editor, at); }
 };
 
-// Choosing a tool sets its code and its flags together, so the code alone finds the tool a
-// press goes to.
-const Tool& toolOf(DrawTool code)
+// Made at compile time, so that every row is whole before any code runs.
+constinit const FreeHandTool freeHandTool;
+constinit const ShapeTool ellipseTool(&Canvas::ellipse);
+constinit const ShapeTool rectangleTool(&Canvas::rectangle);
+constinit const LineTool lineTool;
+constinit const TextTool textTool;
+constinit const SelectionTool selectionTool;
+constinit const FloodFillTool floodFillTool;
+constinit const EyeDropperTool eyeDropperTool;
+
+std::string shapeLine(const StrokeText& s)
 {
-    static const FreeHandTool freeHand;
-    static const ShapeTool ellipse(&Canvas::ellipse);
-    static const ShapeTool rectangle(&Canvas::rectangle);
-    static const LineTool line;
-    static const TextTool text;
-    static const SelectionTool selection;
-    static const FloodFillTool floodFill;
-    static const EyeDropperTool eyeDropper;
-    switch (code) {
-    case DrawTool::FreeHand: return freeHand;
-    case DrawTool::Ellipse: return ellipse;
-    case DrawTool::Rectangle: return rectangle;
-    case DrawTool::Line: return line;
-    case DrawTool::Text: return text;
-    case DrawTool::Selection: return selection;
-    case DrawTool::FloodFill: return floodFill;
-    case DrawTool::EyeDropper: return eyeDropper;
-    }
-    return freeHand;
+    return s.name + " " + s.dragged + ", " + s.width + ", " + s.pen + s.filling;
 }
+
+// Choosing a tool sets its code and its flags together, so the code alone finds the row, by
+// its place, that a press goes to.
+constexpr ToolKind kindTable[] = {
+    {DrawTool::FreeHand, "Free Hand", &freeHandTool, PenUse::Draws, StepKind::FreeHand,
+     [](const StrokeText& s) { return s.name + ": " + s.count + " points from " + s.press + ", " + s.mode + ", " + s.width + ", " + s.pen; }},
+    {DrawTool::Ellipse, "Ellipse", &ellipseTool, PenUse::Draws, StepKind::Ellipse, shapeLine},
+    {DrawTool::Rectangle, "Rectangle", &rectangleTool, PenUse::Draws, StepKind::Rectangle, shapeLine},
+    {DrawTool::Line, "Line", &lineTool, PenUse::Draws, StepKind::Line,
+     [](const StrokeText& s) { return s.name + " " + s.dragged + ", " + s.mode + ", " + s.width + ", " + s.pen; }},
+    {DrawTool::Text, "Text", &textTool, PenUse::None, std::nullopt, nullptr},
+    {DrawTool::Selection, "Selection", &selectionTool, PenUse::None, std::nullopt, nullptr},
+    {DrawTool::FloodFill, "Flood Fill", &floodFillTool, PenUse::None, StepKind::Fill,
+     [](const StrokeText& s) { return s.name + " at " + s.press + ", " + s.brush; }},
+    // The step picks the pen itself.
+    {DrawTool::EyeDropper, "Eyedropper", &eyeDropperTool, PenUse::Picks, StepKind::EyeDropper,
+     [](const StrokeText& s) { return s.name + " at " + s.press + ": " + s.pen; }},
+};
+
+constexpr bool inToolOrder()
+{
+    for (std::size_t i = 0; i < std::size(kindTable); ++i)
+        if (static_cast<std::size_t>(kindTable[i].tool) != i)
+            return false;
+    return std::size(kindTable) == drawToolCount;
+}
+static_assert(inToolOrder(), "one row per tool, in the order of the codes");
 
 } // namespace
 
 void selectTool(Editor& editor, DrawTool tool)
 {
     ToolState& state = editor.tools();
-    toolOf(tool).choose(state);
+    toolKind(tool).draws->choose(state);
     state.drawTool = tool;
 }
 
@@ -358,7 +370,7 @@ void mouseDown(Editor& editor, MouseButton button, Point at)
     Canvas& canvas = canvasOf(editor);
     canvas.setPenColor(editor.penColor());
     canvas.setBrushColor(editor.brushColor());
-    toolOf(state.drawTool).down(editor, state, button, at);
+    toolKind(state.drawTool).draws->down(editor, state, button, at);
 }
 
 void mouseMove(Editor& editor, Point at)
@@ -370,7 +382,7 @@ void mouseMove(Editor& editor, Point at)
     }
     state.positionLabels = at;
     if (state.dragging) {
-        toolOf(state.drawTool).move(state, at);
+        toolKind(state.drawTool).draws->move(state, at);
         state.stroke.push_back(at);
     }
 }
@@ -382,7 +394,7 @@ void mouseUp(Editor& editor, MouseButton, Point at)
     ToolState& state = editor.tools();
     const bool finishing = state.dragging || state.fillMode;
     if (finishing) {
-        const Tool& tool = toolOf(state.drawTool);
+        const Tool& tool = *toolKind(state.drawTool).draws;
         tool.follow(state, at);
         state.dragging = false;
         state.dragTo = at;
@@ -443,5 +455,15 @@ void cancelText(Editor& editor)
 }
 
 } // namespace tools
+
+std::span<const ToolKind> toolKinds()
+{
+    return tools::kindTable;
+}
+
+const ToolKind& toolKind(DrawTool tool)
+{
+    return tools::kindTable[static_cast<std::size_t>(tool)];
+}
 
 } // namespace cpx

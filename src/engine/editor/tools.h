@@ -6,6 +6,7 @@
 #include "image/geometry.h"
 #include "image/raster_mode.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -15,7 +16,7 @@ namespace cpx {
 
 class Editor;
 
-// The tool codes the mouse handlers switch on.
+// The tool codes; each has its row in toolKinds() (editor/tool_kinds.h).
 enum class DrawTool : std::uint8_t {
     FreeHand = 0,
     Ellipse = 1,
@@ -26,6 +27,8 @@ enum class DrawTool : std::uint8_t {
     FloodFill = 6,
     EyeDropper = 7,
 };
+// A tool added after the last moves this along: the tool rows are checked against it.
+inline constexpr std::size_t drawToolCount = static_cast<std::size_t>(DrawTool::EyeDropper) + 1;
 
 enum class MouseButton : std::uint8_t { Left, Right, Middle };
 

@@ -1,6 +1,6 @@
 #include "effects/size.h"
 
-#include "effects/resample.h"
+#include "image/resample.h"
 
 #include "image/picture_limits.h"
 #include "error.h"

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstdint>
 
-namespace cpx::effects {
+namespace cpx {
 
 // The four-tap blend of BilinearResize and Rotate Angle. Weights and running sums are single
 // precision, each value computed in extended precision and rounded where it is stored. The
@@ -101,4 +101,4 @@ inline void blendBilinear(std::uint8_t* out, const std::uint8_t* p00, const std:
               singleProduct(wx1, wy1));
 }
 
-} // namespace cpx::effects
+} // namespace cpx
