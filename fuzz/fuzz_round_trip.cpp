@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const cpx::Bitmap& picture = input.picture;
     if (input.way < cpx::pictureFormats().size()) {
         const cpx::PictureFormatRow& format = cpx::pictureFormats()[input.way];
-        const cpx::Bitmap decoded = format.decode(format.encode(picture, input.quality));
+        const cpx::Bitmap decoded = format.decode(format.encode(picture, input.quality), cpx::maxPicturePixels);
         if (format.lossless)
             require(decoded == picture);
         require(decoded.width() == picture.width() && decoded.height() == picture.height());

@@ -61,7 +61,7 @@ TEST(PictureFormatTable, EachRowReadsWhatItWrites)
         });
         EXPECT_EQ(claiming, 1);
 
-        const Bitmap decoded = row.decode(file);
+        const Bitmap decoded = row.decode(file, maxPicturePixels);
         EXPECT_EQ(decoded.width(), picture.width());
         EXPECT_EQ(decoded.height(), picture.height());
         if (row.lossless) {

@@ -401,12 +401,12 @@ std::optional<ClaimedSize> claimedPictureSize(std::span<const std::uint8_t> head
     return row ? row->claimedSize(head) : std::nullopt;
 }
 
-Bitmap decodePicture(std::span<const std::uint8_t> file)
+Bitmap decodePicture(std::span<const std::uint8_t> file, std::uint64_t pixelLimit)
 {
     const PictureFormatRow* row = pictureFormatRowOf(file);
     if (!row)
         throw Error(notAPicture());
-    return row->decode(file);
+    return row->decode(file, pixelLimit);
 }
 
 std::vector<std::uint8_t> encodePicture(const Bitmap& picture, PictureFormat format, int jpegQuality)

@@ -52,7 +52,7 @@ int storedBitsPerPixel(std::span<const std::uint8_t> file);
 // The width and height the headers at the start of a picture file claim (see ClaimedSize).
 std::optional<ClaimedSize> claimedPictureSize(std::span<const std::uint8_t> head);
 // Decodes a whole picture file held in memory, of the kind its content shows.
-Bitmap decodePicture(std::span<const std::uint8_t> file);
+Bitmap decodePicture(std::span<const std::uint8_t> file, std::uint64_t pixelLimit = maxPicturePixels);
 // The whole file of a picture in a format (a JPEG at the given quality).
 std::vector<std::uint8_t> encodePicture(const Bitmap& picture, PictureFormat format, int jpegQuality = jpegSaveQuality);
 // The text after the last '.' of the file name (not of a folder), as written; empty if none.

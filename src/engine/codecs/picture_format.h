@@ -59,7 +59,7 @@ struct PictureFormatRow {
 
     // A file whose signature is the format's; `pixelLimit` as for readPictureFile.
     Bitmap (*read)(FileSource& file, std::uint64_t pixelLimit);
-    Bitmap (*decode)(std::span<const std::uint8_t> file);
+    Bitmap (*decode)(std::span<const std::uint8_t> file, std::uint64_t pixelLimit);
     std::vector<std::uint8_t> (*encode)(const Bitmap& picture, int jpegQuality);
     // Writes the file as writePictureFile does.
     void (*write)(const std::string& path, const Bitmap& picture, Durability durability, int jpegQuality);
