@@ -33,9 +33,11 @@ if(missing OR unexpected)
 endif()
 
 if(UI)
-  # A file manager hands the chosen file over in %f, for the picture types the editor reads.
+  # A file manager hands the chosen file over in %f, for the picture types the editor reads
+  # (every format of the table).
+  include(${LISTS})
   file(STRINGS ${PREFIX}/${DATADIR}/applications/${APP_ID}.desktop entry)
-  foreach(line "Exec=chromaplex %f" "MimeType=image/bmp;image/jpeg;image/png;")
+  foreach(line "Exec=chromaplex %f" "MimeType=${CHROMAPLEX_PICTURE_MIME_TYPES}")
     list(FIND entry "${line}" found)
     if(found EQUAL -1)
       message(FATAL_ERROR "the installed menu entry lacks the line ${line}")

@@ -2,6 +2,7 @@
 // size check, or an image of this program's own in any QImage format; either way the picture
 // becomes 24 bits with transparency composited over white.
 
+#include "codecs/picture_format.h"
 #include "fuzz_reader.h"
 #include "widgets/clipboard_picture.h"
 
@@ -10,6 +11,7 @@
 #include <QMimeData>
 
 #include <cstring>
+#include <vector>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
@@ -27,9 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QMimeData mime;
     if (data[0] & 1) {
         // Another program's data, recognised by its content.
-        static const char* const types[] = {"image/png", "image/bmp", "image/jpeg", "image/gif", "image/x-portable-pixmap"};
+        // Under the types of the formats of the table and of some the editor never writes.
+        static const std::vector<QString> types = [] {
+            std::vector<QString> all;
+            for (std::string_view type : cpx::pictureMimeTypes())
+                all.push_back(QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size())));
+            all.insert(all.end(), {"image/gif", "image/x-portable-pixmap"});
+            return all;
+        }();
         mime.setImageData(QImage(1, 1, QImage::Format_RGB32));
-        mime.setData(types[(data[0] >> 1) % 5], QByteArray(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1)));
+        mime.setData(types[(data[0] >> 1) % types.size()], QByteArray(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1)));
     } else {
         // An image of our own: format, width and height from the next bytes, then the pixels;
         // a side of 0 makes a null image.

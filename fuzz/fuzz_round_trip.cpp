@@ -1,13 +1,11 @@
-// A picture made from the input is written in one of the formats and read back: BMP and PNG
-// must give it back exactly, 16-bit BMP its top bits, JPEG a picture of the same size; on
-// inputs whose length is a multiple of fileEvery the file writer and reader must agree with the
-// codecs in memory.
-
+// A picture made from the input is written in one of the formats of the table, or as a 16-bit
+// BMP, and read back: a lossless format must give it back exactly, 16-bit BMP its top bits, a
+// lossy one a picture of the same size; on inputs whose length is a multiple of fileEvery the
+// file writer and reader must agree with the codecs in memory.
 #include "codecs/bmp.h"
 #include "codecs/bmp16.h"
-#include "codecs/jpeg.h"
 #include "codecs/picture_file.h"
-#include "codecs/png.h"
+#include "codecs/picture_format.h"
 #include "fuzz_reader.h"
 
 #include <algorithm>
@@ -24,15 +22,20 @@ void require(bool condition)
         std::abort();
 }
 
-// One format an input: running every format on each would make a run four times slower and
-// find nothing more, as the fuzzer picks each way as often.
-enum class Way { Bmp, Bmp16, Jpeg, Png };
+// One format an input: running every format on each would make a run several times slower and
+// find nothing more, as the fuzzer picks each way as often. The ways are the table's formats in
+// its order, then the 16-bit BMP.
+std::size_t wayCount()
+{
+    return cpx::pictureFormats().size() + 1;
+}
 
-// The first three bytes: width - 1; the way (bits 0-1), the 16-bit layout (bit 2) and the
-// JPEG quality (bits 3-7); height - 1, within fuzzPixelLimit pixels. Then the pixels, repeated.
+// The first four bytes: width - 1; the way (modulo the number of ways); the 16-bit layout (bit
+// 0) and the JPEG quality (bits 1-7); height - 1, within fuzzPixelLimit pixels. Then the
+// pixels, repeated.
 struct Input {
     cpx::Bitmap picture;
-    Way way;
+    std::size_t way;
     cpx::Bmp16Layout layout;
     int quality;
     bool throughFile;
@@ -47,16 +50,16 @@ constexpr std::size_t fileEvery = 16;
 Input inputOf(const std::uint8_t* data, std::size_t size)
 {
     const int width = 1 + data[0];
-    const int height = std::min<int>(1 + data[2], static_cast<int>(fuzzPixelLimit / static_cast<std::uint64_t>(width)));
-    Input input{cpx::Bitmap::forOverwrite(width, height), static_cast<Way>(data[1] & 3),
-                data[1] & 4 ? cpx::Bmp16Layout::Rgb565 : cpx::Bmp16Layout::Rgb555, 1 + (data[1] >> 3) * 99 / 31,
+    const int height = std::min<int>(1 + data[3], static_cast<int>(fuzzPixelLimit / static_cast<std::uint64_t>(width)));
+    Input input{cpx::Bitmap::forOverwrite(width, height), data[1] % wayCount(),
+                data[2] & 1 ? cpx::Bmp16Layout::Rgb565 : cpx::Bmp16Layout::Rgb555, 1 + (data[2] >> 1) * 99 / 127,
                 size % fileEvery == 0};
     // The pixel bytes repeated, made by doubling: a byte at a time (a division and a traced
     // compare each), filling took a tenth of every run.
     const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
     std::vector<std::uint8_t> repeated(rowBytes * static_cast<std::size_t>(height));
-    std::size_t filled = std::min(size - 3, repeated.size());
-    std::copy_n(data + 3, filled, repeated.begin());
+    std::size_t filled = std::min(size - 4, repeated.size());
+    std::copy_n(data + 4, filled, repeated.begin());
     if (filled > 0)
         for (; filled < repeated.size(); filled *= 2)
             std::copy_n(repeated.begin(), std::min(filled, repeated.size() - filled), repeated.begin() + static_cast<std::ptrdiff_t>(filled));
@@ -76,10 +79,10 @@ cpx::Bitmap readBack(const char* name, std::span<const std::uint8_t> file)
 }
 
 // The file writer's pieces through the file reader.
-cpx::Bitmap writtenAndRead(const char* name, const cpx::Bitmap& picture, cpx::PictureFormat format, int quality)
+cpx::Bitmap writtenAndRead(const cpx::PictureFormatRow& format, const cpx::Bitmap& picture, int quality)
 {
-    const std::string path = fuzzScratchPath(name);
-    cpx::writePictureFile(path, picture, format, cpx::Durability::KeepOld, quality);
+    const std::string path = fuzzScratchPath(("picture." + std::string(format.writtenExtension())).c_str());
+    format.write(path, picture, cpx::Durability::KeepOld, quality);
     cpx::Bitmap read = cpx::readPictureFile(path);
     ::unlink(path.c_str());
     return read;
@@ -89,49 +92,33 @@ cpx::Bitmap writtenAndRead(const char* name, const cpx::Bitmap& picture, cpx::Pi
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 3)
+    if (size < 4)
         return 0;
     const Input input = inputOf(data, size);
     const cpx::Bitmap& picture = input.picture;
-
-    switch (input.way) {
-    case Way::Bmp: {
-        const std::vector<std::uint8_t> file = cpx::encodeBmp(picture);
-        require(cpx::decodeBmp(file) == picture);
-        if (input.throughFile)
-            require(writtenAndRead("picture.bmp", picture, cpx::PictureFormat::Bmp, input.quality) == picture);
-        break;
-    }
-    case Way::Bmp16: {
-        // 16 bits keep the top 5 (6) bits of a channel, scaled back to the full range; once
-        // more changes nothing.
-        const std::vector<std::uint8_t> file = cpx::encodeBmp16(picture, input.layout);
-        const cpx::Bitmap reduced = cpx::decodeBmp(file);
-        require(reduced.width() == picture.width() && reduced.height() == picture.height());
-        for (int y = 0; y < picture.height(); ++y) {
-            const std::uint8_t* reducedRow = reduced.row(y);
-            const std::uint8_t* row = picture.row(y);
-            for (int x = 0; x < 3 * picture.width(); ++x)
-                require(std::abs(reducedRow[x] - row[x]) <= 8);
-        }
-        require(cpx::decodeBmp(cpx::encodeBmp16(reduced, input.layout)) == reduced);
-        if (input.throughFile)
-            require(readBack("picture16.bmp", file) == reduced);
-        break;
-    }
-    case Way::Jpeg: {
-        const cpx::Bitmap decoded = cpx::decodeJpeg(cpx::encodeJpeg(picture, input.quality));
+    if (input.way < cpx::pictureFormats().size()) {
+        const cpx::PictureFormatRow& format = cpx::pictureFormats()[input.way];
+        const cpx::Bitmap decoded = format.decode(format.encode(picture, input.quality), cpx::maxPicturePixels);
+        if (format.lossless)
+            require(decoded == picture);
         require(decoded.width() == picture.width() && decoded.height() == picture.height());
         if (input.throughFile)
-            require(writtenAndRead("picture.jpg", picture, cpx::PictureFormat::Jpeg, input.quality) == decoded);
-        break;
+            require(writtenAndRead(format, picture, input.quality) == decoded);
+        return 0;
     }
-    case Way::Png: {
-        require(cpx::decodePng(cpx::encodePng(picture)) == picture);
-        if (input.throughFile)
-            require(writtenAndRead("picture.png", picture, cpx::PictureFormat::Png, input.quality) == picture);
-        break;
+    // 16 bits keep the top 5 (6) bits of a channel, scaled back to the full range; once more
+    // changes nothing.
+    const std::vector<std::uint8_t> file = cpx::encodeBmp16(picture, input.layout);
+    const cpx::Bitmap reduced = cpx::decodeBmp(file);
+    require(reduced.width() == picture.width() && reduced.height() == picture.height());
+    for (int y = 0; y < picture.height(); ++y) {
+        const std::uint8_t* reducedRow = reduced.row(y);
+        const std::uint8_t* row = picture.row(y);
+        for (int x = 0; x < 3 * picture.width(); ++x)
+            require(std::abs(reducedRow[x] - row[x]) <= 8);
     }
-    }
+    require(cpx::decodeBmp(cpx::encodeBmp16(reduced, input.layout)) == reduced);
+    if (input.throughFile)
+        require(readBack("picture16.bmp", file) == reduced);
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "codecs/bmp.h"
 #include "codecs/jpeg.h"
+#include "codecs/picture_format.h"
 #include "codecs/png.h"
 
 #include "../tests/support/bmp_builder.h"
@@ -237,25 +238,31 @@ void clipboardSeeds(const fs::path& folder)
     }
 }
 
-// The round-trip target takes a width, the way (BMP, 16-bit BMP, JPEG, PNG) with its layout or
-// quality, a height and the pixels to repeat.
+// The round-trip target takes a width, the way (every format of the table in its order, then
+// the 16-bit BMP), the 16-bit layout and JPEG quality, a height and the pixels to repeat. Every
+// format gets the same seeds.
 void roundTripSeeds(const fs::path& folder)
 {
-    save(folder, "bmp-one-pixel", {0, 0, 0, 10, 20, 30});
-    save(folder, "bmp-odd-rows", {6, 0, 4, 1, 2, 3, 250, 128, 7, 9});
-    save(folder, "bmp16-555", {9, 1, 5, 255, 7, 128, 64, 3});
-    save(folder, "bmp16-565", {4, 5, 2, 0, 255, 31, 33});
-    save(folder, "jpeg-best", {17, 0xFA, 16, 12, 200, 90, 45});
-    save(folder, "jpeg-worst", {32, 0x02, 8, 255, 0, 0, 0, 255});
-    save(folder, "png-wide", {0xFF, 3, 1, 0, 255, 0, 17});
-    save(folder, "png-tall", {2, 3, 0xFF, 5, 6, 7, 8});
+    const std::span<const PictureFormatRow> formats = pictureFormats();
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        const std::string name(formats[i].name);
+        const auto way = static_cast<std::uint8_t>(i);
+        save(folder, name + "-one-pixel", {0, way, 0, 0, 10, 20, 30});
+        save(folder, name + "-odd-rows", {6, way, 0xFE, 4, 1, 2, 3, 250, 128, 7, 9});
+        save(folder, name + "-best", {17, way, 0xFF, 16, 12, 200, 90, 45});
+        save(folder, name + "-worst", {32, way, 0x00, 8, 255, 0, 0, 0, 255});
+        save(folder, name + "-wide", {0xFF, way, 0x80, 1, 0, 255, 0, 17});
+        save(folder, name + "-tall", {2, way, 0x80, 0xFF, 5, 6, 7, 8});
+    }
+    const auto bmp16 = static_cast<std::uint8_t>(formats.size());
+    save(folder, "bmp16-555", {9, bmp16, 0, 5, 255, 7, 128, 64, 3});
+    save(folder, "bmp16-565", {4, bmp16, 1, 2, 0, 255, 31, 33});
     // Sixteen bytes long, so that each way also goes through a file.
-    const std::pair<const char*, std::uint8_t> ways[] = {{"bmp", 0}, {"bmp16-565", 5}, {"jpeg-middle", 0x7A}, {"png", 3}};
-    for (const auto& [name, way] : ways) {
-        Bytes seed = {5, way, 3};
-        for (int i = 0; i < 13; ++i)
+    for (std::size_t way = 0; way <= formats.size(); ++way) {
+        Bytes seed = {5, static_cast<std::uint8_t>(way), static_cast<std::uint8_t>(way == formats.size() ? 1 : 0x7A), 3};
+        for (int i = 0; i < 12; ++i)
             seed.push_back(static_cast<std::uint8_t>(i * 19 + 7));
-        save(folder, std::string(name) + "-through-file", seed);
+        save(folder, (way < formats.size() ? std::string(formats[way].name) : "bmp16-565") + "-through-file", seed);
     }
 }
 

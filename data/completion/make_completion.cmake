@@ -1,6 +1,7 @@
-# Writes the bash completion of chromaplex-cli with the options its usage names and the effect
-# names it lists, so that the completion never misses one.
-# Run as: cmake -DCLI=<chromaplex-cli> -DTEMPLATE=<.bash.in> -DOUTPUT=<file> -P <this file>
+# Writes the bash completion of chromaplex-cli with the options its usage names, the effect
+# names it lists and the picture format lists of the format table (see configure_lists.cmake),
+# so that the completion never misses one.
+# Run as: cmake -DCLI=<chromaplex-cli> -DLISTS=<lists.cmake> -DTEMPLATE=<.bash.in> -DOUTPUT=<file> -P <this file>
 function(program_output argument out)
   execute_process(COMMAND ${CLI} ${argument} OUTPUT_VARIABLE text RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
@@ -40,4 +41,5 @@ list(LENGTH effects count)
 if(count LESS 50 OR NOT CHROMAPLEX_FILE_OPTIONS)
   message(FATAL_ERROR "${CLI}: only ${count} effect names in --list, file options '${CHROMAPLEX_FILE_OPTIONS}' in --help")
 endif()
+include(${LISTS})
 configure_file(${TEMPLATE} ${OUTPUT} @ONLY)

@@ -44,20 +44,20 @@ namespace {
 
 const char* const programName = "chromaplex-cli";
 
-const char* const usageText =
+// The usage text; the list of the editor's actions and the lines that name picture formats are
+// made from their tables (see usageText()).
+const char* const usageHead =
     "usage: chromaplex-cli [OPTIONS] INPUT OUTPUT [STEP ...]\n"
     "       chromaplex-cli [OPTIONS] --recipe FILE INPUT OUTPUT\n"
     "       chromaplex-cli [OPTIONS] --recipe FILE --output-dir DIR INPUT ...\n"
     "       chromaplex-cli --info FILE | --list | --help | --version\n"
-    "\n"
-    "INPUT   a BMP, JPEG or PNG file, black:WxH, or - to read the picture from standard input\n"
-    "OUTPUT  .bmp writes a 24-bit BMP, .jpg or .jpeg a JPEG, .png a 24-bit PNG; - writes to\n"
-    "        standard output in the --format given\n"
+    "\n";
+const char* const usageSteps =
     "STEP    NAME or NAME=ARG,ARG,... (NAME is an effect name or ID; see --list), or one of\n"
     "        the editor's actions (colours RRGGBB, BUTTON left or right, X and Y pixels):\n";
 
 // The usage after the list of the editor's actions, which their table gives.
-const char* const usageTail =
+const char* const usageOptions =
     "\n"
     "options (--name VALUE or --name=VALUE; -- ends the options):\n"
     "  --seed N            start the random generator from N (also every reseed)\n"
@@ -69,13 +69,11 @@ const char* const usageTail =
     "                      the designed gradient (default VertCenter,800080,00FFFF,45)\n"
     "  --buffer FILE       fill the Buffer from a picture file\n"
     "  --texture FILE      the texture of map-texture\n"
-    "  --quality N         JPEG quality from 1 to 100 (default 90, as the editor saves)\n"
-    "  --format F          bmp, jpeg or png: the format of OUTPUT; needed when OUTPUT is -;\n"
-    "                      with --output-dir the format of every output (default bmp)\n"
+    "  --quality N         JPEG quality from 1 to 100 (default 90, as the editor saves)\n";
+const char* const usageRecipe =
     "  --recipe FILE       run the steps of a recipe file: one STEP a line, # starts a\n"
-    "                      comment line; FILEs in it are found beside it\n"
-    "  --output-dir DIR    run the recipe on every INPUT, each in a process of its own,\n"
-    "                      writing DIR/NAME.bmp (.jpg, .png) for INPUT's file NAME.EXT\n"
+    "                      comment line; FILEs in it are found beside it\n";
+const char* const usageTail =
     "  --jobs N            with --output-dir, run at most N at a time (default: one for\n"
     "                      each processor)\n"
     "  --info FILE         print the picture's size, the bits a pixel takes in the file and\n"
@@ -92,6 +90,55 @@ const char* const usageTail =
     "exit status: 0 done; 1 a file could not be read or written, or a step failed;\n"
     "2 a usage error. OUTPUT is written only when every step succeeded. With --output-dir,\n"
     "the worst status of the runs.\n";
+
+// What --output-dir writes without --format.
+constexpr PictureFormat batchFormat = defaultPictureFormat;
+
+// The text of a usage entry after its label, wrapped to the usage's width with every line
+// after the first indented as far as the text starts.
+std::string usageEntry(const std::string& label, std::size_t indent, const std::string& text)
+{
+    constexpr std::size_t width = 88;
+    std::string entry = label + std::string(indent - label.size(), ' ');
+    std::size_t lineStart = 0;
+    bool lineEmpty = true;
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        if (!lineEmpty && entry.size() - lineStart + 1 + word.size() > width) {
+            entry += "\n";
+            lineStart = entry.size();
+            entry += std::string(indent, ' ');
+            lineEmpty = true;
+        }
+        entry += (lineEmpty ? "" : " ") + word;
+        lineEmpty = false;
+    }
+    return entry + "\n";
+}
+
+std::string usageText()
+{
+    std::string output;
+    for (std::size_t i = 0; i < pictureFormats().size(); ++i) {
+        const PictureFormatRow& row = pictureFormats()[i];
+        output += (i > 0 ? ", " : "") + oneOf(row.extensions, ".") + (i > 0 ? " " : " writes ") + std::string(row.writtenAs);
+    }
+    const PictureFormatRow& batch = pictureFormatRow(batchFormat);
+    std::vector<std::string_view> otherExtensions;
+    for (const PictureFormatRow& row : pictureFormats())
+        if (row.format != batchFormat)
+            otherExtensions.push_back(row.writtenExtension());
+    return usageHead + usageEntry("INPUT", 8, "a " + oneOf(pictureFormatTitles()) + " file, black:WxH, or - to read the picture from standard input") +
+           usageEntry("OUTPUT", 8, output + "; - writes to standard output in the --format given") + usageSteps + stepHelpText() +
+           usageOptions + usageEntry("  --format F", 22,
+                      oneOf(pictureFormatNames()) + ": the format of OUTPUT; needed when OUTPUT is -; with --output-dir the format of every output (default " +
+                          std::string(batch.name) + ")") +
+           usageRecipe +
+           usageEntry("  --output-dir DIR", 22,
+                      "run the recipe on every INPUT, each in a process of its own, writing DIR/NAME." + std::string(batch.writtenExtension()) + " (" +
+                          joined(otherExtensions, ".", "", ", ") + ") for INPUT's file NAME.EXT") +
+           usageTail;
+}
 
 // A usage error: one line, then a pointer to --help.
 struct UsageError {
@@ -150,12 +197,6 @@ const OptionRow optionRows[] = {
     {"--list", false},   {"--help", false},   {"--version", false},
 };
 
-std::string lowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 std::vector<std::string> splitOn(std::string_view text, char separator)
 {
     std::vector<std::string> parts;
@@ -195,38 +236,34 @@ std::optional<int> wholeNumber(std::string_view text)
     return value;
 }
 
+// The format OUTPUT's name gives by its extension, as the file reader takes it; a name that is
+// nothing but the extension (".png") gives none.
 std::optional<PictureFormat> formatByName(const std::string& path)
 {
-    std::string lower = lowerCase(path);
-    auto endsWith = [&lower](std::string_view suffix) {
-        return lower.size() > suffix.size() && lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0;
-    };
-    if (endsWith(".bmp"))
-        return PictureFormat::Bmp;
-    if (endsWith(".jpg") || endsWith(".jpeg"))
-        return PictureFormat::Jpeg;
-    if (endsWith(".png"))
-        return PictureFormat::Png;
-    return std::nullopt;
+    const std::string extension = pictureExtensionOf(path);
+    if (extension.size() + 1 >= path.size())
+        return std::nullopt;
+    const PictureFormatRow* row = pictureFormatWithExtension(extension);
+    return row ? std::optional(row->format) : std::nullopt;
 }
 
-const char* formatName(PictureFormat format)
+std::string formatName(PictureFormat format)
 {
-    return format == PictureFormat::Bmp ? "bmp" : format == PictureFormat::Jpeg ? "jpeg" : "png";
+    return std::string(pictureFormatRow(format).name);
 }
 
 PictureFormat outputFormatFor(const std::string& path, std::optional<PictureFormat> chosen)
 {
     if (path == standardStream) {
         if (!chosen)
-            throw UsageError{"OUTPUT - (standard output) needs --format bmp|jpeg|png"};
+            throw UsageError{"OUTPUT - (standard output) needs --format " + joined(pictureFormatNames(), "", "", "|")};
         return *chosen;
     }
     std::optional<PictureFormat> named = formatByName(path);
     if (!named)
-        throw UsageError{"OUTPUT must end in .bmp, .jpg, .jpeg or .png: " + path};
+        throw UsageError{"OUTPUT must end in " + oneOf(pictureExtensions(), ".") + ": " + path};
     if (chosen && *chosen != *named)
-        throw UsageError{std::string("--format ") + formatName(*chosen) + " does not match the OUTPUT name " + path};
+        throw UsageError{"--format " + formatName(*chosen) + " does not match the OUTPUT name " + path};
     return *named;
 }
 
@@ -344,14 +381,10 @@ void setOption(Options& options, const std::string& name, const std::string& tex
         options.action = Action::Info;
         options.input = text;
     } else if (name == "--format") {
-        if (text == "bmp")
-            options.format = PictureFormat::Bmp;
-        else if (text == "jpeg")
-            options.format = PictureFormat::Jpeg;
-        else if (text == "png")
-            options.format = PictureFormat::Png;
-        else
-            throw UsageError{"--format takes bmp, jpeg or png, not '" + text + "'"};
+        const PictureFormatRow* row = pictureFormatCalled(text);
+        if (!row)
+            throw UsageError{"--format takes " + oneOf(pictureFormatNames()) + ", not '" + text + "'"};
+        options.format = row->format;
     }
 }
 
@@ -400,7 +433,7 @@ Options parseArguments(const std::vector<std::string>& args)
             throw UsageError{"--output-dir needs at least one INPUT"};
         options.action = Action::Batch;
         options.inputs = positional;
-        options.outputFormat = options.format.value_or(PictureFormat::Bmp);
+        options.outputFormat = options.format.value_or(batchFormat);
         options.steps = at(*options.recipe, [&] { return recipeSteps(*options.recipe); });
         return options;
     }
@@ -565,7 +598,7 @@ std::string batchOutputFor(const Options& options, const std::string& input)
     const std::string name = input.rfind("black:", 0) == 0 ? "black-" + input.substr(6) : std::filesystem::path(input).stem().string();
     if (name.empty())
         throw UsageError{"INPUT names no file: " + input};
-    const char* extension = options.outputFormat == PictureFormat::Bmp ? ".bmp" : options.outputFormat == PictureFormat::Jpeg ? ".jpg" : ".png";
+    const std::string extension = "." + std::string(pictureFormatRow(options.outputFormat).writtenExtension());
     return (std::filesystem::path(*options.outputFolder) / (name + extension)).string();
 }
 
@@ -711,7 +744,7 @@ int run(int argc, char** argv)
         Options options = parseArguments(args);
         switch (options.action) {
         case Action::Help:
-            printOut(usageText + stepHelpText() + usageTail);
+            printOut(usageText());
             return Done;
         case Action::Version:
             printOut(std::string(programName) + " " + CHROMAPLEX_VERSION + "\n");

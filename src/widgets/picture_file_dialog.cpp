@@ -12,18 +12,33 @@
 #include <QThreadPool>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace cpx {
 
 namespace {
 
 // Every kind the editor reads comes first, selected when a dialog opens, so that no picture is
-// hidden; the filters every dialog had before follow, and PNG's own last.
-const char* const picturesFilter = "Pictures (*.bmp *.jpg *.jpeg *.png)";
-const char* const openFilter =
-    "BMP,JPG(*.bmp,*.jpg) (*.jpg *.bmp);;JPEG Image File (*.jpg) (*.jpg);;Bitmaps (*.bmp) (*.bmp);;PNG Image File (*.png) (*.png)";
-const char* const textureFilter = "BMP,JPG (*.bmp;*.jpg) (*.bmp *.jpg);;PNG Image File (*.png) (*.png)";
-const char* const saveFilter =
-    "JPG,BMP(*.jpg,*.bmp) (*.jpg *.bmp);;JPEG Image File (*.jpg) (*.jpg);;Bitmaps (*.bmp) (*.bmp);;PNG Image File (*.png) (*.png)";
+// hidden; the filters every dialog had before follow (for the BMP and JPEG it knew), then the
+// own filter of every format that came later.
+const char* const openHeritage = "BMP,JPG(*.bmp,*.jpg) (*.jpg *.bmp)";
+const char* const textureHeritage = "BMP,JPG (*.bmp;*.jpg) (*.bmp *.jpg)";
+const char* const saveHeritage = "JPG,BMP(*.jpg,*.bmp) (*.jpg *.bmp)";
+// The older formats' own filters, in the order the dialogs had them; the texture dialog had none.
+constexpr PictureFormat olderFormats[] = {PictureFormat::Jpeg, PictureFormat::Bmp};
+
+QString nameFilters(PictureDialogKind kind)
+{
+    const bool texture = kind == PictureDialogKind::Texture;
+    std::string filters = allPicturesFilter() + ";;" + (texture ? textureHeritage : kind == PictureDialogKind::Save ? saveHeritage : openHeritage);
+    if (!texture)
+        for (PictureFormat format : olderFormats)
+            filters += ";;" + ownPictureFilter(pictureFormatRow(format));
+    for (const PictureFormatRow& row : pictureFormats())
+        if (std::find(std::begin(olderFormats), std::end(olderFormats), row.format) == std::end(olderFormats))
+            filters += ";;" + ownPictureFilter(row);
+    return QString::fromStdString(filters);
+}
 
 // The preview decodes at most this many pixels (48 MiB in 24 bits, more than a 5K picture);
 // of a larger picture it shows the size its headers claim.
@@ -131,7 +146,7 @@ std::optional<QString> choosePictureFile(QWidget* parent, PictureDialogKind kind
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(opening ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(opening ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setNameFilter(QString(picturesFilter) + ";;" + (kind == PictureDialogKind::Texture ? textureFilter : opening ? openFilter : saveFilter));
+    dialog.setNameFilter(nameFilters(kind));
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
         auto* preview = new PreviewPane(&dialog);
         grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);

@@ -2,12 +2,9 @@
 
 #include "codecs/bmp.h"
 #include "codecs/byte_source.h"
-#include "codecs/jpeg.h"
 #include "codecs/limits.h"
-#include "codecs/png.h"
 #include "codecs/temporary_files.h"
 #include "error.h"
-#include "parallel/parallel.h"
 
 #include <algorithm>
 #include <cctype>
@@ -30,12 +27,6 @@ namespace {
 std::string upper(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
@@ -79,33 +70,6 @@ private:
     int m_fd;
 };
 
-// Fills the pieces from the file at `offset` on, across short reads. Returns 0, an errno, or
-// -1 when the file ends first.
-int readPieces(int fd, std::vector<iovec>& pieces, off_t offset)
-{
-    std::size_t first = 0;
-    while (first < pieces.size()) {
-        const int count = static_cast<int>(std::min<std::size_t>(pieces.size() - first, IOV_MAX));
-        const ssize_t got = ::preadv(fd, pieces.data() + first, count, offset);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (got == 0)
-            return -1;
-        offset += got;
-        auto left = static_cast<std::size_t>(got);
-        while (left > 0 && left >= pieces[first].iov_len)
-            left -= pieces[first++].iov_len;
-        if (left > 0) {
-            pieces[first].iov_base = static_cast<std::uint8_t*>(pieces[first].iov_base) + left;
-            pieces[first].iov_len -= left;
-        }
-    }
-    return 0;
-}
-
 // Writes the pieces in order, across short writes. Returns 0 or an errno.
 int writePieces(int fd, std::vector<iovec>& pieces)
 {
@@ -127,40 +91,6 @@ int writePieces(int fd, std::vector<iovec>& pieces)
         }
     }
     return 0;
-}
-
-// An uncompressed 24-bit BMP is read straight into the picture's rows, a band of rows per
-// thread; every other file is decoded from the bytes its headers say it needs.
-Bitmap readBmpFile(FileSource& file, std::uint64_t pixelLimit)
-{
-    const std::optional<BmpRowLayout> layout = plain24BitRows(file.fetch(0, bmpHeadBytes), file.size(), pixelLimit);
-    if (!layout)
-        return decodeBmp(file, pixelLimit);
-
-    Bitmap picture = Bitmap::forOverwrite(layout->width, layout->height);
-    const std::size_t pixelBytes = 3 * static_cast<std::size_t>(layout->width);
-    const std::size_t padding = static_cast<std::size_t>(layout->rowBytes) - pixelBytes;
-    std::uint8_t* bits = picture.mutableBits();
-    const std::size_t stride = static_cast<std::size_t>(picture.stride());
-    const int height = layout->height;
-    parallel::forBands(height, 256, [&](int begin, int end) {
-        // Row padding in the file is read into a sink: the picture's own padding stays zero.
-        std::uint8_t sink[4];
-        std::vector<iovec> pieces;
-        pieces.reserve(2 * static_cast<std::size_t>(end - begin));
-        for (int i = begin; i < end; ++i) {
-            const int y = layout->topDown ? i : height - 1 - i;
-            pieces.push_back({bits + static_cast<std::size_t>(y) * stride, pixelBytes});
-            if (padding > 0 && i + 1 < height)
-                pieces.push_back({sink, padding});
-        }
-        const auto offset = static_cast<off_t>(layout->pixelStart + static_cast<std::uint64_t>(begin) * layout->rowBytes);
-        if (int error = readPieces(file.descriptor(), pieces, offset); error > 0)
-            file.failRead(error);
-        else if (error < 0)
-            throw Error(messages::invalidBitmap); // the file shrank while it was read
-    });
-    return picture;
 }
 
 } // namespace
@@ -211,7 +141,10 @@ std::vector<std::uint8_t> readAllFrom(int fd, const std::string& name, std::uint
 
 namespace {
 
-const char* const notAPicture = "Not a BMP, JPEG or PNG picture";
+std::string notAPicture()
+{
+    return "Not a " + oneOf(pictureFormatTitles()) + " picture";
+}
 
 // The first bytes that tell the formats apart (a PNG's signature is the longest).
 constexpr std::uint64_t signatureBytes = 8;
@@ -226,7 +159,7 @@ std::vector<std::uint8_t> readPictureFrom(int fd, const std::string& name)
 {
     std::vector<std::uint8_t> file = readAllFrom(fd, name, signatureBytes);
     if (!pictureFormatOf(file))
-        throw Error(notAPicture);
+        throw Error(notAPicture());
     // Reads on until the file holds `size` bytes; false when the stream ended first.
     auto readOn = [&](std::uint64_t size) {
         const std::uint64_t wanted = size - std::min<std::uint64_t>(size, file.size());
@@ -265,14 +198,8 @@ std::string pictureExtensionOf(const std::string& path)
 
 std::optional<PictureFormat> pictureFormatNamed(const std::string& path)
 {
-    const std::string kind = lower(pictureExtensionOf(path));
-    if (kind == "bmp")
-        return PictureFormat::Bmp;
-    if (kind == "jpg" || kind == "jpeg")
-        return PictureFormat::Jpeg;
-    if (kind == "png")
-        return PictureFormat::Png;
-    return std::nullopt;
+    const PictureFormatRow* row = pictureFormatWithExtension(pictureExtensionOf(path));
+    return row ? std::optional(row->format) : std::nullopt;
 }
 
 namespace {
@@ -283,16 +210,7 @@ Bitmap readPicture(const std::string& path, std::uint64_t pixelLimit)
     if (!format)
         throw Error("Unknown picture file extension (." + pictureExtensionOf(path) + ")");
     FileSource file(path);
-    switch (*format) {
-    case PictureFormat::Bmp:
-        return readBmpFile(file, pixelLimit);
-    case PictureFormat::Jpeg:
-        return decodeJpeg(file, pixelLimit);
-    case PictureFormat::Png:
-        // A longer file holds nothing a picture within the pixel limit needs.
-        return decodePng(file.fetch(0, static_cast<std::size_t>(std::min(file.size(), maxPictureFileBytes))), pixelLimit);
-    }
-    throw Error("Unknown picture file extension (." + pictureExtensionOf(path) + ")");
+    return pictureFormatRow(*format).read(file, pixelLimit);
 }
 
 } // namespace
@@ -451,182 +369,64 @@ void writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
         durability);
 }
 
+void writePiecesAtomically(const std::string& path, std::span<const std::span<const std::uint8_t>> pieces, Durability durability)
+{
+    writeFileAtomically(
+        path,
+        [pieces](int fd) {
+            std::vector<iovec> slices;
+            slices.reserve(pieces.size());
+            for (std::span<const std::uint8_t> piece : pieces)
+                slices.push_back({const_cast<std::uint8_t*>(piece.data()), piece.size()});
+            return writePieces(fd, slices);
+        },
+        durability);
+}
+
 std::optional<PictureFormat> pictureFormatOf(std::span<const std::uint8_t> head)
 {
-    auto startsWith = [head](std::initializer_list<std::uint8_t> magic) {
-        return head.size() >= magic.size() && std::equal(magic.begin(), magic.end(), head.begin());
-    };
-    if (startsWith({'B', 'M'}))
-        return PictureFormat::Bmp;
-    if (startsWith({0xFF, 0xD8, 0xFF}))
-        return PictureFormat::Jpeg;
-    if (startsWith({137, 'P', 'N', 'G', 13, 10, 26, 10}))
-        return PictureFormat::Png;
-    return std::nullopt;
+    const PictureFormatRow* row = pictureFormatRowOf(head);
+    return row ? std::optional(row->format) : std::nullopt;
 }
-
-namespace {
-
-// Where a JPEG file's frame header starts: its marker, found by walking the markers from the
-// start of image on; nothing when the bytes end first.
-std::optional<std::size_t> jpegFrameAt(std::span<const std::uint8_t> file)
-{
-    std::size_t at = 2;
-    while (at + 4 <= file.size() && file[at] == 0xFF) {
-        const int marker = file[at + 1];
-        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
-            return at;
-        if (marker == 0xFF) {
-            ++at; // fill byte
-            continue;
-        }
-        at += 2 + static_cast<std::size_t>(file[at + 2] << 8 | file[at + 3]);
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 int storedBitsPerPixel(std::span<const std::uint8_t> file)
 {
-    auto byteAt = [file](std::size_t at) { return at < file.size() ? file[at] : 0; };
-    auto u16At = [&](std::size_t at, bool bigEndian) {
-        return bigEndian ? (byteAt(at) << 8) | byteAt(at + 1) : byteAt(at) | (byteAt(at + 1) << 8);
-    };
-    const std::optional<PictureFormat> format = pictureFormatOf(file);
-    if (!format)
-        return 0;
-    switch (*format) {
-    case PictureFormat::Bmp: {
-        // The bit count follows the width, height and planes: 16-bit fields in the 12-byte
-        // OS/2 header, a 32-bit width and height in the others.
-        const bool core = (byteAt(14) | (byteAt(15) << 8)) == 12;
-        return u16At(core ? 24 : 28, false);
-    }
-    case PictureFormat::Jpeg: {
-        // The frame header: precision, height, width, then the number of components.
-        const std::optional<std::size_t> at = jpegFrameAt(file);
-        return at ? byteAt(*at + 4) * byteAt(*at + 9) : 0;
-    }
-    case PictureFormat::Png: {
-        // The header chunk comes first: width, height, bit depth, colour type.
-        static constexpr int samplesOf[] = {1, 0, 3, 1, 2, 0, 4}; // by colour type
-        const int colorType = byteAt(25);
-        return colorType < 7 ? byteAt(24) * samplesOf[colorType] : 0;
-    }
-    }
-    return 0;
+    const PictureFormatRow* row = pictureFormatRowOf(file);
+    return row ? row->storedBits(file) : 0;
 }
 
 std::optional<ClaimedSize> claimedPictureSize(std::span<const std::uint8_t> head)
 {
-    auto byteAt = [head](std::size_t at) -> std::uint32_t { return at < head.size() ? head[at] : 0; };
-    auto u16At = [&](std::size_t at, bool bigEndian) {
-        return bigEndian ? (byteAt(at) << 8) | byteAt(at + 1) : byteAt(at) | (byteAt(at + 1) << 8);
-    };
-    auto u32At = [&](std::size_t at, bool bigEndian) {
-        return bigEndian ? (u16At(at, true) << 16) | u16At(at + 2, true) : u16At(at, false) | (u16At(at + 2, false) << 16);
-    };
-    const std::optional<PictureFormat> format = pictureFormatOf(head);
-    if (!format)
-        return std::nullopt;
-    switch (*format) {
-    case PictureFormat::Bmp: {
-        if (head.size() < 26)
-            return std::nullopt;
-        // 16-bit fields in the 12-byte OS/2 header; a signed 32-bit width and height in the
-        // others, a negative height for rows stored top-down.
-        if (u32At(14, false) == 12)
-            return ClaimedSize{u16At(18, false), u16At(20, false)};
-        const auto height = static_cast<std::int32_t>(u32At(22, false));
-        return ClaimedSize{static_cast<std::int32_t>(u32At(18, false)), height < 0 ? -std::int64_t{height} : height};
-    }
-    case PictureFormat::Jpeg: {
-        // The frame header: precision, height, width.
-        const std::optional<std::size_t> at = jpegFrameAt(head);
-        if (!at || *at + 9 > head.size())
-            return std::nullopt;
-        return ClaimedSize{u16At(*at + 7, true), u16At(*at + 5, true)};
-    }
-    case PictureFormat::Png:
-        // The header chunk comes first.
-        if (head.size() < 24)
-            return std::nullopt;
-        return ClaimedSize{u32At(16, true), u32At(20, true)};
-    }
-    return std::nullopt;
+    const PictureFormatRow* row = pictureFormatRowOf(head);
+    return row ? row->claimedSize(head) : std::nullopt;
 }
 
-Bitmap decodePicture(std::span<const std::uint8_t> file)
+Bitmap decodePicture(std::span<const std::uint8_t> file, std::uint64_t pixelLimit)
 {
-    std::optional<PictureFormat> format = pictureFormatOf(file);
-    if (!format)
-        throw Error(notAPicture);
-    switch (*format) {
-    case PictureFormat::Bmp:
-        return decodeBmp(file);
-    case PictureFormat::Jpeg:
-        return decodeJpeg(file);
-    case PictureFormat::Png:
-        break;
-    }
-    return decodePng(file);
+    const PictureFormatRow* row = pictureFormatRowOf(file);
+    if (!row)
+        throw Error(notAPicture());
+    return row->decode(file, pixelLimit);
 }
 
 std::vector<std::uint8_t> encodePicture(const Bitmap& picture, PictureFormat format, int jpegQuality)
 {
-    switch (format) {
-    case PictureFormat::Bmp:
-        return encodeBmp(picture);
-    case PictureFormat::Jpeg:
-        return encodeJpeg(picture, jpegQuality);
-    case PictureFormat::Png:
-        break;
-    }
-    return encodePng(picture);
+    return pictureFormatRow(format).encode(picture, jpegQuality);
 }
 
 void writePictureFile(const std::string& path, const Bitmap& picture, PictureFormat format, Durability durability, int jpegQuality)
 {
-    if (format == PictureFormat::Jpeg) {
-        writeFileAtomically(path, encodeJpeg(picture, jpegQuality), durability);
-        return;
-    }
-    if (format == PictureFormat::Png) {
-        std::vector<std::vector<std::uint8_t>> file = encodePngPieces(picture);
-        writeFileAtomically(
-            path,
-            [&](int fd) {
-                std::vector<iovec> pieces;
-                for (std::vector<std::uint8_t>& piece : file)
-                    pieces.push_back({piece.data(), piece.size()});
-                return writePieces(fd, pieces);
-            },
-            durability);
-        return;
-    }
-    // The rows go to the file as they lie in memory, bottom row first, with no file image.
-    const std::array<std::uint8_t, 54> headers = bmpHeaders(picture);
-    writeFileAtomically(
-        path,
-        [&](int fd) {
-            std::vector<iovec> pieces;
-            pieces.reserve(static_cast<std::size_t>(picture.height()) + 1);
-            pieces.push_back({const_cast<std::uint8_t*>(headers.data()), headers.size()});
-            const std::size_t stride = static_cast<std::size_t>(picture.stride());
-            for (int y = picture.height() - 1; y >= 0; --y)
-                pieces.push_back({const_cast<std::uint8_t*>(picture.row(y)), stride});
-            return writePieces(fd, pieces);
-        },
-        durability);
+    pictureFormatRow(format).write(path, picture, durability, jpegQuality);
 }
 
 SaveTarget saveTargetFor(const std::string& chosenName)
 {
     bool dotAfterFirst = chosenName.size() > 1 && chosenName.find('.', 1) != std::string::npos;
-    // A PNG name gets PNG data, not the JPEG or BMP data the other rules would put under it.
-    if (lower(pictureExtensionOf(chosenName)) == "png")
-        return {chosenName, PictureFormat::Png};
+    // A PNG name (or one of any format newer than the rules' BMP and JPEG) gets its own
+    // format's data, not the JPEG or BMP data the other rules would put under it.
+    const PictureFormatRow* named = pictureFormatWithExtension(pictureExtensionOf(chosenName));
+    if (named && named->format != PictureFormat::Bmp && named->format != PictureFormat::Jpeg)
+        return {chosenName, named->format};
     if (upper(chosenName).find(".BMP") != std::string::npos)
         return {dotAfterFirst ? chosenName : chosenName + ".bmp", PictureFormat::Bmp};
     return {dotAfterFirst ? chosenName : chosenName + ".jpg", PictureFormat::Jpeg};

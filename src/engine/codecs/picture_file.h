@@ -1,6 +1,7 @@
 #pragma once
 
 #include "codecs/jpeg.h"
+#include "codecs/picture_format.h"
 #include "image/bitmap.h"
 
 #include <cstdint>
@@ -12,30 +13,19 @@
 
 namespace cpx {
 
-enum class PictureFormat { Bmp, Jpeg, Png };
-
 // Reads a BMP, JPEG or PNG file, chosen by the file's extension in any letter case (bmp; jpg, jpeg; png),
 // as a 24-bit picture. Raises "Unknown picture file extension (.ext)", the decoders' errors, or
 // the file error when it cannot be read; an error that is not the file error holds the path as
 // its file(). A picture above `pixelLimit` raises the decoder's error before it is allocated.
 Bitmap readPictureFile(const std::string& path, std::uint64_t pixelLimit = maxPicturePixels);
 
-// How far a written file is flushed to the disk before it is renamed into place. The rename
-// is atomic either way: other programs see the old file or the whole new one.
-enum class Durability {
-    // Always flushed: a crash right after the save leaves the old file or the whole new one.
-    Flushed,
-    // Flushed only when it replaces a file, so that a crash never costs a picture that was
-    // there before; a new file is as safe as any copy the system makes (batch work that can
-    // be run again).
-    KeepOld,
-};
-
 // Writes through a temporary file in the same folder that is renamed over the target, so a
 // failed write leaves an existing file as it was.
 void writePictureFile(const std::string& path, const Bitmap& picture, PictureFormat format,
                       Durability durability = Durability::Flushed, int jpegQuality = jpegSaveQuality);
 void writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, Durability durability = Durability::Flushed);
+// The pieces are written one after another.
+void writePiecesAtomically(const std::string& path, std::span<const std::span<const std::uint8_t>> pieces, Durability durability);
 // The content is written by writeContent(fd), which returns 0 or an errno.
 void writeFileAtomically(const std::string& path, const std::function<int(int fd)>& writeContent, Durability durability);
 // Reads a file, at most its first maxBytes bytes.
@@ -59,15 +49,10 @@ std::optional<PictureFormat> pictureFormatOf(std::span<const std::uint8_t> head)
 // component of a JPEG (8 grey, 24 colour, 32 CMYK); the bit depth times the samples of a PNG
 // (1 to 64); 0 when the header does not say.
 int storedBitsPerPixel(std::span<const std::uint8_t> file);
-// The width and height the headers at the start of a picture file claim; nothing when the
-// bytes do not say. The pixels are not looked at, so the claim may be false.
-struct ClaimedSize {
-    std::int64_t width;
-    std::int64_t height;
-};
+// The width and height the headers at the start of a picture file claim (see ClaimedSize).
 std::optional<ClaimedSize> claimedPictureSize(std::span<const std::uint8_t> head);
 // Decodes a whole picture file held in memory, of the kind its content shows.
-Bitmap decodePicture(std::span<const std::uint8_t> file);
+Bitmap decodePicture(std::span<const std::uint8_t> file, std::uint64_t pixelLimit = maxPicturePixels);
 // The whole file of a picture in a format (a JPEG at the given quality).
 std::vector<std::uint8_t> encodePicture(const Bitmap& picture, PictureFormat format, int jpegQuality = jpegSaveQuality);
 // The text after the last '.' of the file name (not of a folder), as written; empty if none.
@@ -76,7 +61,8 @@ std::string pictureExtensionOf(const std::string& path);
 // nothing for another or none.
 std::optional<PictureFormat> pictureFormatNamed(const std::string& path);
 
-// Save As naming: a file name whose extension is png in any letter case writes PNG; otherwise
+// Save As naming: a file name whose extension is png in any letter case (or another format's
+// than BMP's and JPEG's) writes that format; otherwise
 // ".BMP" anywhere in the upper-cased name writes BMP, and anything else JPEG. The extension is
 // appended only when no '.' follows the first character.
 struct SaveTarget {
