@@ -5,9 +5,9 @@
 
 #include "bench_pictures.h"
 
-#include "editor/catalogue.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/texture_dialog.h"
 #include "editor/editor.h"
-#include "editor/texture_dialog.h"
 #include "image/pixel_memory.h"
 #include "numeric/random.h"
 

@@ -10,10 +10,10 @@
 
 #include "bench_pictures.h"
 
-#include "editor/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "editor/editor.h"
-#include "editor/history.h"
 #include "image/pixel_memory.h"
+#include "recipe/history.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 
 #include "bench_pictures.h"
 
-#include "editor/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "editor/editor.h"
 #include "editor/preview.h"
 #include "numeric/random.h"

@@ -3,9 +3,9 @@
 // the README. Run by the build.
 
 #include "app/main_window.h"
+#include "catalogue/gradient_state.h"
 #include "codecs/picture_file.h"
 #include "editor/buffer_commands.h"
-#include "editor/gradient_state.h"
 #include "numeric/random.h"
 #include "widgets/error_box.h"
 #include "widgets/fonts.h"

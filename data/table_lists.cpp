@@ -3,7 +3,7 @@
 // as a CMake script that sets one variable a list, so that they are made from the engine's
 // tables. Usage: table_lists OUTPUT
 #include "codecs/picture_format.h"
-#include "editor/step_kinds.h"
+#include "recipe/step_kinds.h"
 
 #include <cstdio>
 #include <fstream>

@@ -1,6 +1,6 @@
 #include "app/effect_tree.h"
 
-#include "editor/catalogue.h"
+#include "catalogue/catalogue.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

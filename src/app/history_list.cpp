@@ -1,6 +1,6 @@
 #include "app/history_list.h"
 
-#include "editor/history.h"
+#include "recipe/history.h"
 
 namespace cpx {
 

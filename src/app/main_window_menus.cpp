@@ -1,15 +1,15 @@
 #include "app/main_window.h"
 
 #include "about/about_window.h"
+#include "catalogue/catalogue.h"
 #include "compose/paste_overlay.h"
 #include "desktop/linux_desktop.h"
 #include "editor/buffer_commands.h"
-#include "editor/catalogue.h"
-#include "editor/history.h"
 #include "editor/paste_commands.h"
-#include "editor/recipe_export.h"
 #include "editor/tools.h"
 #include "editor/wallpaper.h"
+#include "recipe/history.h"
+#include "recipe/recipe_export.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,9 +1,9 @@
 #include "app/main_window.h"
 
 #include "app/history_list.h"
-#include "compose/paste_overlay.h"
 #include "app/seam_status.h"
-#include "editor/history.h"
+#include "compose/paste_overlay.h"
+#include "recipe/history.h"
 #include "tools/tool_controller.h"
 #include "view/view_geometry.h"
 #include "widgets/picture_view.h"

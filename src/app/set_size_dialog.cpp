@@ -1,6 +1,6 @@
 #include "app/set_size_dialog.h"
 
-#include "editor/conversions.h"
+#include "catalogue/conversions.h"
 #include "effects/size.h"
 #include "error.h"
 #include "widgets/error_box.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/host.h"
+#include "catalogue/host.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,19 +1,19 @@
 #include "cli.h"
 #include "did_you_mean.h"
 
+#include "catalogue/catalogue.h"
+#include "catalogue/gradient_state.h"
 #include "codecs/byte_source.h"
 #include "codecs/picture_file.h"
-#include "editor/catalogue.h"
 #include "editor/editor.h"
-#include "editor/gradient_state.h"
-#include "editor/recipe.h"
-#include "editor/recipe_runner.h"
 #include "error.h"
 #include "image/picture_limits.h"
 #include "image/seam_score.h"
 #include "numeric/random.h"
 #include "parallel/cpu_count.h"
 #include "qt_text.h"
+#include "recipe/recipe.h"
+#include "recipe/recipe_runner.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,7 +1,7 @@
 #include "compose/gradient_designer_dialog.h"
 
+#include "catalogue/gradient_state.h"
 #include "compose/chroma_gradient.h"
-#include "editor/gradient_state.h"
 #include "error.h"
 #include "widgets/error_box.h"
 #include "widgets/fonts.h"

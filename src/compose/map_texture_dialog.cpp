@@ -1,6 +1,6 @@
 #include "compose/map_texture_dialog.h"
 
-#include "editor/texture_dialog.h"
+#include "catalogue/texture_dialog.h"
 #include "error.h"
 #include "widgets/error_box.h"
 #include "widgets/fonts.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/compose_state.h"
+#include "catalogue/compose_state.h"
 
 #include <QDialog>
 

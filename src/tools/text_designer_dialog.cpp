@@ -1,6 +1,6 @@
 #include "tools/text_designer_dialog.h"
 
-#include "editor/conversions.h"
+#include "catalogue/conversions.h"
 #include "error.h"
 #include "tools/color_grid.h"
 #include "widgets/error_box.h"

@@ -1,7 +1,7 @@
+#include "catalogue/catalogue.h"
 #include "cli_runner.h"
 #include "codecs/bmp.h"
 #include "codecs/picture_file.h"
-#include "editor/catalogue.h"
 #include "effects/color.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "cli_runner.h"
 #include "codecs/picture_file.h"
-#include "editor/recipe.h"
+#include "recipe/recipe.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "editor/conversions.h"
+#include "catalogue/conversions.h"
 #include "error.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
+#include "catalogue/catalogue.h"
+#include "catalogue/gradient_state.h"
 #include "components/gradient.h"
-#include "editor/catalogue.h"
 #include "editor/editor.h"
-#include "editor/gradient_state.h"
 #include "error.h"
 #include "test_host.h"
 

@@ -1,13 +1,13 @@
+#include "catalogue/catalogue.h"
+#include "catalogue/texture_dialog.h"
 #include "editor/buffer_commands.h"
-#include "editor/catalogue.h"
-#include "editor/history.h"
 #include "editor/paste_commands.h"
-#include "editor/texture_dialog.h"
-#include "editor/recipe_export.h"
-#include "editor/recipe_runner.h"
 #include "editor/tools.h"
-#include "effects/color.h"
 #include "editor_fixture.h"
+#include "effects/color.h"
+#include "recipe/history.h"
+#include "recipe/recipe_export.h"
+#include "recipe/recipe_runner.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "editor/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "editor/editor.h"
 #include "error.h"
 #include "test_host.h"

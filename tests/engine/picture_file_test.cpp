@@ -1,17 +1,17 @@
+#include "catalogue/texture_dialog.h"
 #include "codecs/bmp.h"
 #include "codecs/jpeg.h"
 #include "codecs/picture_file.h"
 #include "codecs/png.h"
 #include "editor/buffer_commands.h"
 #include "editor/editor.h"
-#include "editor/texture_dialog.h"
 #include "error.h"
 #include "test_host.h"
 
 #include "../support/bmp_builder.h"
 #include "../support/jpeg_builder.h"
-#include "../support/png_builder.h"
 #include "../support/pipe_watchdog.h"
+#include "../support/png_builder.h"
 
 #include <gtest/gtest.h>
 

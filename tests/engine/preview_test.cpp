@@ -1,5 +1,5 @@
-#include "editor/catalogue.h"
-#include "editor/conversions.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/conversions.h"
 #include "editor/editor.h"
 #include "editor/preview.h"
 #include "error.h"

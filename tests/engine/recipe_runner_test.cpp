@@ -1,10 +1,10 @@
+#include "catalogue/catalogue.h"
 #include "codecs/picture_file.h"
 #include "editor/buffer_commands.h"
-#include "editor/catalogue.h"
 #include "editor/paste_commands.h"
-#include "editor/recipe_runner.h"
 #include "editor_fixture.h"
 #include "numeric/random.h"
+#include "recipe/recipe_runner.h"
 
 #include <gtest/gtest.h>
 

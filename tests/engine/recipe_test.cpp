@@ -1,7 +1,7 @@
-#include "editor/catalogue.h"
-#include "editor/recipe.h"
+#include "catalogue/catalogue.h"
 #include "editor_fixture.h"
 #include "error.h"
+#include "recipe/recipe.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "editor/editor.h"
 
 #include <stdexcept>

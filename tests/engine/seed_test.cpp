@@ -1,4 +1,4 @@
-#include "editor/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "editor/editor.h"
 #include "numeric/random.h"
 #include "run_effect.h"

@@ -1,8 +1,8 @@
-#include "editor/history.h"
-#include "editor/recipe_export.h"
 #include "editor/session_folder.h"
 #include "editor_fixture.h"
 #include "error.h"
+#include "recipe/history.h"
+#include "recipe/recipe_export.h"
 
 #include <gtest/gtest.h>
 

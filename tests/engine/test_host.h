@@ -1,8 +1,8 @@
 #pragma once
 
+#include "catalogue/host.h"
+#include "catalogue/texture_dialog.h"
 #include "components/gradient.h"
-#include "editor/host.h"
-#include "editor/texture_dialog.h"
 #include "test_pictures.h"
 
 #include <deque>

@@ -1,10 +1,10 @@
+#include "catalogue/texture_dialog.h"
 #include "codecs/picture_file.h"
 #include "editor/editor.h"
-#include "editor/texture_dialog.h"
+#include "editor_fixture.h"
 #include "effects/size.h"
 #include "effects/texture.h"
 #include "error.h"
-#include "editor_fixture.h"
 
 #include <gtest/gtest.h>
 

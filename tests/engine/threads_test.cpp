@@ -2,11 +2,11 @@
 #include "test_host.h"
 #include "test_pictures.h"
 
+#include "catalogue/catalogue.h"
+#include "catalogue/texture_dialog.h"
 #include "codecs/bmp.h"
 #include "codecs/picture_file.h"
-#include "editor/catalogue.h"
 #include "editor/editor.h"
-#include "editor/texture_dialog.h"
 #include "image/pixel_memory.h"
 #include "image/rows.h"
 #include "numeric/random.h"

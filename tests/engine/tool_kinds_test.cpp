@@ -1,7 +1,7 @@
-#include "editor/history.h"
-#include "editor/recipe_runner.h"
 #include "editor/tool_kinds.h"
 #include "editor_fixture.h"
+#include "recipe/history.h"
+#include "recipe/recipe_runner.h"
 
 #include <gtest/gtest.h>
 

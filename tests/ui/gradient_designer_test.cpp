@@ -1,8 +1,8 @@
 #include "../engine/test_host.h"
+#include "catalogue/gradient_state.h"
 #include "compose/chroma_gradient.h"
 #include "compose/gradient_designer_dialog.h"
 #include "editor/editor.h"
-#include "editor/gradient_state.h"
 #include "ui_helpers.h"
 #include "widgets/qt_bitmap.h"
 

@@ -1,6 +1,6 @@
 #include "app/main_window.h"
 #include "codecs/picture_file.h"
-#include "editor/history.h"
+#include "recipe/history.h"
 #include "ui_helpers.h"
 #include "window_fixture.h"
 

@@ -1,7 +1,7 @@
 #include "about/about_window.h"
 #include "app/application.h"
 #include "app/main_window.h"
-#include "editor/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "ui_helpers.h"
 
 #include <QCheckBox>

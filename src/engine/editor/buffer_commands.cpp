@@ -2,7 +2,7 @@
 
 #include "codecs/picture_file.h"
 #include "editor/editor.h"
-#include "editor/history.h"
+#include "recipe/history.h"
 
 namespace cpx::commands {
 

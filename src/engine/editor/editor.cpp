@@ -1,12 +1,12 @@
 #include "editor/editor.h"
 
+#include "catalogue/catalogue.h"
+#include "catalogue/conversions.h"
+#include "catalogue/routines.h"
 #include "codecs/picture_file.h"
-#include "editor/catalogue.h"
-#include "editor/conversions.h"
-#include "editor/history.h"
-#include "editor/routines.h"
 #include "error.h"
 #include "numeric/random.h"
+#include "recipe/history.h"
 
 namespace cpx {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "editor/compose_state.h"
-#include "editor/document.h"
-#include "editor/effect_context.h"
-#include "editor/effect_settings.h"
-#include "editor/gradient_state.h"
-#include "editor/host.h"
+#include "catalogue/compose_state.h"
+#include "catalogue/document.h"
+#include "catalogue/effect_context.h"
+#include "catalogue/effect_settings.h"
+#include "catalogue/gradient_state.h"
+#include "catalogue/host.h"
 #include "editor/panel_model.h"
 #include "editor/tools.h"
 #include "effects/scroll.h"

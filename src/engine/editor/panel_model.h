@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/effect_fields.h"
+#include "catalogue/effect_fields.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "editor/paste_commands.h"
 
 #include "editor/editor.h"
-#include "editor/history.h"
 #include "image/canvas.h"
+#include "recipe/history.h"
 
 namespace cpx::commands {
 

@@ -1,7 +1,7 @@
 #include "editor/preview.h"
 
-#include "editor/catalogue.h"
-#include "editor/conversions.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/conversions.h"
 #include "editor/editor.h"
 #include "error.h"
 

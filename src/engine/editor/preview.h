@@ -1,10 +1,10 @@
 #pragma once
 
-#include "editor/compose_state.h"
-#include "editor/document.h"
-#include "editor/effect_context.h"
-#include "editor/effect_fields.h"
-#include "editor/gradient_state.h"
+#include "catalogue/compose_state.h"
+#include "catalogue/document.h"
+#include "catalogue/effect_context.h"
+#include "catalogue/effect_fields.h"
+#include "catalogue/gradient_state.h"
 #include "image/bitmap.h"
 #include "image/color.h"
 #include "numeric/random.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editor/recipe.h"
 #include "editor/tools.h"
 #include "image/geometry.h"
+#include "recipe/recipe.h"
 
 #include <cstdint>
 #include <optional>

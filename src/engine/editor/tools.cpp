@@ -1,11 +1,11 @@
 #include "editor/tools.h"
 
-#include "image/picture_limits.h"
-#include "editor/conversions.h"
+#include "catalogue/conversions.h"
 #include "editor/editor.h"
-#include "editor/history.h"
 #include "editor/tool_kinds.h"
 #include "error.h"
+#include "image/picture_limits.h"
+#include "recipe/history.h"
 
 #include <algorithm>
 #include <iterator>

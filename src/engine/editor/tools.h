@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/host.h"
+#include "catalogue/host.h"
 #include "image/bitmap.h"
 #include "image/canvas.h"
 #include "image/geometry.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "catalogue/document.h"
 #include "codecs/bmp16.h"
-#include "editor/document.h"
 #include "image/bitmap.h"
 
 #include <cstdint>
