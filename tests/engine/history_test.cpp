@@ -112,6 +112,8 @@ TEST_F(HistoryTest, EachActionGivesItsLineAndSteps)
          },
          "Plasma Cloud: Graininess 700, seed 42", {"seed=42", "plasma-cloud=700"}},
         {"Seamless command", [](Session& t) { t.editor.run(edgeMergeCommand(), {8}); }, "Edge Merge 1/8", {"edge-merge=8"}},
+        {"random Seamless command with its seed", [](Session& t) { t.editor.run(makeTileableCommand(), {32, 48}, 9); },
+         "Make Tileable: Band 32, Patch 48, seed 9", {"seed=9", "make-tileable=32,48"}},
         {"colour dialog",
          [](Session& t) {
              t.host.colors.push_back(makeRgb(0xFF, 0x80, 0x00));

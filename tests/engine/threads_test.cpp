@@ -453,6 +453,7 @@ TEST(ThreadedEffects, ParametersThatTakeOtherPaths)
         {"edge merge 4", [](Editor& e) { runEffect(e, "edge-merge", {4}); }},
         {"edge merge 16", [](Editor& e) { runEffect(e, "edge-merge", {16}); }},
         {"4 way flip", [](Editor& e) { runEffect(e, "4-way-flip"); }},
+        {"make tileable", [](Editor& e) { runEffect(e, "make-tileable", {16, 24}); }},
         {"swizzle", [](Editor& e) { runEffect(e, "chromaswizzle", {64}); }},
         {"merge buffer 30", [](Editor& e) { runEffect(e, "merge-buffer", {30}); }},
         {"marble", [](Editor& e) { runEffect(e, "marble", {300, 3.5f, 40}); }},

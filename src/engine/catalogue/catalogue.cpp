@@ -10,6 +10,7 @@
 #include "effects/polar.h"
 #include "effects/seamless.h"
 #include "effects/sine_wave.h"
+#include "effects/tileable.h"
 #include "error.h"
 #include "numeric/random.h"
 
@@ -241,6 +242,16 @@ const std::vector<EffectInfo>& commandRows()
            .choices = {{"16", 16}, {"8", 8}, {"4", 4}}}},
          [](C& c, const V& v) { framed(c, [&](Bitmap& work, Bitmap& texture) { effects::edgeMerge(work, texture, v.integer(0)); }); }},
         EffectInfo{0, "", "", "", "", "", "", "4-way-flip", {}, [](C& c, const V&) { r::fourWayFlip(c); }},
+        // Band and patch as a 512-pixel photograph of bricks or grass wants them; one draw of
+        // the generator seeds the choice among equally good patches.
+        EffectInfo{0, "Make Tileable", "", "", "", "", "", "make-tileable",
+         {{.arg = "BAND", .caption = "Band", .start = 32, .range = "4 - 256"},
+          {.arg = "PATCH", .place = F::Second, .caption = "Patch", .start = 48, .range = "8 - 512"}},
+         [](C& c, const V& v) {
+             const std::uint32_t seed = c.random.below(0xFFFFFFFFu);
+             framed(c, [&](Bitmap& work, Bitmap&) { effects::makeTileable(work, v.integer(0), v.integer(1), seed); });
+         },
+         false, MergeSource::None, Randomness::State},
     };
     return commands;
 }
@@ -371,6 +382,7 @@ const EffectInfo& mergeEffect(MergeSource source)
 
 const EffectInfo& edgeMergeCommand() { return commandNamed("edge-merge"); }
 const EffectInfo& fourWayFlipCommand() { return commandNamed("4-way-flip"); }
+const EffectInfo& makeTileableCommand() { return commandNamed("make-tileable"); }
 
 int firstEffectId(EffectGroup group)
 {
