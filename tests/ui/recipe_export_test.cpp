@@ -446,6 +446,10 @@ private:
                  action("N4WayFlip1")->trigger();
                  action("N141")->trigger();
              }},
+            {"Image > Seamless: Make Tileable with its seed", {"seed", "make-tileable=32,48"}, [this] {
+                 action("Plasma1")->trigger();
+                 action("MakeTileable1")->trigger();
+             }},
             {"the Buffer merged from the menu and through Execute", {"copy-image-to-buffer", "mirror-l-r", "merge-buffer=50", "negative", "merge-buffer=30"}, [this] {
                  action("Plasma1")->trigger();
                  action("CopyImagetoBuffer1")->trigger();
@@ -639,6 +643,8 @@ private slots:
         QCOMPARE(action("ExportRecipe1")->text(), QString("Export &Recipe..."));
         QCOMPARE(child<QMenu>("Edit1")->actions().last(), action("CopyCommandLine1"));
         QCOMPARE(action("CopyCommandLine1")->shortcut(), QKeySequence("Ctrl+Shift+C"));
+        QCOMPARE(child<QMenu>("Seamless1")->actions().last(), action("MakeTileable1"));
+        QCOMPARE(action("MakeTileable1")->text(), QString("Make &Tileable..."));
     }
 
     void exportedRecipeRepeatsTheSession_data()

@@ -245,8 +245,8 @@ const std::vector<EffectInfo>& commandRows()
         // Band and patch as a 512-pixel photograph of bricks or grass wants them; one draw of
         // the generator seeds the choice among equally good patches.
         EffectInfo{0, "Make Tileable", "", "", "", "", "", "make-tileable",
-         {{.arg = "BAND", .caption = "Band", .start = 32, .range = "4 - 256"},
-          {.arg = "PATCH", .place = F::Second, .caption = "Patch", .start = 48, .range = "8 - 512"}},
+         {{.arg = "BAND", .place = F::CommandDialog, .caption = "Band", .start = 32, .range = "4 - 256"},
+          {.arg = "PATCH", .place = F::CommandDialog, .caption = "Patch", .start = 48, .range = "8 - 512"}},
          [](C& c, const V& v) {
              const std::uint32_t seed = c.random.below(0xFFFFFFFFu);
              framed(c, [&](Bitmap& work, Bitmap&) { effects::makeTileable(work, v.integer(0), v.integer(1), seed); });

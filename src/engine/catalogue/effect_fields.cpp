@@ -20,6 +20,7 @@ bool onPanel(FieldPlace place)
     case FieldPlace::SizeDialog:
     case FieldPlace::ScrollArrows:
     case FieldPlace::MenuItem:
+    case FieldPlace::CommandDialog:
         break;
     }
     return false;

@@ -53,6 +53,7 @@ enum class FieldPlace {
     SizeDialog,   // the Set Size dialog (its width and height fields)
     ScrollArrows, // the arrow button pressed
     MenuItem,     // the menu item chosen
+    CommandDialog, // the Seamless command's own dialog
 };
 bool onPanel(FieldPlace place);
 
