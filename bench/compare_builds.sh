@@ -81,6 +81,7 @@ declare -A other_args=(
     [buttonize]="1 10 45 0 46"
     [plasma-cloud]="1 300 700 5000"
     [edge-merge]="16 8 4 3"
+    [make-tileable]="32,48 16,24 4,8 64,200 0,0 300,600"
 )
 
 # The names both builds list, with any further columns after the name cut off.
