@@ -126,6 +126,8 @@ void MainWindow::buildImageMenu()
     addItem(edgeMerge, "N181", "1/&8", [this] { m_editor.run(edgeMergeCommand(), {8}); });
     addItem(edgeMerge, "N141", "1/&4", [this] { m_editor.run(edgeMergeCommand(), {4}); });
     addItem(seamless, "N4WayFlip1", "4 Way &Flip", [this] { m_editor.run(fourWayFlipCommand(), {}); });
+    const EffectInfo& offsetHalf = offsetHalfCommand();
+    addItem(seamless, offsetHalf.menuItem, offsetHalf.menuCaption, [this, &offsetHalf] { m_editor.run(offsetHalf, {}); });
 }
 
 void MainWindow::buildEffectsMenu()

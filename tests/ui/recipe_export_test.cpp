@@ -446,6 +446,11 @@ private:
                  action("N4WayFlip1")->trigger();
                  action("N141")->trigger();
              }},
+            {"Image > Seamless: Offset Half", {"offset-half", "edge-merge=16"}, [this] {
+                 action("Plasma1")->trigger();
+                 action("OffsetHalf1")->trigger();
+                 action("N1161")->trigger();
+             }},
             {"the Buffer merged from the menu and through Execute", {"copy-image-to-buffer", "mirror-l-r", "merge-buffer=50", "negative", "merge-buffer=30"}, [this] {
                  action("Plasma1")->trigger();
                  action("CopyImagetoBuffer1")->trigger();

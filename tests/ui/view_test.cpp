@@ -373,8 +373,11 @@ private slots:
         const QString rampScore = text("lblSeam");
         QCOMPARE(rampScore, scoreOf(ramp));
         QVERIFY(rampScore != "Seam 0.0000");
+        // The fold of 4 Way Flip shows as a seam.
         child<QAction>("N4WayFlip1")->trigger();
-        QCOMPARE(text("lblSeam"), QString("Seam 0.0000"));
+        QCOMPARE(text("lblSeam"), scoreOf(doc().shown));
+        QVERIFY(text("lblSeam") != "Seam 0.0000");
+        QVERIFY(text("lblSeam") != rampScore);
         child<QAction>("Undo1")->trigger();
         QCOMPARE(text("lblSeam"), rampScore);
         chooseTool("bFree");

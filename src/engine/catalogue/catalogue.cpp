@@ -241,6 +241,9 @@ const std::vector<EffectInfo>& commandRows()
            .choices = {{"16", 16}, {"8", 8}, {"4", 4}}}},
          [](C& c, const V& v) { framed(c, [&](Bitmap& work, Bitmap& texture) { effects::edgeMerge(work, texture, v.integer(0)); }); }},
         EffectInfo{0, "", "", "", "", "", "", "4-way-flip", {}, [](C& c, const V&) { r::fourWayFlip(c); }},
+        // The tree label is the History line.
+        EffectInfo{0, "Offset Half", "OffsetHalf1", "&Offset Half", "", "", "", "offset-half", {},
+         [](C& c, const V&) { framed(c, [](Bitmap& work, Bitmap&) { effects::offsetHalf(work); }); }},
     };
     return commands;
 }
@@ -371,6 +374,7 @@ const EffectInfo& mergeEffect(MergeSource source)
 
 const EffectInfo& edgeMergeCommand() { return commandNamed("edge-merge"); }
 const EffectInfo& fourWayFlipCommand() { return commandNamed("4-way-flip"); }
+const EffectInfo& offsetHalfCommand() { return commandNamed("offset-half"); }
 
 int firstEffectId(EffectGroup group)
 {

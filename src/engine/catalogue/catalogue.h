@@ -62,7 +62,7 @@ struct EffectGroupInfo {
 
 std::span<const EffectInfo> effectCatalogue();
 std::span<const EffectGroupInfo> effectGroups();
-// Image > Seamless's Edge Merge and 4 Way Flip, which run as command-line steps too.
+// Image > Seamless's Edge Merge, 4 Way Flip and Offset Half, which run as command-line steps too.
 std::span<const EffectInfo> seamlessCommands();
 
 // A run of a random effect with a seed N: for its length the generator's state is N and a
@@ -97,6 +97,7 @@ const EffectInfo& mergeEffect(MergeSource source);
 // The Edge Merge command and its fraction's ARG text.
 const EffectInfo& edgeMergeCommand();
 const EffectInfo& fourWayFlipCommand();
+const EffectInfo& offsetHalfCommand();
 
 int firstEffectId(EffectGroup group);
 int effectCount(EffectGroup group);
