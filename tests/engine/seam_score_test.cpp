@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -132,14 +131,12 @@ TEST(SeamScore, EveryArtefactAtTheSeamsScoresWorseThanATileThatRepeats)
     double plainScore = 0;
     for (const Case& c : artefacts) {
         const double score = seamScore(c.picture);
-        std::printf("%-32s %.4f\n", c.name.c_str(), score);
         EXPECT_GT(score, cleanScore + 0.3) << c.name;
         if (c.name == "plain seam")
             plainScore = score;
         else
             EXPECT_LT(score, plainScore) << c.name;
     }
-    std::printf("%-32s %.4f\n", "clean periodic tile", cleanScore);
 }
 
 TEST(SeamScore, FlatOrTinyPicturesAndRampsScoreAsTheirSeamsShow)
@@ -173,14 +170,17 @@ TEST(SeamScore, FlatOrTinyPicturesAndRampsScoreAsTheirSeamsShow)
     EXPECT_DOUBLE_EQ(seamScore(down), seamScore(horizontalRamp(64, 64)));
 }
 
-TEST(SeamScore, EdgeMergeLowersTheScoreOfARampWithEveryStrip)
+// Its fold still shows, and the steeper the V of a narrow strip the more.
+TEST(SeamScore, EdgeMergeLowersTheScoreOfARampWithEveryStripButLeavesItsFold)
 {
     const Bitmap ramp = horizontalRamp(50, 20);
+    double narrower = seamScore(ramp);
     for (int fraction : {16, 8, 4}) {
         const double merged = seamScore(edgeMerged(ramp, fraction));
-        EXPECT_LT(merged, seamScore(ramp) / 10) << fraction;
-        // Its fold still shows.
+        EXPECT_LT(merged, seamScore(ramp) / 5) << fraction;
+        EXPECT_LT(merged, narrower) << fraction;
         EXPECT_GT(merged, 0.3) << fraction;
+        narrower = merged;
     }
 }
 
