@@ -14,8 +14,9 @@ namespace cpx {
 //         where the last line repeats the first);
 //   band: the mean of that difference over the four boundaries on either side (a blurred
 //         band, or a sharpened one);
-//   fold: how near the lines on either side are to mirror images of each other, about the
-//         seam or about either edge line, for distances 1 to 4 (a mirror fold).
+//   fold: how near the lines on either side are to mirror images of each other: the mean
+//         difference of the mirrored pairs 2 to 4 away from the seam, or 1 to 4 away from
+//         either edge line, the least of the three (a mirror fold).
 // Each part is how far the seam's value lies outside the 5th to 95th percentile of the same
 // measure at the inner boundaries (those at least 8 lines from the seam; for the fold, up to 32
 // of them evenly spread), in units of their median; a fold only counts when too close to a
