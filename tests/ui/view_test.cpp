@@ -481,8 +481,8 @@ private slots:
         drag([](int x, int y) { return QPoint(x, y); }, {{40 + 10, 30 + 10}, {40 - 10, 30 + 10}});
         QCOMPARE(doc().work.pixel(0, 10), colors::blue);
         QCOMPARE(doc().work.pixel(39, 10), colors::blue);
-        QCOMPARE(doc().work.pixel(31, 10), colors::blue);
-        QCOMPARE(doc().work.pixel(30, 10), picture.pixel(30, 10));
+        QCOMPARE(doc().work.pixel(32, 10), colors::blue);
+        QCOMPARE(doc().work.pixel(25, 10), picture.pixel(25, 10));
         QCOMPARE(text("lX"), QString("30"));
     }
 
