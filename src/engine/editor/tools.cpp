@@ -111,10 +111,19 @@ void endWrap(Editor& editor)
     state.canvas.moveTo(position.x, position.y);
 }
 
+// Without folding: the copies of a press that failed, or whose release never came, while the
+// picture may have changed since.
+void dropWrap(Editor& editor)
+{
+    ToolState& state = editor.tools();
+    state.wrap.reset();
+    state.canvas.retarget(editor.doc().shown);
+}
+
 void beginWrap(Editor& editor)
 {
-    endWrap(editor);
     ToolState& state = editor.tools();
+    dropWrap(editor);
     const Bitmap& picture = editor.doc().shown;
     if (!state.tiled || picture.isEmpty())
         return;
@@ -435,7 +444,12 @@ void mouseDown(Editor& editor, MouseButton button, Point at)
     canvas.setPenColor(editor.penColor());
     canvas.setBrushColor(editor.brushColor());
     beginWrap(editor);
-    toolKind(state.drawTool).draws->down(editor, state, button, onCanvas(state, at));
+    try {
+        toolKind(state.drawTool).draws->down(editor, state, button, onCanvas(state, at));
+    } catch (...) {
+        dropWrap(editor);
+        throw;
+    }
     foldWrap(editor);
 }
 
