@@ -7,7 +7,6 @@ namespace cpx {
 LiveCopyMark::LiveCopyMark(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setToolTip("The picture itself; the copies around it show how it repeats");
 }
 
 void LiveCopyMark::frame(const QRect& area)

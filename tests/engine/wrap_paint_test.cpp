@@ -3,6 +3,8 @@
 #include "editor/tool_kinds.h"
 #include "editor/tools.h"
 #include "editor_fixture.h"
+#include "image/canvas.h"
+#include "image/wrapped_drawing.h"
 #include "recipe/history.h"
 #include "recipe/recipe_export.h"
 #include "recipe/recipe_runner.h"
@@ -331,4 +333,26 @@ TEST_F(WrapPaintTest, TheRecipeRepeatsWrappedStrokes)
     for (const std::string& step : steps)
         runner.run(parseStep(splitStep(step)), folder.string());
     EXPECT_EQ(replay.doc().onScreen(), editor.doc().onScreen());
+}
+
+// The fold notes only the area the figure changed, so a view of the picture repaints that.
+TEST(WrappedDrawing, TheFoldNotesOnlyTheChangedArea)
+{
+    Bitmap tile = pattern(W, H, 19);
+    WrappedDrawing wrap(tile);
+    Canvas canvas(wrap.copies());
+    canvas.setBrushColor(colors::white);
+    // Two pixels right of the right edge: (0, 5) and (1, 5).
+    canvas.fillRect({W + W, H + 5, W + W + 2, H + 6});
+    const ChangeStamp stamp = tile.changeStamp();
+    wrap.foldInto(tile);
+    EXPECT_EQ(tile.changedSince(stamp), (Rect{0, 5, 2, 6}));
+    EXPECT_EQ(tile.pixel(1, 5), colors::white);
+    // The copies follow: a fold with nothing new drawn changes nothing.
+    const ChangeStamp again = tile.changeStamp();
+    wrap.foldInto(tile);
+    const std::optional<Rect> changed = tile.changedSince(again);
+    ASSERT_TRUE(changed);
+    EXPECT_TRUE(changed->isEmpty());
+    EXPECT_EQ(wrap.copies().pixel(1, 5 + 2 * H), colors::white);
 }

@@ -3,6 +3,7 @@
 #include "error.h"
 #include "image/picture_limits.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -51,15 +52,21 @@ void WrappedDrawing::foldInto(Bitmap& tile)
     const int w = tile.width(), h = tile.height();
     const std::size_t rowBytes = static_cast<std::size_t>(w) * 3;
     const Bitmap& copies = m_copies;
+    const Bitmap& before = tile;
+    // Only what the figure changed counts as drawn, so a view repaints no more than that.
+    const ChangeStamp stamp = tile.drawingStamp();
+    std::uint8_t* bits = nullptr;
+    Rect area{w, h, 0, 0};
     for (int y = 0; y < h; ++y) {
-        const std::uint8_t* was = static_cast<const Bitmap&>(tile).row(y);
         const std::uint8_t* rows[3] = {copies.row(y), copies.row(y + h), copies.row(y + 2 * h)};
         bool drawn = false;
         for (const Point& copy : copyOrder)
-            drawn = drawn || std::memcmp(rows[copy.y] + copy.x * rowBytes, was, rowBytes) != 0;
+            drawn = drawn || std::memcmp(rows[copy.y] + copy.x * rowBytes, before.row(y), rowBytes) != 0;
         if (!drawn)
             continue;
-        std::uint8_t* now = tile.row(y);
+        if (!bits)
+            bits = tile.drawingBits();
+        std::uint8_t* now = bits + static_cast<std::size_t>(y) * static_cast<std::size_t>(tile.stride());
         std::uint8_t* copyRows[3] = {m_copies.row(y), m_copies.row(y + h), m_copies.row(y + 2 * h)};
         for (int x = 0; x < w; ++x) {
             const std::size_t at = static_cast<std::size_t>(x) * 3;
@@ -73,12 +80,15 @@ void WrappedDrawing::foldInto(Bitmap& tile)
             }
             if (!value)
                 continue;
-            std::uint8_t bgr[3] = {value[0], value[1], value[2]};
+            const std::uint8_t bgr[3] = {value[0], value[1], value[2]};
             std::memcpy(now + at, bgr, 3);
             for (const Point& copy : copyOrder)
                 std::memcpy(copyRows[copy.y] + copy.x * rowBytes + at, bgr, 3);
+            area = {std::min(area.left, x), std::min(area.top, y), std::max(area.right, x + 1), std::max(area.bottom, y + 1)};
         }
     }
+    if (bits && !area.isEmpty())
+        tile.noteDrawn(stamp, area);
 }
 
 void WrappedDrawing::floodFill(const Bitmap& tile, Point at, Rgb color)
