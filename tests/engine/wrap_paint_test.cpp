@@ -306,6 +306,13 @@ TEST_F(WrapPaintTest, TheRecipeRepeatsWrappedStrokes)
     state().tiled = false;
     draw({DrawTool::Line, 0, {{-4, 9}, {5, 9}}});
 
+    // The History's lines tell the strokes that went round the edges.
+    const std::vector<HistoryEntry>& entries = editor.history()->entries();
+    ASSERT_EQ(entries.size(), 7u); // the start, the file opened, the strokes
+    for (std::size_t i = 2; i < entries.size(); ++i)
+        EXPECT_EQ(entries[i].line.ends_with(", round the edges"), i >= 3 && i <= 5) << entries[i].line;
+    EXPECT_EQ(entries[5].line, "Rectangle (-4, " + std::to_string(H - 3) + ")–(5, " + std::to_string(H + 4) + "), width 3, pen 0000FF, filled with FFFFFF, round the edges");
+
     const Recipe recipe = editor.history()->recipe();
     std::vector<std::string> steps;
     for (const RecipeLine& line : recipeLines([&] {

@@ -113,8 +113,10 @@ bool floatingPasteMouseMove(Editor& editor)
     doc.takeShownPicture();
     recordAction(editor, [&](History& history) {
         const Point at = floating.offset;
-        return pasteAction(history, "Paste: As Selection " + sizeText(floating.picture) + " at (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ")",
-                           floating.picture, [at](const std::string& name) { return recipe::pasteSelectionStep(name, at); });
+        HistoryAction action =
+            pasteAction(history, "Paste: As Selection " + sizeText(floating.picture) + " at (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ")",
+                        floating.picture, [at](const std::string& name) { return recipe::pasteSelectionStep(name, at); });
+        return roundTheEdges(std::move(action), editor.tools().tiled);
     });
     floating.dragging = false;
     floating.picture.clear();

@@ -278,11 +278,11 @@ private:
             doc.showWork();
             doc.fitPanelToShown();
             doc.labelSizeOf(doc.shown);
-            recordAction(editor, selectionAction(state.dragFrom, state.dragTo, true));
+            recordAction(editor, roundTheEdges(selectionAction(state.dragFrom, state.dragTo, true), state.tiled));
             break;
         case SelectionAction::CopyToBuffer:
             editor.fillBuffer(doc.texture);
-            recordAction(editor, selectionAction(state.dragFrom, state.dragTo, false));
+            recordAction(editor, roundTheEdges(selectionAction(state.dragFrom, state.dragTo, false), state.tiled));
             break;
         case SelectionAction::Cancel:
             break;
@@ -533,7 +533,7 @@ void stampText(Editor& editor)
     recordAction(editor, [&](History&) {
         TextDesign drawn = state.text;
         drawn.style.fontName = editor.host().textFamily(state.text.style);
-        return textAction(state.textOverlayAt, drawn);
+        return roundTheEdges(textAction(state.textOverlayAt, drawn), state.tiled);
     });
 }
 
