@@ -17,6 +17,7 @@
 #include "tools/tool_table.h"
 #include "widgets/error_box.h"
 #include "widgets/fonts.h"
+#include "widgets/live_copy_mark.h"
 #include "widgets/picture_view.h"
 #include "widgets/qt_bitmap.h"
 
@@ -352,6 +353,9 @@ void MainWindow::buildPictureArea(QWidget* client)
     m_imSine = new PictureView(m_pnlSine);
     m_imSine->setObjectName("imSine");
     m_imSine->move(0, 0);
+    m_liveCopy = new LiveCopyMark(m_pnlSine);
+    m_liveCopy->setObjectName("liveCopy");
+    m_liveCopy->hide();
     connect(m_imSine, &PictureView::mouseMoved, this, [this](QMouseEvent* event) { showPointerStatus(event->position().toPoint()); });
     m_imSine->installEventFilter(this);
 

@@ -37,6 +37,7 @@ class EffectTree;
 class PasteOverlay;
 class SeamStatus;
 class PictureView;
+class LiveCopyMark;
 class ToolController;
 class MapTextureDialog;
 class TransparentPasteDialog;
@@ -152,6 +153,7 @@ private:
     QScrollArea* m_pictureArea = nullptr;
     QFrame* m_pnlSine = nullptr;
     PictureView* m_imSine = nullptr;
+    LiveCopyMark* m_liveCopy = nullptr;
     PasteOverlay* m_pPaste = nullptr;
 
     // The dialogs, created once in the window's creation order.

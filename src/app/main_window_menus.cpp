@@ -126,10 +126,11 @@ void MainWindow::buildImageMenu()
     addItem(edgeMerge, "N181", "1/&8", [this] { m_editor.run(edgeMergeCommand(), {8}); });
     addItem(edgeMerge, "N141", "1/&4", [this] { m_editor.run(edgeMergeCommand(), {4}); });
     addItem(seamless, "N4WayFlip1", "4 Way &Flip", [this] { m_editor.run(fourWayFlipCommand(), {}); });
-    addItem(seamless, "MakeTileable1", "Make &Tileable...", [this] {
-        const EffectInfo& command = makeTileableCommand();
-        m_editor.run(command, valuesFromArguments(command, {}, false, {}));
-    });
+    const EffectInfo& offsetHalf = offsetHalfCommand();
+    addItem(seamless, offsetHalf.menuItem, offsetHalf.menuCaption, [this, &offsetHalf] { m_editor.run(offsetHalf, {}); });
+    const EffectInfo& makeTileable = makeTileableCommand();
+    addItem(seamless, makeTileable.menuItem, makeTileable.menuCaption,
+            [this, &makeTileable] { m_editor.run(makeTileable, valuesFromArguments(makeTileable, {}, false, {})); });
 }
 
 void MainWindow::buildEffectsMenu()

@@ -6,6 +6,7 @@
 #include "recipe/history.h"
 #include "tools/tool_controller.h"
 #include "view/view_geometry.h"
+#include "widgets/live_copy_mark.h"
 #include "widgets/picture_view.h"
 
 #include <QAction>
@@ -147,6 +148,7 @@ void MainWindow::zoomToFit()
 void MainWindow::setTiled(bool tiled)
 {
     m_tiled = tiled;
+    m_editor.tools().tiled = tiled;
     zoomTo(m_zoom, m_pictureArea->viewport()->rect().center());
 }
 
@@ -161,6 +163,10 @@ void MainWindow::layOutPicture()
     const Size panel = view::ViewGeometry{doc.panelSize, m_zoom, false}.scaledPicture();
     const Point origin = picture.origin();
     m_pnlSine->resize(std::max(shown.width, origin.x + panel.width), std::max(shown.height, origin.y + panel.height));
+    // The mark lies over the edge pixels of the neighbour copies, never over the picture.
+    const Point end = picture.viewAt({doc.shownSize.width, doc.shownSize.height});
+    m_liveCopy->frame(QRect(QPoint(origin.x, origin.y), QPoint(end.x - 1, end.y - 1)));
+    m_liveCopy->setVisible(m_tiled && !doc.shown.isEmpty());
 }
 
 void MainWindow::showPointerStatus(std::optional<QPoint> inView)

@@ -143,7 +143,7 @@ TEST(Cli, ListShowsEveryEffectAndCommand)
                              "214 marble Graininess=700,Scale=2,Turbulence=120  [Distortions]\n", "304 tint RRGGBB  [Color]\n",
                              "407 scroll AMOUNT=64,up|down|left|right  [Size/Aspect] AMOUNT: 1 - 100\n",
                              "506 plasma-cloud Graininess=700  [Draw]\n", "- edge-merge 16|8|4  [Image > Seamless]\n",
-                             "- 4-way-flip  [Image > Seamless]\n",
+                             "- 4-way-flip  [Image > Seamless]\n", "- offset-half  [Image > Seamless]\n",
                              "- make-tileable BAND=32,PATCH=48  [Image > Seamless] BAND: 4 - 256, PATCH: 8 - 512\n"})
         EXPECT_NE(result.out.find(line), std::string::npos) << line;
     // Exactly the catalogue, in its order, then the Seamless commands: one line each,

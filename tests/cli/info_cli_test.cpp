@@ -12,9 +12,8 @@ using test::runCli;
 
 namespace {
 
-// Channel values 8x from left to right: inside, steps of 8 across and none down (4 on average
-// for a square); across the seams, 8 (w - 1) and none (4 (w - 1) on average), so it scores
-// w - 1.
+// Channel values 8x from left to right: inside, steps of 8 across and none down; across the
+// column seam 8 (w - 1), so it scores (8 (w - 1) - 8) / 8 = w - 2.
 Bitmap horizontalRamp(int side)
 {
     Bitmap picture(side, side);
@@ -47,13 +46,12 @@ TEST(CliInfo, PrintsSizeDepthAndSeamScoreOneKeyALine)
     };
     const std::vector<std::uint8_t> rampBytes = encodePicture(horizontalRamp(16), PictureFormat::Bmp);
     const Case cases[] = {
-        {{"--info", ramp}, "size: 16x16\ndepth: 24\nseam-score: 15.0000\n"},
-        {{"--info=" + ramp}, "size: 16x16\ndepth: 24\nseam-score: 15.0000\n"},
+        {{"--info", ramp}, "size: 16x16\ndepth: 24\nseam-score: 14.0000\n"},
+        {{"--info=" + ramp}, "size: 16x16\ndepth: 24\nseam-score: 14.0000\n"},
         {{"--info", "black:40x30"}, "size: 40x30\ndepth: 24\nseam-score: 0.0000\n"},
-        // Inside one step of 255 in three channels; across the seams the same step between
-        // the columns, none from the one row to itself: (765 / 9) / (765 / 3).
-        {{"--info", indexed}, "size: 2x1\ndepth: 8\nseam-score: 0.3333\n"},
-        {{"--info", "-"}, "size: 16x16\ndepth: 24\nseam-score: 15.0000\n", std::string(rampBytes.begin(), rampBytes.end())},
+        // The seam between the two columns is the same step as the one inside.
+        {{"--info", indexed}, "size: 2x1\ndepth: 8\nseam-score: 0.0000\n"},
+        {{"--info", "-"}, "size: 16x16\ndepth: 24\nseam-score: 14.0000\n", std::string(rampBytes.begin(), rampBytes.end())},
     };
     for (const Case& c : cases) {
         const test::CliResult result = runCli(c.args, c.input);
@@ -84,5 +82,5 @@ TEST(CliInfo, HelpDescribesIt)
 {
     const test::CliResult help = runCli({"--help"});
     EXPECT_NE(help.out.find("--info FILE"), std::string::npos);
-    EXPECT_NE(help.out.find("mean absolute channel difference across the wrap seams"), std::string::npos);
+    EXPECT_NE(help.out.find("5th to 95th percentile"), std::string::npos);
 }

@@ -40,6 +40,16 @@ TEST(CliPatterns, SeamlessCommandsAndMarbleErrors)
     EXPECT_EQ(picture.height(), 40);
     EXPECT_EQ(picture.pixel(59, 0), picture.pixel(0, 0));
 
+    // Offset Half brings the corner of the flipped picture to the middle; twice, back again.
+    result = runCli({folder.path("flip.bmp"), folder.path("half.bmp"), "offset-half"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const Bitmap half = readPictureFile(folder.path("half.bmp"));
+    EXPECT_EQ(half.pixel(30, 20), picture.pixel(0, 0));
+    EXPECT_EQ(half.pixel(29, 19), picture.pixel(59, 39));
+    result = runCli({folder.path("half.bmp"), folder.path("back.bmp"), "offset-half"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readPictureFile(folder.path("back.bmp")), picture);
+
     result = runCli({"black:30x20", folder.path("m.bmp"), "marble=700,2,0"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "chromaplex-cli: step 1 (marble=700,2,0): Invalid floating point operation\n");

@@ -251,3 +251,21 @@ TEST(CliRecipe, CommandLineComesThroughTheShellExactly)
     ASSERT_EQ(viaShell.status, 0) << viaShell.err;
     EXPECT_EQ(readWholeFile(folder.path("recipe.bmp")), readWholeFile(folder.path("direct.bmp")));
 }
+
+// tiled=on makes the strokes after it go round the picture's edges, as in the tiled view;
+// tiled=off ends that.
+TEST(CliRecipe, TiledStrokesGoRoundTheEdges)
+{
+    test::TempFolder folder;
+    const std::string out = folder.path("out.bmp");
+    auto result = runCli({"black:10x8", out, "pen=FFFFFF", "pen-size=1", "tiled=on", "line=left,-3,2,4,2", "tiled=off", "line=left,-3,5,4,5"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const Bitmap drawn = readPictureFile(out);
+    for (int x = 0; x < 10; ++x) {
+        EXPECT_EQ(drawn.pixel(x, 2), x <= 3 || x >= 7 ? colors::white : colors::black) << x;
+        EXPECT_EQ(drawn.pixel(x, 5), x <= 3 ? colors::white : colors::black) << x;
+    }
+    result = runCli({"black:10x8", out, "tiled=maybe"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n')), "chromaplex-cli: tiled=on|off: 'maybe' is not on or off");
+}

@@ -485,6 +485,7 @@ TEST_F(HistoryTest, UndoNamesTheActionItTookBack)
     const std::vector<Case> cases{
         {"effect with values", [](HistoryTest& t) { t.runMenu("twist"); }, "Undo Twist"},
         {"Seamless command", [](HistoryTest& t) { t.editor.run(edgeMergeCommand(), {8}); }, "Undo Edge Merge 1/8"},
+        {"Offset Half", [](HistoryTest& t) { t.editor.run(offsetHalfCommand(), {}); }, "Undo Offset Half"},
         {"line", [](HistoryTest& t) { t.drag(DrawTool::Line, {{0, 0}, {20, 3}}); }, "Undo Line"},
         {"selection cropped",
          [](HistoryTest& t) {

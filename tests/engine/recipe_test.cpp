@@ -130,6 +130,7 @@ TEST(RecipeStepText, EveryKindParsesBackWhatItWrote)
         {StepKind::Undo, NoArgs{}},
         {StepKind::Reset, NoArgs{}},
         {StepKind::New, NoArgs{}},
+        {StepKind::Tiled, SwitchArgs{true}},
     };
     for (const StepKindInfo& row : stepKinds())
         EXPECT_TRUE(std::ranges::any_of(cases, [&](const auto& c) { return c.first == row.kind; })) << row.name << " has no case";

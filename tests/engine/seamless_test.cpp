@@ -9,6 +9,7 @@
 
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace cpx;
@@ -191,6 +192,52 @@ TEST(Seamless, SurviveTinyPicturesAndExtremeFractions)
     }
 }
 
+// Pixel (x, y) holds x + 10 y in red and its own index in green: every pixel differs and
+// tells where it came from.
+Bitmap numbered(int width, int height)
+{
+    Bitmap picture(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, makeRgb(x + 10 * y, y * width + x, 0));
+    return picture;
+}
+
+TEST(OffsetHalf, RollsByHalfTheWidthAndHeightRoundedDown)
+{
+    // 4 x 3: right by 2, down by 1.
+    Bitmap picture = numbered(4, 3);
+    effects::offsetHalf(picture);
+    const int expected[3][4] = {{22, 23, 20, 21}, {2, 3, 0, 1}, {12, 13, 10, 11}};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(redOf(picture.pixel(x, y)), expected[y][x]) << x << ", " << y;
+}
+
+TEST(OffsetHalf, TwiceGivesThePictureBackAlongEvenSidesAndOnePixelBackAlongOddOnes)
+{
+    const std::pair<int, int> sizes[] = {{8, 6}, {7, 6}, {8, 5}, {5, 3}, {1, 1}, {1, 4}, {3, 1}, {2, 2}};
+    for (auto [w, h] : sizes) {
+        const Bitmap source = numbered(w, h);
+        Bitmap once = source;
+        effects::offsetHalf(once);
+        Bitmap twice = once;
+        effects::offsetHalf(twice);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                EXPECT_EQ(once.pixel((x + w / 2) % w, (y + h / 2) % h), source.pixel(x, y)) << w << " x " << h;
+                // An odd side: floor(n / 2) twice is n - 1, one line back.
+                const int backX = w % 2 ? (x + w - 1) % w : x;
+                const int backY = h % 2 ? (y + h - 1) % h : y;
+                EXPECT_EQ(twice.pixel(backX, backY), source.pixel(x, y)) << w << " x " << h;
+            }
+        }
+    }
+    Bitmap empty;
+    effects::offsetHalf(empty);
+    EXPECT_TRUE(empty.isEmpty());
+}
+
 // ---------------------------------------------------------------------------------------------
 // The routines in the editor
 
@@ -223,6 +270,22 @@ TEST_F(SeamlessRoutines, FourWayFlipResizesThePanelAndUndoReturns)
     EXPECT_TRUE(doc.undo == source);
     editor.undo();
     EXPECT_TRUE(doc.work == source);
+}
+
+TEST_F(SeamlessRoutines, OffsetHalfTakesTheSnapshotAndUndoReturns)
+{
+    const Bitmap source = randomPicture(64, 48, 21);
+    load(source);
+    runEffect(editor, "offset-half");
+    Document& doc = editor.doc();
+    EXPECT_EQ(doc.work.pixel(32, 24), source.pixel(0, 0));
+    EXPECT_EQ(doc.work.pixel(31, 23), source.pixel(63, 47));
+    EXPECT_TRUE(doc.shown == doc.work);
+    EXPECT_TRUE(doc.undo == source);
+    runEffect(editor, "offset-half");
+    EXPECT_TRUE(doc.work == source);
+    editor.undo();
+    EXPECT_EQ(doc.work.pixel(0, 0), source.pixel(32, 24));
 }
 
 TEST_F(SeamlessRoutines, SwizzleKeepsTheSizeAndTilesAndUndoSkipsItsSteps)

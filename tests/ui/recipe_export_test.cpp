@@ -376,6 +376,26 @@ private:
                  mapTexture({});
              },
              m_folder.filePath("opened.bmp")},
+            {"wrap-around painting in the tiled view", {"tiled=on", "line", "free-hand", "rectangle", "fill", "tiled=off"},
+             [this] {
+                 test::answerFileDialog("OpenPictureDialog1", m_folder.filePath("tile.bmp"));
+                 action("Open1")->trigger();
+                 action("Tiled1")->trigger();
+                 // The centre copy starts at (40, 30) of the view.
+                 chooseTool("bLine");
+                 drag({{40 + 30, 30 + 5}, {40 + 45, 30 + 12}});
+                 action("XORPen1")->trigger();
+                 chooseTool("bFree");
+                 drag({{40 + 35, 30 + 25}, {40 + 44, 30 + 33}, {40 + 50, 30 + 36}});
+                 chooseTool("bRect");
+                 drag({{6, 4}, {20, 16}});
+                 chooseTool("bFill");
+                 click({40 + 38, 30 + 2});
+                 action("Tiled1")->trigger();
+                 chooseTool("bLine");
+                 drag({{5, 5}, {30, 20}});
+             },
+             m_folder.filePath("tile.bmp")},
             {"filters from the menu and through Execute", {"blur", "edge-emboss-more", "hi-pass", "classic-emboss=300", "gaussian-blur=4"}, [this] {
                  action("Plasma1")->trigger();
                  action("Blur1")->trigger();
@@ -445,6 +465,11 @@ private:
                  action("N181")->trigger();
                  action("N4WayFlip1")->trigger();
                  action("N141")->trigger();
+             }},
+            {"Image > Seamless: Offset Half", {"offset-half", "edge-merge=16"}, [this] {
+                 action("Plasma1")->trigger();
+                 action("OffsetHalf1")->trigger();
+                 action("N1161")->trigger();
              }},
             {"Image > Seamless: Make Tileable with its seed", {"seed", "make-tileable=32,48"}, [this] {
                  action("Plasma1")->trigger();
@@ -634,6 +659,7 @@ private slots:
     {
         QVERIFY(m_folder.isValid());
         QVERIFY(!writePicture("opened.bmp", 200, 150).isEmpty());
+        QVERIFY(!writePicture("tile.bmp", 40, 30).isEmpty());
         qputenv("XDG_CACHE_HOME", m_folder.filePath("cache").toLocal8Bit());
     }
 

@@ -373,8 +373,11 @@ private slots:
         const QString rampScore = text("lblSeam");
         QCOMPARE(rampScore, scoreOf(ramp));
         QVERIFY(rampScore != "Seam 0.0000");
+        // The fold of 4 Way Flip shows as a seam.
         child<QAction>("N4WayFlip1")->trigger();
-        QCOMPARE(text("lblSeam"), QString("Seam 0.0000"));
+        QCOMPARE(text("lblSeam"), scoreOf(doc().shown));
+        QVERIFY(text("lblSeam") != "Seam 0.0000");
+        QVERIFY(text("lblSeam") != rampScore);
         child<QAction>("Undo1")->trigger();
         QCOMPARE(text("lblSeam"), rampScore);
         chooseTool("bFree");
@@ -476,12 +479,48 @@ private slots:
             QCOMPARE(text("lX"), QString::number(c.pixel.x));
             QCOMPARE(text("lY"), QString::number(c.pixel.y));
         }
-        // A line from the centre copy into its left neighbour ends outside the picture.
+        // A line from the centre copy into its left neighbour goes on at the right edge.
         chooseTool("bLine");
         drag([](int x, int y) { return QPoint(x, y); }, {{40 + 10, 30 + 10}, {40 - 10, 30 + 10}});
         QCOMPARE(doc().work.pixel(0, 10), colors::blue);
-        QCOMPARE(doc().work.pixel(39, 10), picture.pixel(39, 10));
+        QCOMPARE(doc().work.pixel(39, 10), colors::blue);
+        QCOMPARE(doc().work.pixel(32, 10), colors::blue);
+        QCOMPARE(doc().work.pixel(25, 10), picture.pixel(25, 10));
         QCOMPARE(text("lX"), QString("30"));
+    }
+
+    // A frame marks the centre copy, over the view and not in it: the picture and the view's
+    // pixels stay the picture's. A drag wholly on a neighbour copy draws where that copy shows,
+    // and Undo takes back that drag.
+    void tiledViewMarksTheCentreCopyAndDrawsFromEveryCopy()
+    {
+        const Bitmap picture = test::testPattern(40, 30);
+        setPicture(picture);
+        auto* mark = child<QWidget>("liveCopy");
+        QVERIFY(!mark->isVisible());
+        child<QAction>("Tiled1")->trigger();
+        QVERIFY(mark->isVisible());
+        QCOMPARE(mark->geometry(), QRect(imSine()->mapTo(mark->parentWidget(), QPoint(39, 29)), QSize(42, 32)));
+        QCOMPARE(doc().shown, picture);
+        const QImage view = imSine()->grab().toImage();
+        QCOMPARE(view.pixelColor(39, 29), QColor(redOf(picture.pixel(39, 29)), greenOf(picture.pixel(39, 29)), blueOf(picture.pixel(39, 29))));
+        // The window shows the frame where the view shows the neighbour's edge pixels.
+        const QImage shown = window->grab().toImage();
+        const QPoint corner = imSine()->mapTo(window.get(), QPoint(39, 29));
+        const QColor inWindow = shown.pixelColor(corner);
+        QVERIFY(inWindow == QColor(Qt::white) || inWindow == QColor(Qt::black));
+        // The mouse goes through the frame to the picture.
+        chooseTool("bLine");
+        drag([](int x, int y) { return QPoint(x, y); }, {{5, 5}, {15, 5}});
+        const Bitmap afterFirst = doc().work;
+        QCOMPARE(afterFirst.pixel(5, 5), colors::blue);
+        drag([](int x, int y) { return QPoint(x, y); }, {{80 + 10, 60 + 20}, {80 + 20, 60 + 20}});
+        QCOMPARE(doc().work.pixel(10, 20), colors::blue);
+        QCOMPARE(doc().work.pixel(19, 20), colors::blue);
+        action("Undo1")->trigger();
+        QCOMPARE(doc().work, afterFirst);
+        child<QAction>("Tiled1")->trigger();
+        QVERIFY(!mark->isVisible());
     }
 
     void floatingPasteAndPlacedTextFollowTheZoom()

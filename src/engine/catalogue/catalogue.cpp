@@ -242,9 +242,13 @@ const std::vector<EffectInfo>& commandRows()
            .choices = {{"16", 16}, {"8", 8}, {"4", 4}}}},
          [](C& c, const V& v) { framed(c, [&](Bitmap& work, Bitmap& texture) { effects::edgeMerge(work, texture, v.integer(0)); }); }},
         EffectInfo{0, "", "", "", "", "", "", "4-way-flip", {}, [](C& c, const V&) { r::fourWayFlip(c); }},
+        // The tree label is the History line.
+        EffectInfo{0, "Offset Half", "OffsetHalf1", "&Offset Half", "", "", "", "offset-half", {},
+         [](C& c, const V&) { framed(c, [](Bitmap& work, Bitmap&) { effects::offsetHalf(work); }); }},
         // Band and patch as a 512-pixel photograph of bricks or grass wants them; one draw of
-        // the generator seeds the choice among equally good patches.
-        EffectInfo{0, "Make Tileable", "", "", "", "", "", "make-tileable",
+        // the generator seeds the choice among equally good patches. The tree label is the
+        // History line's start.
+        EffectInfo{0, "Make Tileable", "MakeTileable1", "Make &Tileable...", "", "", "", "make-tileable",
          {{.arg = "BAND", .place = F::CommandDialog, .caption = "Band", .start = 32, .range = "4 - 256"},
           {.arg = "PATCH", .place = F::CommandDialog, .caption = "Patch", .start = 48, .range = "8 - 512"}},
          [](C& c, const V& v) {
@@ -382,6 +386,7 @@ const EffectInfo& mergeEffect(MergeSource source)
 
 const EffectInfo& edgeMergeCommand() { return commandNamed("edge-merge"); }
 const EffectInfo& fourWayFlipCommand() { return commandNamed("4-way-flip"); }
+const EffectInfo& offsetHalfCommand() { return commandNamed("offset-half"); }
 const EffectInfo& makeTileableCommand() { return commandNamed("make-tileable"); }
 
 int firstEffectId(EffectGroup group)

@@ -62,8 +62,8 @@ struct EffectGroupInfo {
 
 std::span<const EffectInfo> effectCatalogue();
 std::span<const EffectGroupInfo> effectGroups();
-// Image > Seamless's Edge Merge, 4 Way Flip and Make Tileable, which run as command-line
-// steps too.
+// Image > Seamless's Edge Merge, 4 Way Flip, Offset Half and Make Tileable, which run as
+// command-line steps too.
 std::span<const EffectInfo> seamlessCommands();
 
 // A run of a random effect with a seed N: for its length the generator's state is N and a
@@ -98,6 +98,7 @@ const EffectInfo& mergeEffect(MergeSource source);
 // The Edge Merge command and its fraction's ARG text.
 const EffectInfo& edgeMergeCommand();
 const EffectInfo& fourWayFlipCommand();
+const EffectInfo& offsetHalfCommand();
 const EffectInfo& makeTileableCommand();
 
 int firstEffectId(EffectGroup group);

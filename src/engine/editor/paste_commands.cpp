@@ -102,12 +102,21 @@ bool floatingPasteMouseMove(Editor& editor)
     Canvas(floating.picture).drawFocusRect(frameOf(floating.picture));
     // On the blank area after New the paste lands where drawing would.
     doc.drawOnBlankArea();
-    Canvas(doc.shown).draw(floating.offset.x, floating.offset.y, floating.picture);
+    if (editor.tools().tiled && !doc.shown.isEmpty()) {
+        // In the tiled view the paste goes round the tile's edges like a stroke.
+        WrappedDrawing wrap(doc.shown);
+        Canvas(wrap.copies()).draw(floating.offset.x + wrap.shift().x, floating.offset.y + wrap.shift().y, floating.picture);
+        wrap.foldInto(doc.shown);
+    } else {
+        Canvas(doc.shown).draw(floating.offset.x, floating.offset.y, floating.picture);
+    }
     doc.takeShownPicture();
     recordAction(editor, [&](History& history) {
         const Point at = floating.offset;
-        return pasteAction(history, "Paste: As Selection " + sizeText(floating.picture) + " at (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ")",
-                           floating.picture, [at](const std::string& name) { return recipe::pasteSelectionStep(name, at); });
+        HistoryAction action =
+            pasteAction(history, "Paste: As Selection " + sizeText(floating.picture) + " at (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ")",
+                        floating.picture, [at](const std::string& name) { return recipe::pasteSelectionStep(name, at); });
+        return roundTheEdges(std::move(action), editor.tools().tiled);
     });
     floating.dragging = false;
     floating.picture.clear();

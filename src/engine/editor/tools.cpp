@@ -76,6 +76,61 @@ Canvas& canvasOf(Editor& editor)
     return editor.tools().canvas;
 }
 
+// A point of the centre copy's frame where the canvas draws: moved onto the copies while a
+// press lasts in the tiled view.
+Point onCanvas(const ToolState& state, Point at)
+{
+    return state.wrap ? Point{at.x + state.wrap->shift().x, at.y + state.wrap->shift().y} : at;
+}
+
+Point offCanvas(const ToolState& state, Point at)
+{
+    return state.wrap ? Point{at.x - state.wrap->shift().x, at.y - state.wrap->shift().y} : at;
+}
+
+// What the tool drew on the copies goes onto the picture, so each event shows at once and the
+// next one draws over it.
+void foldWrap(Editor& editor)
+{
+    ToolState& state = editor.tools();
+    if (state.wrap)
+        state.wrap->foldInto(editor.doc().shown);
+}
+
+void endWrap(Editor& editor)
+{
+    ToolState& state = editor.tools();
+    if (!state.wrap)
+        return;
+    foldWrap(editor);
+    const Point position = offCanvas(state, state.canvas.penPosition());
+    state.dragFrom = offCanvas(state, state.dragFrom);
+    state.dragTo = offCanvas(state, state.dragTo);
+    state.wrap.reset();
+    state.canvas.retarget(editor.doc().shown);
+    state.canvas.moveTo(position.x, position.y);
+}
+
+// Without folding: the copies of a press that failed, or whose release never came, while the
+// picture may have changed since.
+void dropWrap(Editor& editor)
+{
+    ToolState& state = editor.tools();
+    state.wrap.reset();
+    state.canvas.retarget(editor.doc().shown);
+}
+
+void beginWrap(Editor& editor)
+{
+    ToolState& state = editor.tools();
+    dropWrap(editor);
+    const Bitmap& picture = editor.doc().shown;
+    if (!state.tiled || picture.isEmpty())
+        return;
+    state.wrap.emplace(picture);
+    state.canvas.retarget(state.wrap->copies());
+}
+
 class FreeHandTool final : public Tool {
 public:
     void move(ToolState& state, Point at) const override
@@ -197,17 +252,23 @@ private:
     void removeBandAndFinish(Editor& editor, ToolState& state) const override
     {
         Document& doc = editor.doc();
-        const Rect picture{0, 0, doc.shown.width(), doc.shown.height()};
+        // In the tiled view the region is taken from the copies around the picture, so a
+        // selection across an edge holds what the view shows there.
+        const Bitmap& source = state.canvas.bitmap();
+        const Rect picture{0, 0, source.width(), source.height()};
         const Rect region = clipped(Rect{state.dragFrom.x, state.dragFrom.y, state.dragTo.x, state.dragTo.y}.normalized(), picture);
         const SelectionAction action = region.isEmpty() ? SelectionAction::Cancel : editor.host().askSelectionAction();
         drawBand(state);
         state.canvas.setPenStyle(PenStyle::Solid);
+        // Folded first: a band larger than the tile leaves its other copies on the region.
+        foldWrap(editor);
         if (action == SelectionAction::Cancel)
             return;
 
         // The region in the same orientation, so the copy is never mirrored.
         doc.texture.reset(region.right - region.left, region.bottom - region.top);
-        Canvas(doc.texture).copyRect({0, 0, doc.texture.width(), doc.texture.height()}, doc.shown, region);
+        Canvas(doc.texture).copyRect({0, 0, doc.texture.width(), doc.texture.height()}, source, region);
+        endWrap(editor);
         switch (action) {
         case SelectionAction::CopyToClipboard:
             editor.host().setClipboardPicture(doc.texture);
@@ -217,11 +278,11 @@ private:
             doc.showWork();
             doc.fitPanelToShown();
             doc.labelSizeOf(doc.shown);
-            recordAction(editor, selectionAction(state.dragFrom, state.dragTo, true));
+            recordAction(editor, roundTheEdges(selectionAction(state.dragFrom, state.dragTo, true), state.tiled));
             break;
         case SelectionAction::CopyToBuffer:
             editor.fillBuffer(doc.texture);
-            recordAction(editor, selectionAction(state.dragFrom, state.dragTo, false));
+            recordAction(editor, roundTheEdges(selectionAction(state.dragFrom, state.dragTo, false), state.tiled));
             break;
         case SelectionAction::Cancel:
             break;
@@ -277,8 +338,13 @@ class EyeDropperTool final : public PressTool {
 public:
     void down(Editor& editor, ToolState& state, MouseButton, Point at) const override
     {
-        if (std::optional<Rgb> color = state.canvas.pixel(at.x, at.y))
+        if (state.wrap) {
+            const Bitmap& picture = editor.doc().shown;
+            const Point pixel = wrappedPoint(offCanvas(state, at), picture.width(), picture.height());
+            editor.setPenColor(picture.pixel(pixel.x, pixel.y));
+        } else if (std::optional<Rgb> color = state.canvas.pixel(at.x, at.y)) {
             editor.setPenColor(*color);
+        }
     }
 };
 
@@ -287,10 +353,16 @@ public:
     // TextMode stays as it was.
     void choose(ToolState& state) const override { state.fillMode = true; }
 
-    void down(Editor&, ToolState& state, MouseButton, Point at) const override
+    void down(Editor& editor, ToolState& state, MouseButton, Point at) const override
     {
-        if (std::optional<Rgb> surface = state.canvas.pixel(at.x, at.y))
+        // On the torus the area joins across the edges, also where the copies around the
+        // picture would not join it.
+        if (state.wrap) {
+            if (state.canvas.brushStyle() != BrushStyle::Clear)
+                state.wrap->floodFill(editor.doc().shown, offCanvas(state, at), state.canvas.brushColor());
+        } else if (std::optional<Rgb> surface = state.canvas.pixel(at.x, at.y)) {
             state.canvas.floodFill(at.x, at.y, *surface);
+        }
     }
 };
 
@@ -302,7 +374,7 @@ public:
         state.textMode = true;
     }
 
-    void down(Editor& editor, ToolState&, MouseButton, Point at) const override { placeText(editor, at); }
+    void down(Editor& editor, ToolState& state, MouseButton, Point at) const override { placeText(editor, offCanvas(state, at)); }
 };
 
 // Made at compile time, so that every row is whole before any code runs.
@@ -371,7 +443,14 @@ void mouseDown(Editor& editor, MouseButton button, Point at)
     Canvas& canvas = canvasOf(editor);
     canvas.setPenColor(editor.penColor());
     canvas.setBrushColor(editor.brushColor());
-    toolKind(state.drawTool).draws->down(editor, state, button, at);
+    beginWrap(editor);
+    try {
+        toolKind(state.drawTool).draws->down(editor, state, button, onCanvas(state, at));
+    } catch (...) {
+        dropWrap(editor);
+        throw;
+    }
+    foldWrap(editor);
 }
 
 void mouseMove(Editor& editor, Point at)
@@ -383,8 +462,9 @@ void mouseMove(Editor& editor, Point at)
     }
     state.positionLabels = at;
     if (state.dragging) {
-        toolKind(state.drawTool).draws->move(state, at);
+        toolKind(state.drawTool).draws->move(state, onCanvas(state, at));
         state.stroke.push_back(at);
+        foldWrap(editor);
     }
 }
 
@@ -396,11 +476,13 @@ void mouseUp(Editor& editor, MouseButton, Point at)
     const bool finishing = state.dragging || state.fillMode;
     if (finishing) {
         const Tool& tool = *toolKind(state.drawTool).draws;
-        tool.follow(state, at);
+        tool.follow(state, onCanvas(state, at));
+        foldWrap(editor);
         state.dragging = false;
-        state.dragTo = at;
+        state.dragTo = onCanvas(state, at);
         tool.release(editor, state);
     }
+    endWrap(editor);
     editor.doc().takeShownPicture();
     // The selection records what its dialog chose itself. The eyedropper changes the pen, and
     // the picture only where it makes the blank area white.
@@ -434,7 +516,15 @@ void stampText(Editor& editor)
     state.textFollows = false;
     Canvas& canvas = canvasOf(editor);
     canvas.setBrushStyle(BrushStyle::Clear);
-    editor.host().drawText(editor.doc().shown, state.textOverlayAt.x, state.textOverlayAt.y, state.text.style, state.text.text);
+    Bitmap& picture = editor.doc().shown;
+    if (state.tiled && !picture.isEmpty()) {
+        WrappedDrawing wrap(picture);
+        const Point at{state.textOverlayAt.x + wrap.shift().x, state.textOverlayAt.y + wrap.shift().y};
+        editor.host().drawText(wrap.copies(), at.x, at.y, state.text.style, state.text.text);
+        wrap.foldInto(picture);
+    } else {
+        editor.host().drawText(picture, state.textOverlayAt.x, state.textOverlayAt.y, state.text.style, state.text.text);
+    }
     state.textPlaced = false;
     state.dragging = false;
     editor.doc().takeShownPicture();
@@ -443,7 +533,7 @@ void stampText(Editor& editor)
     recordAction(editor, [&](History&) {
         TextDesign drawn = state.text;
         drawn.style.fontName = editor.host().textFamily(state.text.style);
-        return textAction(state.textOverlayAt, drawn);
+        return roundTheEdges(textAction(state.textOverlayAt, drawn), state.tiled);
     });
 }
 

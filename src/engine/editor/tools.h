@@ -5,9 +5,11 @@
 #include "image/canvas.h"
 #include "image/geometry.h"
 #include "image/raster_mode.h"
+#include "image/wrapped_drawing.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -75,6 +77,13 @@ struct ToolState {
     Point textOverlayAt;
 
     Canvas canvas;
+
+    // View ▸ Tiled: the tools, texts and pastes draw round the tile's edges, taking points in
+    // the frame of the centre copy, so a point of a neighbour copy lies outside the picture.
+    bool tiled = false;
+    // From a press to its release in the tiled view: the copies the canvas draws on, its
+    // points moved by their shift.
+    std::optional<WrappedDrawing> wrap;
 };
 
 namespace tools {

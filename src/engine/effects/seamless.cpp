@@ -1,6 +1,7 @@
 #include "effects/seamless.h"
 
 #include "effects/ramp.h"
+#include "effects/scroll.h"
 #include "image/rows.h"
 
 #include <algorithm>
@@ -115,6 +116,12 @@ void fourWayFlip(Bitmap& picture, Bitmap& scratch)
         std::memcpy(scratch.row(2 * height - 1 - y), top, 2 * rowBytes);
     });
     copyTo24Bit(picture, scratch);
+}
+
+void offsetHalf(Bitmap& picture)
+{
+    scroll(picture, ScrollDirection::Right, picture.width() / 2);
+    scroll(picture, ScrollDirection::Down, picture.height() / 2);
 }
 
 } // namespace cpx::effects

@@ -17,4 +17,11 @@ void edgeMerge(Bitmap& picture, Bitmap& scratch, int fraction);
 // its pixels with `picture`.
 void fourWayFlip(Bitmap& picture, Bitmap& scratch);
 
+// Rolls the picture right by width / 2 and down by height / 2 (rounded down), wrapping, so the
+// wrap seams come to the middle: pixel (x, y) moves to ((x + width / 2) mod width,
+// (y + height / 2) mod height). Twice gives the picture back when both sides are even; along an
+// odd side no fixed roll can undo itself, and two runs leave the picture one pixel left (or up)
+// of where it was.
+void offsetHalf(Bitmap& picture);
+
 } // namespace cpx::effects

@@ -20,26 +20,26 @@ void Canvas::setBrushColor(Rgb color)
 
 std::optional<Rgb> Canvas::pixel(int x, int y) const
 {
-    if (!m_target.contains(x, y))
+    if (!m_target->contains(x, y))
         return std::nullopt;
-    return m_target.pixel(x, y);
+    return m_target->pixel(x, y);
 }
 
 void Canvas::setPixel(int x, int y, Rgb color)
 {
-    if (m_target.contains(x, y))
-        m_target.setPixel(x, y, color);
+    if (m_target->contains(x, y))
+        m_target->setPixel(x, y, color);
 }
 
 void Canvas::fillRect(const Rect& rect)
 {
-    if (m_brushStyle == BrushStyle::Clear || rect.isEmpty() || m_target.isEmpty())
+    if (m_brushStyle == BrushStyle::Clear || rect.isEmpty() || m_target->isEmpty())
         return;
-    int x0 = std::max(rect.left, 0), x1 = std::min(rect.right, m_target.width()) - 1;
-    int y0 = std::max(rect.top, 0), y1 = std::min(rect.bottom, m_target.height()) - 1;
+    int x0 = std::max(rect.left, 0), x1 = std::min(rect.right, m_target->width()) - 1;
+    int y0 = std::max(rect.top, 0), y1 = std::min(rect.bottom, m_target->height()) - 1;
     if (x0 > x1 || y0 > y1)
         return;
-    Surface surface(m_target);
+    Surface surface(*m_target);
     PixelOp op = PixelOp::copy(m_brushColor);
     for (int y = y0; y <= y1; ++y)
         op.applySpan(surface.span(y, x0, x1), x0, x1);
@@ -47,14 +47,14 @@ void Canvas::fillRect(const Rect& rect)
 
 void Canvas::drawFocusRect(const Rect& rect)
 {
-    if (rect.isEmpty() || m_target.isEmpty())
+    if (rect.isEmpty() || m_target->isEmpty())
         return;
     const i64 left = rect.left, top = rect.top, right = i64(rect.right) - 1, bottom = i64(rect.bottom) - 1;
-    const i64 y0 = std::max<i64>(top, 0), y1 = std::min<i64>(bottom, m_target.height() - 1);
-    const i64 x0 = std::max<i64>(left, 0), x1 = std::min<i64>(right, m_target.width() - 1);
+    const i64 y0 = std::max<i64>(top, 0), y1 = std::min<i64>(bottom, m_target->height() - 1);
+    const i64 x0 = std::max<i64>(left, 0), x1 = std::min<i64>(right, m_target->width() - 1);
     if (x0 > x1 || y0 > y1)
         return;
-    Surface surface(m_target);
+    Surface surface(*m_target);
     // Dots where the distance from the top-left corner is even, so every pixel of the frame
     // is inverted once and the frame looks the same wherever it is drawn.
     auto invert = [&](i64 x, i64 y) {
@@ -83,7 +83,7 @@ Rect Canvas::frame3D(const Rect& rect, Rgb upper, Rgb lower, int width)
     Rect inner = rect;
     if (width <= 0)
         return inner;
-    const bool visible = m_penStyle != PenStyle::Clear && !m_target.isEmpty();
+    const bool visible = m_penStyle != PenStyle::Clear && !m_target->isEmpty();
     std::optional<Surface> surface;
     for (int ring = 0; ring < width; ++ring) {
         const i64 l = inner.left, t = inner.top, r = i64(inner.right) - 1, b = i64(inner.bottom) - 1;
@@ -91,10 +91,10 @@ Rect Canvas::frame3D(const Rect& rect, Rgb upper, Rgb lower, int width)
             break;
         if (visible) {
             if (!surface)
-                surface.emplace(m_target);
+                surface.emplace(*m_target);
             // Rows are clipped before the column loops, so a ring around a huge rectangle
             // costs the bitmap's height, not the rectangle's.
-            const i64 rowFrom = std::max<i64>(t, 0), rowTo = std::min<i64>(b, m_target.height() - 1);
+            const i64 rowFrom = std::max<i64>(t, 0), rowTo = std::min<i64>(b, m_target->height() - 1);
             SpanSet lowerSet(surface->width, surface->height);
             for (i64 y = rowFrom; y <= rowTo; ++y)
                 lowerSet.add(r, y);

@@ -42,9 +42,11 @@ enum class CopyMode : std::uint8_t {
 // round ends overlap at the joints, which a single polyline call does not.
 class Canvas {
 public:
-    explicit Canvas(Bitmap& target) : m_target(target) {}
+    explicit Canvas(Bitmap& target) : m_target(&target) {}
 
-    Bitmap& bitmap() const { return m_target; }
+    Bitmap& bitmap() const { return *m_target; }
+    // The pen, brush and position stay; only the bitmap drawn on changes.
+    void retarget(Bitmap& target) { m_target = &target; }
 
     // Pen: the outline of lines and shapes. The raster mode is the canvas's, and it also
     // combines the brush with the inside of rectangles, ellipses and pies.
@@ -148,7 +150,7 @@ public:
 private:
     void drawLine(Point from, Point to);
 
-    Bitmap& m_target;
+    Bitmap* m_target;
     Rgb m_penColor = colors::black;
     int m_penWidth = 1;
     PenStyle m_penStyle = PenStyle::Solid;

@@ -131,35 +131,35 @@ void Canvas::copyRect(const Rect& dest, const Bitmap& source, const Rect& source
 {
     if (mode == CopyMode::DestinationInvert) {
         const Rect area = dest.normalized();
-        int x0 = std::max(area.left, 0), x1 = std::min(area.right, m_target.width()) - 1;
-        int y0 = std::max(area.top, 0), y1 = std::min(area.bottom, m_target.height()) - 1;
-        if (m_target.isEmpty() || x0 > x1 || y0 > y1)
+        int x0 = std::max(area.left, 0), x1 = std::min(area.right, m_target->width()) - 1;
+        int y0 = std::max(area.top, 0), y1 = std::min(area.bottom, m_target->height()) - 1;
+        if (m_target->isEmpty() || x0 > x1 || y0 > y1)
             return;
-        Surface surface(m_target);
+        Surface surface(*m_target);
         const PixelOp invert = PixelOp::make(RasterMode::Not, 0);
         for (int y = y0; y <= y1; ++y)
             invert.applySpan(surface.span(y, x0, x1), x0, x1);
         return;
     }
-    blit(m_target, axisOf(dest.left, dest.right), axisOf(dest.top, dest.bottom), source,
+    blit(*m_target, axisOf(dest.left, dest.right), axisOf(dest.top, dest.bottom), source,
         axisOf(sourceRect.left, sourceRect.right), axisOf(sourceRect.top, sourceRect.bottom));
 }
 
 void Canvas::draw(int x, int y, const Bitmap& source)
 {
-    blit(m_target, {x, source.width(), 1}, {y, source.height(), 1}, source, {0, source.width(), 1},
+    blit(*m_target, {x, source.width(), 1}, {y, source.height(), 1}, source, {0, source.width(), 1},
         {0, source.height(), 1});
 }
 
 void Canvas::stretchDraw(const Rect& dest, const Bitmap& source)
 {
-    blit(m_target, axisOf(dest.left, dest.right), axisOf(dest.top, dest.bottom), source, {0, source.width(), 1},
+    blit(*m_target, axisOf(dest.left, dest.right), axisOf(dest.top, dest.bottom), source, {0, source.width(), 1},
         {0, source.height(), 1});
 }
 
 void Canvas::drawTransparent(int x, int y, const Bitmap& source, Rgb transparent)
 {
-    blit(m_target, {x, source.width(), 1}, {y, source.height(), 1}, source, {0, source.width(), 1},
+    blit(*m_target, {x, source.width(), 1}, {y, source.height(), 1}, source, {0, source.width(), 1},
         {0, source.height(), 1}, Transparency::LeaveOutColor, transparent);
 }
 

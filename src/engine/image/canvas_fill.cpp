@@ -9,14 +9,14 @@ using namespace canvas_detail;
 void Canvas::floodFill(int x, int y, Rgb surfaceColor)
 {
     surfaceColor &= 0xFFFFFF;
-    if (m_brushStyle == BrushStyle::Clear || !m_target.contains(x, y) || m_target.pixel(x, y) != surfaceColor)
+    if (m_brushStyle == BrushStyle::Clear || !m_target->contains(x, y) || m_target->pixel(x, y) != surfaceColor)
         return;
     // Filling an area with its own colour changes nothing. Otherwise a filled pixel no longer
     // matches, so the picture itself records which pixels are done and no mask is needed.
     if (m_brushColor == surfaceColor)
         return;
 
-    Surface surface(m_target);
+    Surface surface(*m_target);
     const int width = surface.width, height = surface.height;
     const std::uint8_t sb = static_cast<std::uint8_t>(blueOf(surfaceColor));
     const std::uint8_t sg = static_cast<std::uint8_t>(greenOf(surfaceColor));

@@ -181,12 +181,12 @@ void Canvas::lineTo(int x, int y)
 
 void Canvas::drawLine(Point from, Point to)
 {
-    if (m_penStyle == PenStyle::Clear || m_target.isEmpty() || from == to)
+    if (m_penStyle == PenStyle::Clear || m_target->isEmpty() || from == to)
         return;
     const PixelOp op = PixelOp::make(m_rasterMode, m_penColor);
     if (op.isNop())
         return;
-    Surface surface(m_target);
+    Surface surface(*m_target);
     if (m_penWidth > 1) {
         SpanSet spans(surface.width, surface.height);
         addWideLine(spans, from, to, m_penWidth, surface.height);
@@ -203,12 +203,12 @@ void Canvas::drawLine(Point from, Point to)
 
 void Canvas::polyline(std::span<const Point> points)
 {
-    if (points.size() < 2 || m_penStyle == PenStyle::Clear || m_target.isEmpty())
+    if (points.size() < 2 || m_penStyle == PenStyle::Clear || m_target->isEmpty())
         return;
     const PixelOp op = PixelOp::make(m_rasterMode, m_penColor);
     if (op.isNop())
         return;
-    Surface surface(m_target);
+    Surface surface(*m_target);
     SpanSet spans(surface.width, surface.height);
     if (m_penWidth > 1) {
         for (std::size_t i = 1; i < points.size(); ++i)

@@ -116,7 +116,7 @@ void dashedBoxOutline(Surface& surface, const PixelOp& op, const Box& box)
 
 void Canvas::rectangle(int x1, int y1, int x2, int y2)
 {
-    if (m_target.isEmpty())
+    if (m_target->isEmpty())
         return;
     Box box = boxOf(x1, y1, x2, y2);
     const bool brush = m_brushStyle == BrushStyle::Solid;
@@ -126,7 +126,7 @@ void Canvas::rectangle(int x1, int y1, int x2, int y2)
         box.height -= 1;
         if (box.isEmpty() || !brush || brushOp.isNop())
             return;
-        Surface surface(m_target);
+        Surface surface(*m_target);
         const RowRange rows = visibleRows(box, surface.height);
         for (i64 y = rows.from; y <= rows.to; ++y)
             applyClipped(surface, brushOp, y, box.left, box.right() - 1);
@@ -134,7 +134,7 @@ void Canvas::rectangle(int x1, int y1, int x2, int y2)
     }
     if (box.isEmpty())
         return;
-    Surface surface(m_target);
+    Surface surface(*m_target);
     const PixelOp penOp = PixelOp::make(m_rasterMode, m_penColor);
     const i64 penWidth = std::max(m_penWidth, 1);
     const Box inner = box.shrunk(penWidth);
@@ -160,7 +160,7 @@ void Canvas::rectangle(int x1, int y1, int x2, int y2)
 
 void Canvas::ellipse(int x1, int y1, int x2, int y2)
 {
-    if (m_target.isEmpty())
+    if (m_target->isEmpty())
         return;
     Box box = boxOf(x1, y1, x2, y2);
     const bool brush = m_brushStyle == BrushStyle::Solid;
@@ -170,7 +170,7 @@ void Canvas::ellipse(int x1, int y1, int x2, int y2)
         box.height -= 1;
         if (box.isEmpty() || !brush || brushOp.isNop())
             return;
-        Surface surface(m_target);
+        Surface surface(*m_target);
         const RowRange rows = visibleRows(box, surface.height);
         i64 a, b;
         for (i64 y = rows.from; y <= rows.to; ++y)
@@ -180,7 +180,7 @@ void Canvas::ellipse(int x1, int y1, int x2, int y2)
     }
     if (box.isEmpty())
         return;
-    Surface surface(m_target);
+    Surface surface(*m_target);
     const PixelOp penOp = PixelOp::make(m_rasterMode, m_penColor);
     const Box inner = box.shrunk(std::max(m_penWidth, 1));
     const RowRange rows = visibleRows(box, surface.height);
@@ -202,7 +202,7 @@ void Canvas::ellipse(int x1, int y1, int x2, int y2)
 
 void Canvas::pie(const Rect& box, Point first, Point second)
 {
-    if (m_target.isEmpty() || m_brushStyle == BrushStyle::Clear)
+    if (m_target->isEmpty() || m_brushStyle == BrushStyle::Clear)
         return;
     const Box full = boxOf(box.left, box.top, box.right, box.bottom);
     Box fill = full;
@@ -246,7 +246,7 @@ void Canvas::pie(const Rect& box, Point first, Point second)
         return b >= 0 ? Range{-far, far} : Range{far, -far};
     };
 
-    Surface surface(m_target);
+    Surface surface(*m_target);
     SpanSet spans(surface.width, surface.height);
     const RowRange rows = visibleRows(fill, surface.height);
     for (i64 y = rows.from; y <= rows.to; ++y) {

@@ -2,10 +2,14 @@
 
 #include "image/rows.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,6 +18,27 @@
 namespace cpx {
 
 namespace {
+
+// Boundaries this close to the seam are left out of the picture's own: a seam's artefacts
+// spill over a few lines.
+constexpr int margin = 8;
+constexpr int bandReach = 4;
+constexpr int foldReach = 4;
+constexpr int foldSamples = 32;
+
+// The pairs of lines (offsets from boundary b, between lines b - 1 and b) a fold compares:
+// mirrored about the boundary (distance 1 is the step itself), about line b and about line
+// b - 1.
+struct FoldPair {
+    int first;
+    int second;
+    int kind;
+};
+constexpr int foldKinds = 3;
+constexpr std::array<FoldPair, 11> foldPairs{{{-2, 1, 0}, {-3, 2, 0}, {-4, 3, 0},
+                                               {-1, 1, 1}, {-2, 2, 1}, {-3, 3, 1}, {-4, 4, 1},
+                                               {-2, 0, 2}, {-3, 1, 2}, {-4, 2, 2}, {-5, 3, 2}}};
+constexpr std::array<int, foldKinds> pairsOfKind{3, 4, 4};
 
 // The sum of |a[i] - b[i]| over n bytes.
 std::uint64_t sumOfAbsoluteDifferences(const std::uint8_t* a, const std::uint8_t* b, std::size_t n)
@@ -36,6 +61,118 @@ std::uint64_t sumOfAbsoluteDifferences(const std::uint8_t* a, const std::uint8_t
     return sum;
 }
 
+int wrapped(long long i, int n)
+{
+    const long long r = i % n;
+    return static_cast<int>(r < 0 ? r + n : r);
+}
+
+// The boundaries a direction of n lines is judged by: those at least `margin` from the seam,
+// else all but the seam.
+std::vector<int> innerBoundaries(int n)
+{
+    std::vector<int> inner;
+    for (int b = margin; b <= n - margin; ++b)
+        inner.push_back(b);
+    if (inner.empty())
+        for (int b = 1; b < n; ++b)
+            inner.push_back(b);
+    return inner;
+}
+
+std::vector<int> foldSampleOf(const std::vector<int>& inner)
+{
+    if (inner.size() <= foldSamples)
+        return inner;
+    std::vector<int> sample;
+    for (std::size_t i = 0; i < foldSamples; ++i)
+        sample.push_back(inner[i * (inner.size() - 1) / (foldSamples - 1)]);
+    return sample;
+}
+
+// One direction's sums over the other direction, per boundary: the step at every boundary, the
+// fold pairs at the seam and the sampled ones (the seam first).
+struct DirectionSums {
+    std::vector<std::uint64_t> step;
+    std::vector<int> folded;
+    std::vector<std::array<std::uint64_t, foldPairs.size()>> fold;
+
+    void add(const DirectionSums& other)
+    {
+        for (std::size_t i = 0; i < step.size(); ++i)
+            step[i] += other.step[i];
+        for (std::size_t i = 0; i < fold.size(); ++i)
+            for (std::size_t k = 0; k < foldPairs.size(); ++k)
+                fold[i][k] += other.fold[i][k];
+    }
+};
+
+DirectionSums emptySums(int n)
+{
+    DirectionSums sums;
+    sums.step.assign(static_cast<std::size_t>(n), 0);
+    sums.folded.push_back(0);
+    for (int b : foldSampleOf(innerBoundaries(n)))
+        sums.folded.push_back(b);
+    sums.fold.assign(sums.folded.size(), {});
+    return sums;
+}
+
+double percentile(std::vector<double> values, double q)
+{
+    const std::size_t at = static_cast<std::size_t>(q * static_cast<double>(values.size() - 1));
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
+    return values[at];
+}
+
+// How far the seam's value lies outside the picture's own 5th to 95th percentile, in units of
+// their median (or of `fallback` where the median is 0).
+double outside(double seam, const std::vector<double>& inner, double fallback, bool onlyBelow)
+{
+    const double low = percentile(inner, 0.05);
+    const double high = percentile(inner, 0.95);
+    const double median = percentile(inner, 0.5);
+    const double unit = median > 0 ? median : fallback;
+    const double distance = std::max({0.0, low - seam, onlyBelow ? 0.0 : seam - high});
+    return distance > 0 && unit > 0 ? distance / unit : 0;
+}
+
+// The step, band and fold parts of one direction; `count` is the number of values each
+// boundary's sum holds.
+double directionScore(const DirectionSums& sums, double count, double fallback)
+{
+    const int n = static_cast<int>(sums.step.size());
+    if (n < 2)
+        return 0;
+    std::vector<double> step(sums.step.size());
+    for (std::size_t b = 0; b < step.size(); ++b)
+        step[b] = static_cast<double>(sums.step[b]) / count;
+    auto band = [&](int b) {
+        double total = 0;
+        for (int j = 1; j <= bandReach; ++j)
+            total += step[static_cast<std::size_t>(wrapped(b - j, n))] + step[static_cast<std::size_t>(wrapped(b + j, n))];
+        return total / (2 * bandReach);
+    };
+    auto fold = [&](std::size_t i) {
+        std::array<double, foldKinds> kinds{};
+        for (std::size_t k = 0; k < foldPairs.size(); ++k)
+            kinds[static_cast<std::size_t>(foldPairs[k].kind)] += static_cast<double>(sums.fold[i][k]);
+        double nearest = kinds[0] / pairsOfKind[0];
+        for (std::size_t kind = 1; kind < foldKinds; ++kind)
+            nearest = std::min(nearest, kinds[kind] / pairsOfKind[kind]);
+        return nearest / count;
+    };
+    std::vector<double> innerStep, innerBand, innerFold;
+    for (int b : innerBoundaries(n)) {
+        innerStep.push_back(step[static_cast<std::size_t>(b)]);
+        innerBand.push_back(band(b));
+    }
+    for (std::size_t i = 1; i < sums.folded.size(); ++i)
+        innerFold.push_back(fold(i));
+    return outside(step[0], innerStep, fallback, false) + outside(band(0), innerBand, fallback, false)
+         + outside(fold(0), innerFold, fallback, true);
+}
+
 } // namespace
 
 double seamScore(const Bitmap& picture)
@@ -52,39 +189,61 @@ std::optional<double> seamScore(const Bitmap& picture, const std::atomic<bool>& 
     const int height = picture.height();
     const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
 
-    // Each row gives its differences across itself and to the row below; the seam across the
-    // columns is three bytes a row, the one across the rows a single pair of rows.
-    std::atomic<std::uint64_t> insideTotal{0};
-    std::atomic<std::uint64_t> columnSeamTotal{0};
+    // Column boundaries are summed over each band's rows and then added up; a row boundary is
+    // its own pair of rows, so each is filled by the band that holds its lower row.
+    DirectionSums columns = emptySums(width);
+    DirectionSums rows = emptySums(height);
+    std::vector<int> rowFoldIndex(static_cast<std::size_t>(height), -1);
+    for (std::size_t i = 0; i < rows.folded.size(); ++i)
+        rowFoldIndex[static_cast<std::size_t>(rows.folded[i])] = static_cast<int>(i);
+    std::mutex adding;
     parallel::forBands(height, rowsPerBand(width), [&](int begin, int end) {
         if (abandoned.load(std::memory_order_relaxed))
             return;
-        std::uint64_t inside = 0;
-        std::uint64_t columnSeam = 0;
+        DirectionSums band = emptySums(width);
         for (int y = begin; y < end; ++y) {
             const std::uint8_t* row = picture.row(y);
-            inside += sumOfAbsoluteDifferences(row + 3, row, rowBytes - 3);
-            if (y + 1 < height)
-                inside += sumOfAbsoluteDifferences(picture.row(y + 1), row, rowBytes);
-            columnSeam += sumOfAbsoluteDifferences(row + rowBytes - 3, row, 3);
+            const std::uint8_t* left = row + rowBytes - 3;
+            for (int x = 0; x < width; ++x) {
+                const std::uint8_t* p = row + 3 * static_cast<std::size_t>(x);
+                band.step[static_cast<std::size_t>(x)] +=
+                    static_cast<std::uint64_t>(std::abs(p[0] - left[0]) + std::abs(p[1] - left[1]) + std::abs(p[2] - left[2]));
+                left = p;
+            }
+            for (std::size_t i = 0; i < band.folded.size(); ++i) {
+                for (std::size_t k = 0; k < foldPairs.size(); ++k) {
+                    const std::uint8_t* a = row + 3 * static_cast<std::size_t>(wrapped(band.folded[i] + foldPairs[k].first, width));
+                    const std::uint8_t* b = row + 3 * static_cast<std::size_t>(wrapped(band.folded[i] + foldPairs[k].second, width));
+                    band.fold[i][k] += static_cast<std::uint64_t>(std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]));
+                }
+            }
+            rows.step[static_cast<std::size_t>(y)] = sumOfAbsoluteDifferences(row, picture.row(wrapped(y - 1, height)), rowBytes);
+            if (const int i = rowFoldIndex[static_cast<std::size_t>(y)]; i >= 0) {
+                for (std::size_t k = 0; k < foldPairs.size(); ++k)
+                    rows.fold[static_cast<std::size_t>(i)][k] = sumOfAbsoluteDifferences(
+                        picture.row(wrapped(y + foldPairs[k].first, height)), picture.row(wrapped(y + foldPairs[k].second, height)), rowBytes);
+            }
         }
-        insideTotal.fetch_add(inside, std::memory_order_relaxed);
-        columnSeamTotal.fetch_add(columnSeam, std::memory_order_relaxed);
+        const std::lock_guard lock(adding);
+        columns.add(band);
     });
-    const std::uint64_t rowSeam = sumOfAbsoluteDifferences(picture.row(height - 1), picture.row(0), rowBytes);
-
     if (abandoned.load())
         return std::nullopt;
-    const std::uint64_t inside = insideTotal.load();
-    if (inside == 0)
+
+    // The unit where a measure's median is 0: the mean step between inner neighbours of both
+    // directions.
+    std::uint64_t innerTotal = 0;
+    double innerCount = 0;
+    if (width > 1)
+        for (int b = 1; b < width; ++b, innerCount += 3.0 * height)
+            innerTotal += columns.step[static_cast<std::size_t>(b)];
+    if (height > 1)
+        for (int b = 1; b < height; ++b, innerCount += 3.0 * width)
+            innerTotal += rows.step[static_cast<std::size_t>(b)];
+    if (innerTotal == 0)
         return 0;
-    const double w = width;
-    const double h = height;
-    const double seamCount = 3 * (w + h);
-    const double insideCount = 3 * ((w - 1) * h + w * (h - 1));
-    const double seamMean = static_cast<double>(columnSeamTotal.load() + rowSeam) / seamCount;
-    const double insideMean = static_cast<double>(inside) / insideCount;
-    return seamMean / insideMean;
+    const double fallback = static_cast<double>(innerTotal) / innerCount;
+    return directionScore(columns, 3.0 * height, fallback) + directionScore(rows, 3.0 * width, fallback);
 }
 
 } // namespace cpx

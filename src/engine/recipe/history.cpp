@@ -411,6 +411,13 @@ HistoryAction strokeAction(const Editor& editor)
         action.settingsBefore = settingsOf(editor);
         action.settingsBefore->penSizeText = drawnWidth;
     }
+    return roundTheEdges(std::move(action), state.tiled);
+}
+
+HistoryAction roundTheEdges(HistoryAction action, bool tiled)
+{
+    if (tiled && !action.line.empty())
+        action.line += ", round the edges";
     return action;
 }
 

@@ -172,6 +172,8 @@ HistoryAction transparentPasteAction(History& history, const Bitmap& pasted, con
 // A paste of a clipboard picture: `line` and the step `step` makes for the picture's file name.
 HistoryAction pasteAction(History& history, const std::string& line, const Bitmap& pasted,
                           const std::function<std::string(const std::string&)>& step);
+// The action drawn in the tiled view, whose line names points beyond the picture's edges.
+HistoryAction roundTheEdges(HistoryAction action, bool tiled);
 // "(640 × 480)"
 std::string sizeText(const Bitmap& picture);
 // The file's name without its folder.

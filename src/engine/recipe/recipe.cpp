@@ -49,6 +49,7 @@ RecipeSettings settingsOf(const Editor& editor)
     settings.fillShape = editor.tools().fillShape;
     settings.peaks = editor.panel().ckbxPeaks.checked;
     settings.wrap = editor.panel().ckbxWrap.checked;
+    settings.tiled = editor.tools().tiled;
     const GradientRenderer& gradient = editor.gradient().gradient;
     settings.gradient = {gradient.gradientStyle(), gradient.beginColor(), gradient.endColor(), gradient.startAngle()};
     const Bitmap& picture = editor.doc().onScreen();
@@ -78,6 +79,8 @@ std::vector<std::string> settingSteps(const RecipeSettings& from, const RecipeSe
         steps.push_back(recipe::wrapStep(to.wrap));
     if (from.gradient != to.gradient || from.gradientSize != to.gradientSize)
         steps.push_back(recipe::gradientStep(to.gradient, to.gradientSize));
+    if (from.tiled != to.tiled)
+        steps.push_back(recipe::tiledStep(to.tiled));
     return steps;
 }
 
@@ -126,6 +129,11 @@ std::string peaksStep(bool on)
 std::string wrapStep(bool on)
 {
     return stepText(StepKind::Wrap, SwitchArgs{on});
+}
+
+std::string tiledStep(bool on)
+{
+    return stepText(StepKind::Tiled, SwitchArgs{on});
 }
 
 std::string gradientStep(const GradientOption& gradient, std::optional<Size> size)

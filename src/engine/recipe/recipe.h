@@ -51,6 +51,7 @@ struct RecipeSettings {
     GradientOption gradient;
     // The size the gradient was designed at, when it is not the picture's.
     std::optional<Size> gradientSize;
+    bool tiled = false; // the tools draw round the tile's edges
     friend bool operator==(const RecipeSettings&, const RecipeSettings&) = default;
 };
 
@@ -79,6 +80,7 @@ std::string penSizeStep(std::string_view text);
 std::string fillShapeStep(bool on);
 std::string peaksStep(bool on);
 std::string wrapStep(bool on);
+std::string tiledStep(bool on);
 // The Gradient Designer closed with OK on these values, at `size` or at the picture's size.
 std::string gradientStep(const GradientOption& gradient, std::optional<Size> size = std::nullopt);
 

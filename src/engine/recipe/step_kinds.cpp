@@ -706,6 +706,16 @@ constexpr StepKindInfo kindTable[] = {
         .help = {"new", "  "},
         .manual = {".BR new "},
     },
+    {
+        .kind = StepKind::Tiled,
+        .name = "tiled",
+        .args = "on|off",
+        .parse = parseSwitch,
+        .write = writeSwitch,
+        .run = [](StepContext& step, const StepArgs& args) { step.editor.tools().tiled = isOn(args); },
+        .help = {"tiled=on|off", nullptr, "on: the mouse tools, texts and pastes that follow\ndraw round the picture's edges, as in View > Tiled"},
+        .manual = {".BR tiled =on|off\n(on: the mouse tools, texts and pastes that follow draw round the picture's edges, as in the tiled view)"},
+    },
 };
 
 constexpr bool inKindOrder()
@@ -713,7 +723,7 @@ constexpr bool inKindOrder()
     for (std::size_t i = 0; i < std::size(kindTable); ++i)
         if (static_cast<std::size_t>(kindTable[i].kind) != i)
             return false;
-    return std::size(kindTable) == static_cast<std::size_t>(StepKind::New) + 1;
+    return std::size(kindTable) == static_cast<std::size_t>(StepKind::Tiled) + 1;
 }
 static_assert(inKindOrder(), "one row per step kind, in its order");
 

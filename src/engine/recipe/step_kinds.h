@@ -64,6 +64,7 @@ enum class StepKind {
     Undo,
     Reset,
     New,
+    Tiled,
 };
 
 // The ARGs of the step kinds, read.
