@@ -1,0 +1,520 @@
+#include "tile_quality.h"
+
+#include "parallel/parallel.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <stdexcept>
+
+namespace cpx::tilequality {
+
+namespace {
+
+constexpr int windowValues = windowSide * windowSide * 3;
+// Enough axes to drop nearly every far window before its exact distance is needed.
+constexpr int axisCount = 16;
+
+int wrap(int value, int size)
+{
+    const int r = value % size;
+    return r < 0 ? r + size : r;
+}
+
+int channel(const Bitmap& picture, int x, int y, int c) { return picture.row(y)[3 * x + c]; }
+
+// The value at fraction q of the sorted values, interpolating between neighbours.
+double quantile(std::vector<double> values, double q)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const double at = q * static_cast<double>(values.size() - 1);
+    const auto low = static_cast<std::size_t>(std::floor(at));
+    const std::size_t high = std::min(low + 1, values.size() - 1);
+    return values[low] + (values[high] - values[low]) * (at - static_cast<double>(low));
+}
+
+// Mean absolute difference of columns x0 and x1 over all rows and channels.
+double columnDifference(const Bitmap& picture, int x0, int x1)
+{
+    std::int64_t sum = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        const std::uint8_t* row = picture.row(y);
+        for (int c = 0; c < 3; ++c)
+            sum += std::abs(row[3 * x0 + c] - row[3 * x1 + c]);
+    }
+    return static_cast<double>(sum) / (3.0 * picture.height());
+}
+
+double rowDifference(const Bitmap& picture, int y0, int y1)
+{
+    std::int64_t sum = 0;
+    const std::uint8_t* a = picture.row(y0);
+    const std::uint8_t* b = picture.row(y1);
+    for (int i = 0; i < 3 * picture.width(); ++i)
+        sum += std::abs(a[i] - b[i]);
+    return static_cast<double>(sum) / (3.0 * picture.width());
+}
+
+struct PairSums {
+    double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0, n = 0;
+    void add(double a, double b)
+    {
+        sa += a;
+        sb += b;
+        saa += a * a;
+        sbb += b * b;
+        sab += a * b;
+        n += 1;
+    }
+    double correlation() const
+    {
+        const double cov = sab - sa * sb / n;
+        const double va = saa - sa * sa / n;
+        const double vb = sbb - sb * sb / n;
+        return va > 0 && vb > 0 ? cov / std::sqrt(va * vb) : 0.0;
+    }
+};
+
+void requireSize(const Bitmap& picture, int least, const char* what)
+{
+    if (picture.width() < least || picture.height() < least)
+        throw std::invalid_argument(std::string(what) + ": picture too small");
+}
+
+} // namespace
+
+double percentileOf(double value, const std::vector<double>& values)
+{
+    if (values.empty())
+        return 0;
+    double below = 0;
+    for (double v : values)
+        below += v < value ? 1.0 : v == value ? 0.5 : 0.0;
+    return 100.0 * below / static_cast<double>(values.size());
+}
+
+std::vector<double> innerColumnDifferences(const Bitmap& tile)
+{
+    std::vector<double> differences;
+    for (int x = 0; x + 1 < tile.width(); ++x)
+        differences.push_back(columnDifference(tile, x, x + 1));
+    return differences;
+}
+
+std::vector<double> innerRowDifferences(const Bitmap& tile)
+{
+    std::vector<double> differences;
+    for (int y = 0; y + 1 < tile.height(); ++y)
+        differences.push_back(rowDifference(tile, y, y + 1));
+    return differences;
+}
+
+SeamFigures seamVisibility(const Bitmap& tile)
+{
+    requireSize(tile, 3, "seam visibility");
+    SeamFigures figures;
+    figures.columnSeam = columnDifference(tile, tile.width() - 1, 0);
+    figures.rowSeam = rowDifference(tile, tile.height() - 1, 0);
+    figures.columnPercentile = percentileOf(figures.columnSeam, innerColumnDifferences(tile));
+    figures.rowPercentile = percentileOf(figures.rowSeam, innerRowDifferences(tile));
+    return figures;
+}
+
+double seamGradientRatio(const Bitmap& tile, int band)
+{
+    const int w = tile.width();
+    const int h = tile.height();
+    requireSize(tile, 2 * band + 1, "gradient ratio");
+    double nearSum = 0, restSum = 0;
+    std::int64_t nearCount = 0, restCount = 0;
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* up = tile.row(wrap(y - 1, h));
+        const std::uint8_t* row = tile.row(y);
+        const std::uint8_t* down = tile.row(wrap(y + 1, h));
+        const bool nearRow = std::min(y, h - 1 - y) < band;
+        for (int x = 0; x < w; ++x) {
+            const int left = 3 * wrap(x - 1, w);
+            const int right = 3 * wrap(x + 1, w);
+            std::int64_t energy = 0;
+            for (int c = 0; c < 3; ++c) {
+                const int gx = row[right + c] - row[left + c];
+                const int gy = down[3 * x + c] - up[3 * x + c];
+                energy += gx * gx + gy * gy;
+            }
+            if (nearRow || std::min(x, w - 1 - x) < band) {
+                nearSum += static_cast<double>(energy);
+                ++nearCount;
+            } else {
+                restSum += static_cast<double>(energy);
+                ++restCount;
+            }
+        }
+    }
+    const double rest = restSum / static_cast<double>(restCount);
+    return rest > 0 ? (nearSum / static_cast<double>(nearCount)) / rest : 0.0;
+}
+
+double columnMirrorCorrelation(const Bitmap& picture, int axis, int band)
+{
+    const int w = picture.width();
+    PairSums sums;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int j = 0; j < band; ++j) {
+            const int a = wrap(axis - 1 - j, w);
+            const int b = wrap(axis + j, w);
+            for (int c = 0; c < 3; ++c)
+                sums.add(channel(picture, a, y, c), channel(picture, b, y, c));
+        }
+    return sums.correlation();
+}
+
+double rowMirrorCorrelation(const Bitmap& picture, int axis, int band)
+{
+    const int h = picture.height();
+    PairSums sums;
+    for (int j = 0; j < band; ++j) {
+        const std::uint8_t* a = picture.row(wrap(axis - 1 - j, h));
+        const std::uint8_t* b = picture.row(wrap(axis + j, h));
+        for (int i = 0; i < 3 * picture.width(); ++i)
+            sums.add(a[i], b[i]);
+    }
+    return sums.correlation();
+}
+
+std::vector<double> innerColumnMirrors(const Bitmap& picture, int band)
+{
+    std::vector<double> correlations;
+    for (int axis = band; axis <= picture.width() - band; ++axis)
+        correlations.push_back(columnMirrorCorrelation(picture, axis, band));
+    return correlations;
+}
+
+std::vector<double> innerRowMirrors(const Bitmap& picture, int band)
+{
+    std::vector<double> correlations;
+    for (int axis = band; axis <= picture.height() - band; ++axis)
+        correlations.push_back(rowMirrorCorrelation(picture, axis, band));
+    return correlations;
+}
+
+MirrorFigures mirrorSymmetry(const Bitmap& tile, const Bitmap& photo, int band)
+{
+    requireSize(tile, 2 * band, "mirror symmetry");
+    requireSize(photo, 2 * band + 1, "mirror symmetry");
+    MirrorFigures figures;
+    figures.columnSeam = columnMirrorCorrelation(tile, 0, band);
+    figures.rowSeam = rowMirrorCorrelation(tile, 0, band);
+    const std::vector<double> columns = innerColumnMirrors(photo, band);
+    const std::vector<double> rows = innerRowMirrors(photo, band);
+    figures.columnPercentile = percentileOf(figures.columnSeam, columns);
+    figures.rowPercentile = percentileOf(figures.rowSeam, rows);
+    figures.photoColumnMedian = quantile(columns, 0.5);
+    figures.photoRowMedian = quantile(rows, 0.5);
+    return figures;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct PhotoWindows::Data {
+    Bitmap photo;
+    double deviation = 0;
+    std::array<double, windowValues> mean{};
+    std::vector<std::array<double, windowValues>> axes;
+    struct Entry {
+        std::array<float, axisCount> at;
+        std::int32_t x, y;
+    };
+    std::vector<Entry> entries; // sorted by at[0]
+    std::vector<float> keys;    // entries[i].at[0]
+
+    void gather(const Bitmap& picture, int x, int y, std::array<int, windowValues>& values) const
+    {
+        int i = 0;
+        for (int r = 0; r < windowSide; ++r) {
+            const std::uint8_t* row = picture.row(wrap(y + r, picture.height()));
+            for (int c = 0; c < windowSide; ++c) {
+                const std::uint8_t* pixel = row + 3 * wrap(x + c, picture.width());
+                values[i++] = pixel[0];
+                values[i++] = pixel[1];
+                values[i++] = pixel[2];
+            }
+        }
+    }
+
+    std::array<float, axisCount> project(const std::array<int, windowValues>& values) const
+    {
+        std::array<double, windowValues> centred;
+        for (int i = 0; i < windowValues; ++i)
+            centred[i] = values[i] - mean[i];
+        std::array<float, axisCount> at{};
+        for (int k = 0; k < axisCount; ++k) {
+            double sum = 0;
+            for (int i = 0; i < windowValues; ++i)
+                sum += centred[i] * axes[k][i];
+            at[k] = static_cast<float>(sum);
+        }
+        return at;
+    }
+
+    // The exact distance to the photo's window at (x, y), or something above `limit` as soon
+    // as it is sure to exceed it.
+    std::int64_t exact(const std::array<int, windowValues>& query, int x, int y, std::int64_t limit) const
+    {
+        std::int64_t sum = 0;
+        int i = 0;
+        for (int r = 0; r < windowSide; ++r) {
+            const std::uint8_t* row = photo.row(y + r) + 3 * x;
+            for (int k = 0; k < 3 * windowSide; ++k, ++i) {
+                const int d = query[i] - row[k];
+                sum += d * d;
+            }
+            if (sum > limit)
+                return sum;
+        }
+        return sum;
+    }
+};
+
+PhotoWindows::PhotoWindows(const Bitmap& photo)
+    : m_data(std::make_unique<Data>())
+{
+    requireSize(photo, windowSide, "photo windows");
+    Data& d = *m_data;
+    d.photo = photo;
+    const int columns = photo.width() - windowSide + 1;
+    const int rows = photo.height() - windowSide + 1;
+
+    double channelSum[3] = {0, 0, 0};
+    double channelSquares[3] = {0, 0, 0};
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            for (int c = 0; c < 3; ++c) {
+                const double v = channel(photo, x, y, c);
+                channelSum[c] += v;
+                channelSquares[c] += v * v;
+            }
+    const double pixels = static_cast<double>(photo.width()) * photo.height();
+    double variance = 0;
+    for (int c = 0; c < 3; ++c)
+        variance += channelSquares[c] / pixels - (channelSum[c] / pixels) * (channelSum[c] / pixels);
+    d.deviation = std::sqrt(std::max(variance / 3.0, 1e-12));
+
+    // The principal axes of a sample of windows; they only make the search fast, any
+    // orthonormal axes keep it exact.
+    const int sampleStep = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(columns) * rows / 20000.0)));
+    std::vector<std::array<int, windowValues>> sample;
+    for (int y = 0; y < rows; y += sampleStep)
+        for (int x = 0; x < columns; x += sampleStep) {
+            sample.emplace_back();
+            d.gather(photo, x, y, sample.back());
+        }
+    for (const auto& values : sample)
+        for (int i = 0; i < windowValues; ++i)
+            d.mean[i] += values[i];
+    for (double& m : d.mean)
+        m /= static_cast<double>(sample.size());
+    std::vector<double> covariance(windowValues * windowValues, 0.0);
+    {
+        std::vector<double> centred(windowValues);
+        for (const auto& values : sample) {
+            for (int i = 0; i < windowValues; ++i)
+                centred[i] = values[i] - d.mean[i];
+            for (int i = 0; i < windowValues; ++i) {
+                double* line = &covariance[static_cast<std::size_t>(i) * windowValues];
+                const double ci = centred[i];
+                for (int j = i; j < windowValues; ++j)
+                    line[j] += ci * centred[j];
+            }
+        }
+        for (int i = 0; i < windowValues; ++i)
+            for (int j = 0; j < i; ++j)
+                covariance[static_cast<std::size_t>(i) * windowValues + j] = covariance[static_cast<std::size_t>(j) * windowValues + i];
+    }
+    for (int k = 0; k < axisCount; ++k) {
+        std::array<double, windowValues> v;
+        for (int i = 0; i < windowValues; ++i)
+            v[i] = 1.0 + ((i * 7 + k * 13) % 11) * 0.1;
+        for (int iteration = 0; iteration < 60; ++iteration) {
+            std::array<double, windowValues> next{};
+            for (int i = 0; i < windowValues; ++i) {
+                const double* line = &covariance[static_cast<std::size_t>(i) * windowValues];
+                double sum = 0;
+                for (int j = 0; j < windowValues; ++j)
+                    sum += line[j] * v[j];
+                next[i] = sum;
+            }
+            for (const auto& axis : d.axes) {
+                double dot = 0;
+                for (int i = 0; i < windowValues; ++i)
+                    dot += next[i] * axis[i];
+                for (int i = 0; i < windowValues; ++i)
+                    next[i] -= dot * axis[i];
+            }
+            double norm = 0;
+            for (double x : next)
+                norm += x * x;
+            norm = std::sqrt(norm);
+            if (norm < 1e-9) {
+                // A flat photo: any direction orthogonal to the others will do.
+                next = {};
+                next[static_cast<std::size_t>(k)] = 1.0;
+                for (const auto& axis : d.axes) {
+                    double dot = axis[static_cast<std::size_t>(k)];
+                    for (int i = 0; i < windowValues; ++i)
+                        next[i] -= dot * axis[i];
+                }
+                norm = 0;
+                for (double x : next)
+                    norm += x * x;
+                norm = std::sqrt(norm);
+            }
+            for (int i = 0; i < windowValues; ++i)
+                v[i] = next[i] / norm;
+        }
+        d.axes.push_back(v);
+    }
+
+    d.entries.resize(static_cast<std::size_t>(columns) * rows);
+    parallel::forBands(rows, 4, [&](int begin, int end) {
+        std::array<int, windowValues> values;
+        for (int y = begin; y < end; ++y)
+            for (int x = 0; x < columns; ++x) {
+                d.gather(photo, x, y, values);
+                Data::Entry& entry = d.entries[static_cast<std::size_t>(y) * columns + x];
+                entry.at = d.project(values);
+                entry.x = x;
+                entry.y = y;
+            }
+    });
+    std::sort(d.entries.begin(), d.entries.end(), [](const Data::Entry& a, const Data::Entry& b) {
+        return a.at[0] != b.at[0] ? a.at[0] < b.at[0] : a.y != b.y ? a.y < b.y : a.x < b.x;
+    });
+    d.keys.reserve(d.entries.size());
+    for (const Data::Entry& entry : d.entries)
+        d.keys.push_back(entry.at[0]);
+}
+
+PhotoWindows::~PhotoWindows() = default;
+
+double PhotoWindows::deviation() const { return m_data->deviation; }
+
+std::int64_t PhotoWindows::nearestSquaredDistance(const Bitmap& tile, int x, int y) const
+{
+    const Data& d = *m_data;
+    std::array<int, windowValues> query;
+    d.gather(tile, x, y, query);
+    const std::array<float, axisCount> at = d.project(query);
+
+    std::int64_t best = std::numeric_limits<std::int64_t>::max();
+    double bound = std::numeric_limits<double>::infinity();
+    const auto consider = [&](const Data::Entry& entry) {
+        double lower = 0;
+        for (int k = 0; k < axisCount; ++k) {
+            const double diff = static_cast<double>(entry.at[k]) - at[k];
+            lower += diff * diff;
+            if (lower > bound)
+                return;
+        }
+        const std::int64_t distance = d.exact(query, entry.x, entry.y, best);
+        if (distance < best) {
+            best = distance;
+            // The projections are floats: keep a margin for their rounding so that no window
+            // is dropped that could still be the nearest.
+            bound = static_cast<double>(best) * 1.001 + 4.0;
+        }
+    };
+
+    const auto n = static_cast<std::ptrdiff_t>(d.keys.size());
+    std::ptrdiff_t high = std::lower_bound(d.keys.begin(), d.keys.end(), at[0]) - d.keys.begin();
+    std::ptrdiff_t low = high - 1;
+    while (low >= 0 || high < n) {
+        const double below = low >= 0 ? static_cast<double>(at[0]) - d.keys[static_cast<std::size_t>(low)] : std::numeric_limits<double>::infinity();
+        const double above = high < n ? static_cast<double>(d.keys[static_cast<std::size_t>(high)]) - at[0] : std::numeric_limits<double>::infinity();
+        if (below <= above) {
+            if (below * below > bound)
+                low = -1;
+            else
+                consider(d.entries[static_cast<std::size_t>(low--)]);
+        } else {
+            if (above * above > bound)
+                high = n;
+            else
+                consider(d.entries[static_cast<std::size_t>(high++)]);
+        }
+    }
+    return best;
+}
+
+double PhotoWindows::nearestDistance(const Bitmap& tile, int x, int y) const
+{
+    const double squared = static_cast<double>(nearestSquaredDistance(tile, x, y));
+    return std::sqrt(squared / windowValues) / m_data->deviation;
+}
+
+WindowFigures windowDistances(const Bitmap& tile, const PhotoWindows& photo, int stride)
+{
+    requireSize(tile, windowSide, "window distances");
+    const int w = tile.width();
+    const int h = tile.height();
+    struct Query {
+        int x, y;
+        bool seam;
+    };
+    std::vector<Query> queries;
+    for (int y = 0; y < h; y += stride)
+        for (int x = 0; x < w; x += stride)
+            queries.push_back({x, y, false});
+    // Windows crossing the column seam start in the last seven columns; those crossing the row
+    // seam and not the column seam too, in the last seven rows.
+    for (int y = 0; y < h; y += stride)
+        for (int x = w - windowSide + 1; x < w; ++x)
+            queries.push_back({x, y, true});
+    for (int y = h - windowSide + 1; y < h; ++y)
+        for (int x = 0; x <= w - windowSide; x += stride)
+            queries.push_back({x, y, true});
+
+    std::vector<double> distances(queries.size());
+    parallel::forBands(static_cast<int>(queries.size()), 8, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            distances[static_cast<std::size_t>(i)] = photo.nearestDistance(tile, queries[static_cast<std::size_t>(i)].x, queries[static_cast<std::size_t>(i)].y);
+    });
+    std::vector<double> all, seam;
+    for (std::size_t i = 0; i < queries.size(); ++i)
+        (queries[i].seam ? seam : all).push_back(distances[i]);
+    WindowFigures figures;
+    figures.seamMedian = quantile(seam, 0.5);
+    figures.allP90 = quantile(all, 0.9);
+    figures.seamWindows = static_cast<int>(seam.size());
+    figures.allWindows = static_cast<int>(all.size());
+    return figures;
+}
+
+Figures measure(const Bitmap& tile, const Bitmap& photo, const PhotoWindows& windows, int stride)
+{
+    Figures figures;
+    figures.seam = seamVisibility(tile);
+    figures.gradientRatio = seamGradientRatio(tile);
+    figures.mirror = mirrorSymmetry(tile, photo);
+    figures.windows = windowDistances(tile, windows, stride);
+    return figures;
+}
+
+bool seamInvisible(const SeamFigures& f)
+{
+    const auto inside = [](double p) { return p >= seamPercentileLow && p <= seamPercentileHigh; };
+    return inside(f.columnPercentile) && inside(f.rowPercentile);
+}
+
+bool gradientEven(double ratio) { return std::abs(ratio - 1.0) <= gradientTolerance; }
+
+bool noMirror(const MirrorFigures& f) { return f.columnPercentile <= mirrorPercentileHigh && f.rowPercentile <= mirrorPercentileHigh; }
+
+bool seamWindowsFound(const WindowFigures& f) { return f.seamMedian <= seamWindowMedianHigh; }
+
+bool allWindowsFound(const WindowFigures& f) { return f.allP90 <= windowP90High; }
+
+} // namespace cpx::tilequality
