@@ -15,7 +15,7 @@ namespace {
 
 constexpr int windowValues = windowSide * windowSide * 3;
 // Enough axes to drop nearly every far window before its exact distance is needed.
-constexpr int axisCount = 16;
+constexpr int axisCount = 32;
 
 int wrap(int value, int size)
 {
@@ -224,8 +224,13 @@ struct PhotoWindows::Data {
     double deviation = 0;
     std::array<double, windowValues> mean{};
     std::vector<std::array<double, windowValues>> axes;
-    struct Entry {
+    // A window's coordinates on the axes, and the length of the rest of it.
+    struct Point {
         std::array<float, axisCount> at;
+        float rest;
+    };
+    struct Entry {
+        Point point;
         std::int32_t x, y;
     };
     std::vector<Entry> entries; // sorted by at[0]
@@ -245,19 +250,24 @@ struct PhotoWindows::Data {
         }
     }
 
-    std::array<float, axisCount> project(const std::array<int, windowValues>& values) const
+    Point project(const std::array<int, windowValues>& values) const
     {
         std::array<double, windowValues> centred;
-        for (int i = 0; i < windowValues; ++i)
+        double length = 0;
+        for (int i = 0; i < windowValues; ++i) {
             centred[i] = values[i] - mean[i];
-        std::array<float, axisCount> at{};
+            length += centred[i] * centred[i];
+        }
+        Point point{};
         for (int k = 0; k < axisCount; ++k) {
             double sum = 0;
             for (int i = 0; i < windowValues; ++i)
                 sum += centred[i] * axes[k][i];
-            at[k] = static_cast<float>(sum);
+            point.at[k] = static_cast<float>(sum);
+            length -= sum * sum;
         }
-        return at;
+        point.rest = static_cast<float>(std::sqrt(std::max(length, 0.0)));
+        return point;
     }
 
     // The exact distance to the photo's window at (x, y), or something above `limit` as soon
@@ -385,17 +395,17 @@ PhotoWindows::PhotoWindows(const Bitmap& photo)
             for (int x = 0; x < columns; ++x) {
                 d.gather(photo, x, y, values);
                 Data::Entry& entry = d.entries[static_cast<std::size_t>(y) * columns + x];
-                entry.at = d.project(values);
+                entry.point = d.project(values);
                 entry.x = x;
                 entry.y = y;
             }
     });
     std::sort(d.entries.begin(), d.entries.end(), [](const Data::Entry& a, const Data::Entry& b) {
-        return a.at[0] != b.at[0] ? a.at[0] < b.at[0] : a.y != b.y ? a.y < b.y : a.x < b.x;
+        return a.point.at[0] != b.point.at[0] ? a.point.at[0] < b.point.at[0] : a.y != b.y ? a.y < b.y : a.x < b.x;
     });
     d.keys.reserve(d.entries.size());
     for (const Data::Entry& entry : d.entries)
-        d.keys.push_back(entry.at[0]);
+        d.keys.push_back(entry.point.at[0]);
 }
 
 PhotoWindows::~PhotoWindows() = default;
@@ -407,14 +417,20 @@ std::int64_t PhotoWindows::nearestSquaredDistance(const Bitmap& tile, int x, int
     const Data& d = *m_data;
     std::array<int, windowValues> query;
     d.gather(tile, x, y, query);
-    const std::array<float, axisCount> at = d.project(query);
+    const Data::Point point = d.project(query);
+    const std::array<float, axisCount>& at = point.at;
 
     std::int64_t best = std::numeric_limits<std::int64_t>::max();
     double bound = std::numeric_limits<double>::infinity();
     const auto consider = [&](const Data::Entry& entry) {
-        double lower = 0;
+        // The rests lie in the space the axes leave out, so their lengths' difference bounds
+        // the distance there.
+        const double restDiff = static_cast<double>(entry.point.rest) - point.rest;
+        double lower = restDiff * restDiff;
+        if (lower > bound)
+            return;
         for (int k = 0; k < axisCount; ++k) {
-            const double diff = static_cast<double>(entry.at[k]) - at[k];
+            const double diff = static_cast<double>(entry.point.at[k]) - at[k];
             lower += diff * diff;
             if (lower > bound)
                 return;

@@ -68,9 +68,10 @@ MirrorFigures mirrorSymmetry(const Bitmap& tile, const Bitmap& photo, int band =
 // Every 8 × 8 window lying wholly inside the photo, for exact nearest-window questions. The
 // windows are projected on the leading principal axes of the photo's windows and sorted by the
 // first; a search walks outward from the query's first coordinate, drops a window as soon as
-// the projected distance (a lower bound of the true one, as the axes are orthonormal) exceeds
-// the best so far, and decides between the rest by the exact integer sum of squared
-// differences. So the nearest window is the true one, not an approximation.
+// a lower bound of its distance exceeds the best so far (the projected distance plus the
+// squared difference of the lengths left off the axes: the axes are orthonormal), and decides
+// between the rest by the exact integer sum of squared differences. So the nearest window is
+// the true one, not an approximation.
 class PhotoWindows {
 public:
     explicit PhotoWindows(const Bitmap& photo);
