@@ -41,9 +41,10 @@ int main(int argc, char** argv)
                     q::seamPercentileLow, q::seamPercentileHigh, mark(q::seamInvisible(f.seam)));
         std::printf("gradient near seams %.3f of the rest  goal 1 +- %g  %s\n", f.gradientRatio, q::gradientTolerance,
                     mark(q::gradientEven(f.gradientRatio)));
-        std::printf("mirror correlation  columns %.3f (percentile %.1f, photo median %.3f)  rows %.3f (percentile %.1f, photo median %.3f)  goal <= %g  %s\n",
-                    f.mirror.columnSeam, f.mirror.columnPercentile, f.mirror.photoColumnMedian, f.mirror.rowSeam,
-                    f.mirror.rowPercentile, f.mirror.photoRowMedian, q::mirrorPercentileHigh, mark(q::noMirror(f.mirror)));
+        std::printf("mirror correlation  columns %.3f (percentile %.1f, photo median %.3f, highest %.3f)  rows %.3f (percentile %.1f, photo median %.3f, highest %.3f)  goal <= highest  %s\n",
+                    f.mirror.columnSeam, f.mirror.columnPercentile, f.mirror.photoColumnMedian, f.mirror.photoColumnHighest,
+                    f.mirror.rowSeam, f.mirror.rowPercentile, f.mirror.photoRowMedian, f.mirror.photoRowHighest,
+                    mark(q::noMirror(f.mirror)));
         std::printf("nearest window      seam median %.3f (%d windows)  goal <= %g  %s\n", f.windows.seamMedian,
                     f.windows.seamWindows, q::seamWindowMedianHigh, mark(q::seamWindowsFound(f.windows)));
         std::printf("nearest window      all 90th percentile %.3f (%d windows)  goal <= %g  %s\n", f.windows.allP90,

@@ -51,6 +51,10 @@ Bitmap shifted(const Bitmap& picture, int dx, int dy)
 
 Bitmap asItIs(const Bitmap& photo) { return photo; }
 
+// The photo's middle moved to its corners: the wrap seams are the photo's own inner lines, so
+// nothing across them is invented (its edges now meet in the middle, but few windows cross there).
+Bitmap offsetHalf(const Bitmap& photo) { return shifted(photo, photo.width() / 2, photo.height() / 2); }
+
 Bitmap edgeMerged(const Bitmap& photo)
 {
     Bitmap tile = photo;
@@ -127,6 +131,9 @@ constexpr Goal Either = Goal::Either;
 const TileMaker tileMakers[] = {
     // The photo's own wrap seam is hard, and its windows across it are found nowhere inside.
     {"AsItIs", asItIs, {Missed, Either, Met, Missed, Met}},
+    // Natural boundaries may lie outside the 5th to 95th percentile and natural bands may hold
+    // more or less gradient than the rest, but no more symmetry than the photo shows elsewhere.
+    {"OffsetHalf", offsetHalf, {Either, Either, Met, Met, Met}},
     // The fold: a seam of no difference at all, a mirror image, and blends the photo lacks.
     {"EdgeMerge", edgeMerged, {Missed, Either, Missed, Missed, Either}},
     // A kaleidoscope: mirrored at its seams and made of mirrored windows.

@@ -214,6 +214,8 @@ MirrorFigures mirrorSymmetry(const Bitmap& tile, const Bitmap& photo, int band)
     figures.rowPercentile = percentileOf(figures.rowSeam, rows);
     figures.photoColumnMedian = quantile(columns, 0.5);
     figures.photoRowMedian = quantile(rows, 0.5);
+    figures.photoColumnHighest = *std::max_element(columns.begin(), columns.end());
+    figures.photoRowHighest = *std::max_element(rows.begin(), rows.end());
     return figures;
 }
 
@@ -527,7 +529,7 @@ bool seamInvisible(const SeamFigures& f)
 
 bool gradientEven(double ratio) { return std::abs(ratio - 1.0) <= gradientTolerance; }
 
-bool noMirror(const MirrorFigures& f) { return f.columnPercentile <= mirrorPercentileHigh && f.rowPercentile <= mirrorPercentileHigh; }
+bool noMirror(const MirrorFigures& f) { return f.columnSeam <= f.photoColumnHighest && f.rowSeam <= f.photoRowHighest; }
 
 bool seamWindowsFound(const WindowFigures& f) { return f.seamMedian <= seamWindowMedianHigh; }
 

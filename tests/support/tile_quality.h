@@ -18,7 +18,6 @@ inline constexpr double seamPercentileHigh = 95.0;
 inline constexpr int gradientBand = 12;
 inline constexpr double gradientTolerance = 0.10;
 inline constexpr int mirrorBand = 16;
-inline constexpr double mirrorPercentileHigh = 95.0;
 inline constexpr int windowSide = 8;
 inline constexpr double seamWindowMedianHigh = 0.05;
 inline constexpr double windowP90High = 0.08;
@@ -62,6 +61,9 @@ struct MirrorFigures {
     double rowPercentile = 0;
     double photoColumnMedian = 0;
     double photoRowMedian = 0;
+    // A fold is symmetry beyond any the photo shows by itself: the goal is at most its highest.
+    double photoColumnHighest = 0;
+    double photoRowHighest = 0;
 };
 MirrorFigures mirrorSymmetry(const Bitmap& tile, const Bitmap& photo, int band = mirrorBand);
 
