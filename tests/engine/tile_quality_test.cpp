@@ -13,7 +13,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <tuple>
 
 using namespace cpx;
 namespace q = cpx::tilequality;
@@ -149,33 +148,35 @@ void expectGoal(Goal goal, bool met, const char* what)
     }
 }
 
-class TileMakerTest : public ::testing::TestWithParam<std::tuple<TileMaker, const char*>> {};
+std::string photoTestName(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
 
-TEST_P(TileMakerTest, MeetsOrMissesEachGoal)
+// One photo a test, so that its window index is built once for every tile maker.
+class TileMakersTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TileMakersTest, MeetOrMissEachGoal)
 {
-    const auto& [maker, name] = GetParam();
-    const Photo& photo = photoNamed(name);
-    const Bitmap tile = maker.make(photo.picture);
+    const Photo& photo = photoNamed(GetParam());
+    for (const TileMaker& maker : tileMakers) {
+        SCOPED_TRACE(maker.name);
+        const Bitmap tile = maker.make(photo.picture);
 
-    const q::SeamFigures seam = q::seamVisibility(tile);
-    expectGoal(maker.expect.seam, q::seamInvisible(seam), "seam visibility");
-    const double gradient = q::seamGradientRatio(tile);
-    expectGoal(maker.expect.gradient, q::gradientEven(gradient), "gradient near the seams");
-    const q::MirrorFigures mirror = q::mirrorSymmetry(tile, photo.picture);
-    expectGoal(maker.expect.mirror, q::noMirror(mirror), "mirror symmetry");
-    if (maker.expect.seamWindows != Either || maker.expect.allWindows != Either) {
-        // As many query windows for a tile twice the photo's size as for one of its size.
-        const int stride = std::max(8, tile.width() / 64);
-        const q::WindowFigures windows = q::windowDistances(tile, *photo.windows, stride);
-        expectGoal(maker.expect.seamWindows, q::seamWindowsFound(windows), "windows across the seams");
-        expectGoal(maker.expect.allWindows, q::allWindowsFound(windows), "windows anywhere");
+        const q::SeamFigures seam = q::seamVisibility(tile);
+        expectGoal(maker.expect.seam, q::seamInvisible(seam), "seam visibility");
+        const double gradient = q::seamGradientRatio(tile);
+        expectGoal(maker.expect.gradient, q::gradientEven(gradient), "gradient near the seams");
+        const q::MirrorFigures mirror = q::mirrorSymmetry(tile, photo.picture);
+        expectGoal(maker.expect.mirror, q::noMirror(mirror), "mirror symmetry");
+        if (maker.expect.seamWindows != Either || maker.expect.allWindows != Either) {
+            // As many query windows for a tile twice the photo's size as for one of its size.
+            const int stride = std::max(8, tile.width() / 64);
+            const q::WindowFigures windows = q::windowDistances(tile, *photo.windows, stride);
+            expectGoal(maker.expect.seamWindows, q::seamWindowsFound(windows), "windows across the seams");
+            expectGoal(maker.expect.allWindows, q::allWindowsFound(windows), "windows anywhere");
+        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Photos, TileMakerTest, ::testing::Combine(::testing::ValuesIn(tileMakers), ::testing::ValuesIn(photoNames)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Photos, TileMakersTest, ::testing::ValuesIn(photoNames), photoTestName);
 
 class PhotoWindowsTest : public ::testing::TestWithParam<const char*> {};
 
@@ -192,7 +193,7 @@ TEST_P(PhotoWindowsTest, FindsThePhotoItselfAtDistanceZero)
     EXPECT_EQ(q::windowDistances(photo.picture, *photo.windows, 16).allP90, 0.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Photos, PhotoWindowsTest, ::testing::ValuesIn(photoNames));
+INSTANTIATE_TEST_SUITE_P(Photos, PhotoWindowsTest, ::testing::ValuesIn(photoNames), photoTestName);
 
 Bitmap cropped(const Bitmap& picture, int left, int top, int width, int height)
 {
