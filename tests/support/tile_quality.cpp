@@ -16,6 +16,7 @@ namespace {
 constexpr int windowValues = windowSide * windowSide * 3;
 // Enough axes to drop nearly every far window before its exact distance is needed.
 constexpr int axisCount = 32;
+constexpr int leafSize = 12;
 
 int wrap(int value, int size)
 {
@@ -235,8 +236,55 @@ struct PhotoWindows::Data {
         Point point;
         std::int32_t x, y;
     };
-    std::vector<Entry> entries; // sorted by at[0]
-    std::vector<float> keys;    // entries[i].at[0]
+    // A k-d tree over the points (the rest's length as one more coordinate): node i splits
+    // entries [begin, end) at its middle by coordinate `dimension`; leaves hold few entries.
+    std::vector<Entry> entries;
+    struct Node {
+        std::int32_t begin, end;
+        std::int32_t dimension; // -1 for a leaf
+        float split;
+        std::int32_t low, high; // children
+    };
+    std::vector<Node> nodes;
+
+    static float coordinate(const Point& point, int dimension) { return dimension < axisCount ? point.at[static_cast<std::size_t>(dimension)] : point.rest; }
+
+    std::int32_t build(std::int32_t begin, std::int32_t end)
+    {
+        const auto index = static_cast<std::int32_t>(nodes.size());
+        nodes.push_back({begin, end, -1, 0.0f, -1, -1});
+        if (end - begin <= leafSize)
+            return index;
+        int widest = 0;
+        float widestSpread = -1;
+        for (int k = 0; k <= axisCount; ++k) {
+            float lowest = std::numeric_limits<float>::max();
+            float highest = std::numeric_limits<float>::lowest();
+            for (std::int32_t i = begin; i < end; ++i) {
+                const float v = coordinate(entries[static_cast<std::size_t>(i)].point, k);
+                lowest = std::min(lowest, v);
+                highest = std::max(highest, v);
+            }
+            if (highest - lowest > widestSpread) {
+                widestSpread = highest - lowest;
+                widest = k;
+            }
+        }
+        const std::int32_t middle = begin + (end - begin) / 2;
+        std::nth_element(entries.begin() + begin, entries.begin() + middle, entries.begin() + end, [widest](const Entry& a, const Entry& b) {
+            const float va = coordinate(a.point, widest);
+            const float vb = coordinate(b.point, widest);
+            return va != vb ? va < vb : a.y != b.y ? a.y < b.y : a.x < b.x;
+        });
+        const float split = coordinate(entries[static_cast<std::size_t>(middle)].point, widest);
+        const std::int32_t low = build(begin, middle);
+        const std::int32_t high = build(middle, end);
+        nodes[static_cast<std::size_t>(index)].dimension = widest;
+        nodes[static_cast<std::size_t>(index)].split = split;
+        nodes[static_cast<std::size_t>(index)].low = low;
+        nodes[static_cast<std::size_t>(index)].high = high;
+        return index;
+    }
 
     void gather(const Bitmap& picture, int x, int y, std::array<int, windowValues>& values) const
     {
@@ -402,12 +450,7 @@ PhotoWindows::PhotoWindows(const Bitmap& photo)
                 entry.y = y;
             }
     });
-    std::sort(d.entries.begin(), d.entries.end(), [](const Data::Entry& a, const Data::Entry& b) {
-        return a.point.at[0] != b.point.at[0] ? a.point.at[0] < b.point.at[0] : a.y != b.y ? a.y < b.y : a.x < b.x;
-    });
-    d.keys.reserve(d.entries.size());
-    for (const Data::Entry& entry : d.entries)
-        d.keys.push_back(entry.point.at[0]);
+    d.build(0, static_cast<std::int32_t>(d.entries.size()));
 }
 
 PhotoWindows::~PhotoWindows() = default;
@@ -446,24 +489,30 @@ std::int64_t PhotoWindows::nearestSquaredDistance(const Bitmap& tile, int x, int
         }
     };
 
-    const auto n = static_cast<std::ptrdiff_t>(d.keys.size());
-    std::ptrdiff_t high = std::lower_bound(d.keys.begin(), d.keys.end(), at[0]) - d.keys.begin();
-    std::ptrdiff_t low = high - 1;
-    while (low >= 0 || high < n) {
-        const double below = low >= 0 ? static_cast<double>(at[0]) - d.keys[static_cast<std::size_t>(low)] : std::numeric_limits<double>::infinity();
-        const double above = high < n ? static_cast<double>(d.keys[static_cast<std::size_t>(high)]) - at[0] : std::numeric_limits<double>::infinity();
-        if (below <= above) {
-            if (below * below > bound)
-                low = -1;
-            else
-                consider(d.entries[static_cast<std::size_t>(low--)]);
-        } else {
-            if (above * above > bound)
-                high = n;
-            else
-                consider(d.entries[static_cast<std::size_t>(high++)]);
+    // Nearer child first; the farther one only while the cell can still hold a window within
+    // the bound (the cell's distance grows by one coordinate's offset at a time).
+    std::array<double, axisCount + 1> offsets{};
+    const auto search = [&](auto& self, std::int32_t index, double cellDistance) -> void {
+        const Data::Node& node = d.nodes[static_cast<std::size_t>(index)];
+        if (node.dimension < 0) {
+            for (std::int32_t i = node.begin; i < node.end; ++i)
+                consider(d.entries[static_cast<std::size_t>(i)]);
+            return;
         }
-    }
+        const double diff = static_cast<double>(Data::coordinate(point, node.dimension)) - node.split;
+        const std::int32_t nearer = diff < 0 ? node.low : node.high;
+        const std::int32_t farther = diff < 0 ? node.high : node.low;
+        self(self, nearer, cellDistance);
+        double& offset = offsets[static_cast<std::size_t>(node.dimension)];
+        const double before = offset;
+        const double farDistance = cellDistance - before * before + diff * diff;
+        if (farDistance <= bound) {
+            offset = diff;
+            self(self, farther, farDistance);
+            offset = before;
+        }
+    };
+    search(search, 0, 0.0);
     return best;
 }
 

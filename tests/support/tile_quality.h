@@ -67,12 +67,12 @@ struct MirrorFigures {
 };
 MirrorFigures mirrorSymmetry(const Bitmap& tile, const Bitmap& photo, int band = mirrorBand);
 
-// Every 8 × 8 window lying wholly inside the photo, for exact nearest-window questions. The
-// windows are projected on the leading principal axes of the photo's windows and sorted by the
-// first; a search walks outward from the query's first coordinate, drops a window as soon as
-// a lower bound of its distance exceeds the best so far (the projected distance plus the
-// squared difference of the lengths left off the axes: the axes are orthonormal), and decides
-// between the rest by the exact integer sum of squared differences. So the nearest window is
+// Every 8 × 8 window lying wholly inside the photo, for exact nearest-window questions. Each
+// window is stored as its coordinates on the 32 leading principal axes of the photo's windows
+// plus the length of what those axes leave out, in a k-d tree. A search visits the nearer
+// cells first and drops a cell or a window as soon as a lower bound of its distance (the
+// distance in those 33 coordinates: the axes are orthonormal) exceeds the best so far; the
+// rest are decided by the exact integer sum of squared differences. So the nearest window is
 // the true one, not an approximation.
 class PhotoWindows {
 public:
