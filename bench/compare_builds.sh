@@ -88,12 +88,15 @@ declare -A other_args=(
 names() { "$1" --list | awk '{print $2}'; }
 names "$reference" >"$work/names.reference"
 names "$cli" >"$work/names.cli"
-if ! cmp -s "$work/names.reference" "$work/names.cli"; then
-    echo "the builds list different steps:" >&2
-    diff "$work/names.reference" "$work/names.cli" >&2 || true
+# Every step of the reference runs on both; steps this build adds are only named.
+if missing=$(grep -vxF -f "$work/names.cli" "$work/names.reference"); then
+    echo "this build lacks steps the reference lists:" $missing >&2
     exit 1
 fi
-mapfile -t steps <"$work/names.cli"
+if added=$(grep -vxF -f "$work/names.reference" "$work/names.cli"); then
+    echo "steps new in this build, not compared:" $added
+fi
+mapfile -t steps <"$work/names.reference"
 
 # One job a line: a label, the options, the input, the steps and the output, separated by
 # tabs; only the last fields may be empty (read collapses empty fields between tabs).
