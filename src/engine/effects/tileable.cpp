@@ -56,12 +56,50 @@ Plane halved(const Plane& plane)
     return half;
 }
 
-std::vector<Plane> pyramidOf(Plane base, int levels)
+// A pixel's texture: the squared steps to its right and lower neighbours, over four; about
+// what a pixel of an unrelated window of the same texture adds to a sum of squared differences.
+int energyAt(const Plane& plane, int x, int y)
 {
-    std::vector<Plane> pyramid;
-    pyramid.push_back(std::move(base));
+    const std::uint8_t* p = plane.at(x, y);
+    const std::uint8_t* right = plane.at(std::min(x + 1, plane.width - 1), y);
+    const std::uint8_t* down = plane.at(x, std::min(y + 1, plane.height - 1));
+    int sum = 0;
+    for (int k = 0; k < 3; ++k)
+        sum += (right[k] - p[k]) * (right[k] - p[k]) + (down[k] - p[k]) * (down[k] - p[k]);
+    return sum / 4;
+}
+
+// A level of the picture with the running sums of its texture, so that any window's mean
+// texture costs four look-ups.
+struct Level {
+    Plane plane;
+    std::vector<std::int64_t> energy; // (width + 1) x (height + 1), zero first row and column
+
+    explicit Level(Plane from) : plane(std::move(from))
+    {
+        const std::size_t across = static_cast<std::size_t>(plane.width) + 1;
+        energy.assign(across * (static_cast<std::size_t>(plane.height) + 1), 0);
+        for (int y = 0; y < plane.height; ++y)
+            for (int x = 0; x < plane.width; ++x)
+                energy[(static_cast<std::size_t>(y) + 1) * across + static_cast<std::size_t>(x) + 1] =
+                    energyAt(plane, x, y) + energy[static_cast<std::size_t>(y) * across + static_cast<std::size_t>(x) + 1] +
+                    energy[(static_cast<std::size_t>(y) + 1) * across + static_cast<std::size_t>(x)] -
+                    energy[static_cast<std::size_t>(y) * across + static_cast<std::size_t>(x)];
+    }
+    std::int64_t energyOf(int x, int y, int columns, int rows) const
+    {
+        const std::size_t across = static_cast<std::size_t>(plane.width) + 1;
+        auto at = [&](int cx, int cy) { return energy[static_cast<std::size_t>(cy) * across + static_cast<std::size_t>(cx)]; };
+        return at(x + columns, y + rows) - at(x, y + rows) - at(x + columns, y) + at(x, y);
+    }
+};
+
+std::vector<Level> pyramidOf(Plane base, int levels)
+{
+    std::vector<Level> pyramid;
+    pyramid.emplace_back(std::move(base));
     for (int level = 1; level <= levels; ++level)
-        pyramid.push_back(halved(pyramid.back()));
+        pyramid.emplace_back(halved(pyramid.back().plane));
     return pyramid;
 }
 
@@ -116,6 +154,8 @@ struct Target {
         int end;
     };
     std::vector<Run> runs;
+    std::int64_t known = 0;    // pixels
+    std::int64_t energy = 0;   // the mean texture of the known pixels, in the units of energyAt
 };
 
 // The picture being rebuilt, on the torus, and which of its pixels are settled.
@@ -164,12 +204,32 @@ Target targetOf(const Work& work, int x, int y, int columns, int rows, int scale
             }
         }
     }
+    // The texture around the window; known pixels whose neighbours are known too.
+    std::int64_t sum = 0;
+    std::int64_t counted = 0;
+    for (const Target::Run& run : target.runs) {
+        target.known += run.end - run.begin;
+        for (int c = run.begin; c + 1 < run.end; ++c) {
+            const std::uint8_t* p = target.pixels.data() + (static_cast<std::size_t>(run.row) * static_cast<std::size_t>(target.columns) + static_cast<std::size_t>(c)) * 3;
+            for (int k = 0; k < 3; ++k)
+                sum += 2 * (p[3 + k] - p[k]) * (p[3 + k] - p[k]);
+            ++counted;
+        }
+    }
+    // Steps along rows only: counted twice to stand for both directions.
+    target.energy = counted == 0 ? 0 : sum / (4 * counted);
     return target;
 }
 
-std::int64_t costAt(const Plane& source, const Target& target, int ox, int oy)
+// The sum of squared differences over the known pixels, plus what a window smoother than its
+// surroundings saves by being smooth: plain sums favour flat, blurred patches, which leave a
+// band along the seams that lacks the picture's grain.
+std::int64_t costAt(const Level& level, const Target& target, int ox, int oy, int windowX, int windowY, int windowColumns, int windowRows)
 {
-    std::int64_t cost = 0;
+    const Plane& source = level.plane;
+    const std::int64_t area = static_cast<std::int64_t>(windowColumns) * windowRows;
+    const std::int64_t smoother = target.energy - (area == 0 ? 0 : level.energyOf(windowX, windowY, windowColumns, windowRows) / area);
+    std::int64_t cost = smoother > 0 ? smoother * target.known : 0;
     for (const Target::Run& run : target.runs) {
         const std::uint8_t* s = source.at(ox + run.begin, oy + run.row);
         const std::uint8_t* t = target.pixels.data() + (static_cast<std::size_t>(run.row) * static_cast<std::size_t>(target.columns) + static_cast<std::size_t>(run.begin)) * 3;
@@ -205,22 +265,26 @@ constexpr std::size_t keptPerLevel = 8;
 // Finds the source window (columns x rows, inside the picture) whose surroundings best match
 // those of the place (x, y): every window on the coarsest level, then around the best few on
 // each finer one; the seed picks among the nearly best at full size.
-Candidate bestWindow(const Work& work, const std::vector<Plane>& pyramid, int levels, int x, int y, int columns, int rows, int context,
+Candidate bestWindow(const Work& work, const std::vector<Level>& pyramid, int levels, int x, int y, int columns, int rows, int context,
                      Draws& draws)
 {
     std::vector<Candidate> candidates;
     bool searched = false;
     for (int level = levels; level >= 0; --level) {
         const int scale = 1 << level;
-        const Plane& source = pyramid[static_cast<std::size_t>(level)];
+        const Level& source = pyramid[static_cast<std::size_t>(level)];
+        const int windowColumns = std::max(1, columns / scale);
+        const int windowRows = std::max(1, rows / scale);
         // Coarse levels also look at the surroundings of the window, so that courses of brick
         // and other large structures continue through it.
         int margin = level == 0 ? 0 : (context + scale - 1) / scale * scale;
-        while (margin > 0 && ((columns + 2 * margin) / scale > source.width || (rows + 2 * margin) / scale > source.height))
+        while (margin > 0 && ((columns + 2 * margin) / scale > source.plane.width || (rows + 2 * margin) / scale > source.plane.height))
             margin -= scale;
         const Target target = targetOf(work, x - margin, y - margin, columns + 2 * margin, rows + 2 * margin, scale);
-        const int lastX = source.width - target.columns;
-        const int lastY = source.height - target.rows;
+        const int lastX = source.plane.width - target.columns;
+        const int lastY = source.plane.height - target.rows;
+        if (lastX < 0 || lastY < 0 || windowColumns > source.plane.width - margin / scale || windowRows > source.plane.height - margin / scale)
+            continue;
         if (target.columns < 1 || target.rows < 1 || lastX < 0 || lastY < 0)
             continue;
         std::vector<Candidate> evaluated;
@@ -231,7 +295,8 @@ Candidate bestWindow(const Work& work, const std::vector<Plane>& pyramid, int le
                 for (int oy = begin; oy < end; ++oy)
                     for (int ox = 0; ox <= lastX; ++ox)
                         evaluated[static_cast<std::size_t>(oy) * static_cast<std::size_t>(across) + static_cast<std::size_t>(ox)] =
-                            {costAt(source, target, ox, oy), ox * scale + margin, oy * scale + margin};
+                            {costAt(source, target, ox, oy, ox + margin / scale, oy + margin / scale, windowColumns, windowRows), ox * scale + margin,
+                             oy * scale + margin};
             });
             searched = true;
         } else {
@@ -250,7 +315,7 @@ Candidate bestWindow(const Work& work, const std::vector<Plane>& pyramid, int le
             parallel::forBands(static_cast<int>(evaluated.size()), 8, [&](int begin, int end) {
                 for (int i = begin; i < end; ++i) {
                     Candidate& c = evaluated[static_cast<std::size_t>(i)];
-                    c.cost = costAt(source, target, (c.x - margin) / scale, (c.y - margin) / scale);
+                    c.cost = costAt(source, target, (c.x - margin) / scale, (c.y - margin) / scale, c.x / scale, c.y / scale, windowColumns, windowRows);
                 }
             });
         }
@@ -302,7 +367,7 @@ std::vector<int> cheapestPath(int length, int across, Error error)
 
 // Rebuilds the band across the vertical wrap seam (the last and first band / 2 columns) with
 // patches down the seam, the loop closing where it began.
-void rebuildVerticalSeam(Plane& picture, const std::vector<Plane>& pyramid, int levels, int band, int patch, Draws& draws)
+void rebuildVerticalSeam(Plane& picture, const std::vector<Level>& pyramid, int levels, int band, int patch, Draws& draws)
 {
     const int width = picture.width;
     const int height = picture.height;
@@ -322,7 +387,7 @@ void rebuildVerticalSeam(Plane& picture, const std::vector<Plane>& pyramid, int 
     for (int i = 0; i < count; ++i)
         tops[static_cast<std::size_t>(i)] = (height / 2 + static_cast<int>(static_cast<std::int64_t>(i) * height / count)) % height;
 
-    const Plane& source = pyramid.front();
+    const Plane& source = pyramid.front().plane;
     std::vector<std::uint8_t> fresh(static_cast<std::size_t>(columns) * static_cast<std::size_t>(patch));
     for (int i = 0; i < count; ++i) {
         const int top = tops[static_cast<std::size_t>(i)];
@@ -383,11 +448,11 @@ void makeTileable(Bitmap& picture, int band, int patch, std::uint32_t seed)
     Draws draws(seed);
     const int levels = searchLevels(width, height, patch);
     Plane work = planeOf(picture);
-    const std::vector<Plane> across = pyramidOf(work, levels);
+    const std::vector<Level> across = pyramidOf(work, levels);
     rebuildVerticalSeam(work, across, levels, band, patch, draws);
     // The horizontal seam is the vertical one of the picture turned over its diagonal.
     work = transposed(work);
-    const std::vector<Plane> down = pyramidOf(transposed(across.front()), levels);
+    const std::vector<Level> down = pyramidOf(transposed(across.front().plane), levels);
     rebuildVerticalSeam(work, down, levels, band, patch, draws);
     work = transposed(work);
 
