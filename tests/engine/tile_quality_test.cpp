@@ -4,6 +4,7 @@
 #include "../support/tile_quality.h"
 #include "codecs/picture_file.h"
 #include "effects/seamless.h"
+#include "effects/tileable.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,13 @@ Bitmap edgeMerged(const Bitmap& photo)
     Bitmap tile = photo;
     Bitmap scratch;
     effects::edgeMerge(tile, scratch, 16);
+    return tile;
+}
+
+Bitmap madeTileable(const Bitmap& photo)
+{
+    Bitmap tile = photo;
+    effects::makeTileable(tile, 32, 48, 1);
     return tile;
 }
 
@@ -139,6 +147,9 @@ const TileMaker tileMakers[] = {
     {"FourWayFlip", fourWayFlipped, {Missed, Either, Missed, Either, Missed}},
     {"Ghosted", ghosted, {Either, Either, Either, Missed, Missed}},
     {"BlurredBand", blurredBand, {Either, Missed, Either, Missed, Either}},
+    // Every window is the photo's own and nothing is mirrored; the seam's step and the band's
+    // gradient are still off on leaves and planks.
+    {"MakeTileable", madeTileable, {Either, Either, Met, Met, Met}},
 };
 
 void expectGoal(Goal goal, bool met, const char* what)
