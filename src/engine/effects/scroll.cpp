@@ -1,21 +1,11 @@
 #include "effects/scroll.h"
 
 #include "image/rows.h"
+#include "numeric/numeric.h"
 
 #include <cstring>
 
 namespace cpx::effects {
-
-namespace {
-
-// amount mod n in 0 ... n - 1.
-int reduced(long long amount, int n)
-{
-    long long r = amount % n;
-    return static_cast<int>(r < 0 ? r + n : r);
-}
-
-} // namespace
 
 void scroll(Bitmap& picture, ScrollDirection direction, int amount)
 {
@@ -28,7 +18,7 @@ void scroll(Bitmap& picture, ScrollDirection direction, int amount)
     // wrapping around.
     const bool forward = direction == ScrollDirection::Up || direction == ScrollDirection::Left;
     const long long signedAmount = forward ? static_cast<long long>(amount) : -static_cast<long long>(amount);
-    const int shift = reduced(signedAmount, vertical ? height : width);
+    const int shift = wrapInto(signedAmount, vertical ? height : width);
     if (shift == 0)
         return;
 

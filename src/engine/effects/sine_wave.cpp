@@ -16,12 +16,6 @@ namespace {
 
 constexpr long double oneOverPi = 0.318309886183790671537767526745028724L;
 
-// value mod n in 0 ... n - 1 for any sign of value.
-int wrapInto(std::int64_t value, int n)
-{
-    std::int64_t r = value % n;
-    return static_cast<int>(r < 0 ? r + n : r);
-}
 
 int clampInto(std::int64_t value, int n)
 {

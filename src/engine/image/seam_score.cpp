@@ -1,6 +1,7 @@
 #include "image/seam_score.h"
 
 #include "image/rows.h"
+#include "numeric/numeric.h"
 
 #include <algorithm>
 #include <array>
@@ -61,11 +62,6 @@ std::uint64_t sumOfAbsoluteDifferences(const std::uint8_t* a, const std::uint8_t
     return sum;
 }
 
-int wrapped(long long i, int n)
-{
-    const long long r = i % n;
-    return static_cast<int>(r < 0 ? r + n : r);
-}
 
 // The boundaries a direction of n lines is judged by: those at least `margin` from the seam,
 // else all but the seam.
@@ -150,7 +146,7 @@ double directionScore(const DirectionSums& sums, double count, double fallback)
     auto band = [&](int b) {
         double total = 0;
         for (int j = 1; j <= bandReach; ++j)
-            total += step[static_cast<std::size_t>(wrapped(b - j, n))] + step[static_cast<std::size_t>(wrapped(b + j, n))];
+            total += step[static_cast<std::size_t>(wrapInto(b - j, n))] + step[static_cast<std::size_t>(wrapInto(b + j, n))];
         return total / (2 * bandReach);
     };
     auto fold = [&](std::size_t i) {
@@ -212,16 +208,16 @@ std::optional<double> seamScore(const Bitmap& picture, const std::atomic<bool>& 
             }
             for (std::size_t i = 0; i < band.folded.size(); ++i) {
                 for (std::size_t k = 0; k < foldPairs.size(); ++k) {
-                    const std::uint8_t* a = row + 3 * static_cast<std::size_t>(wrapped(band.folded[i] + foldPairs[k].first, width));
-                    const std::uint8_t* b = row + 3 * static_cast<std::size_t>(wrapped(band.folded[i] + foldPairs[k].second, width));
+                    const std::uint8_t* a = row + 3 * static_cast<std::size_t>(wrapInto(band.folded[i] + foldPairs[k].first, width));
+                    const std::uint8_t* b = row + 3 * static_cast<std::size_t>(wrapInto(band.folded[i] + foldPairs[k].second, width));
                     band.fold[i][k] += static_cast<std::uint64_t>(std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]));
                 }
             }
-            rows.step[static_cast<std::size_t>(y)] = sumOfAbsoluteDifferences(row, picture.row(wrapped(y - 1, height)), rowBytes);
+            rows.step[static_cast<std::size_t>(y)] = sumOfAbsoluteDifferences(row, picture.row(wrapInto(y - 1, height)), rowBytes);
             if (const int i = rowFoldIndex[static_cast<std::size_t>(y)]; i >= 0) {
                 for (std::size_t k = 0; k < foldPairs.size(); ++k)
                     rows.fold[static_cast<std::size_t>(i)][k] = sumOfAbsoluteDifferences(
-                        picture.row(wrapped(y + foldPairs[k].first, height)), picture.row(wrapped(y + foldPairs[k].second, height)), rowBytes);
+                        picture.row(wrapInto(y + foldPairs[k].first, height)), picture.row(wrapInto(y + foldPairs[k].second, height)), rowBytes);
             }
         }
         const std::lock_guard lock(adding);

@@ -2,6 +2,7 @@
 
 #include "error.h"
 #include "image/picture_limits.h"
+#include "numeric/numeric.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,17 +15,12 @@ namespace {
 // The centre copy first, then the others row by row.
 constexpr Point copyOrder[] = {{1, 1}, {0, 0}, {1, 0}, {2, 0}, {0, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}};
 
-int wrapped(int p, int period)
-{
-    const int r = p % period;
-    return r < 0 ? r + period : r;
-}
 
 } // namespace
 
 Point wrappedPoint(Point at, int width, int height)
 {
-    return {wrapped(at.x, width), wrapped(at.y, height)};
+    return {wrapInto(at.x, width), wrapInto(at.y, height)};
 }
 
 bool WrappedDrawing::allowed(int width, int height)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 
 namespace cpx {
@@ -22,6 +23,15 @@ enum class Ties { ToEven, AwayFromZero };
 
 // Rounds to the 40-bit significand of the 6-byte real, halves to even unless asked otherwise.
 long double throughReal48(long double value, Ties ties = Ties::ToEven);
+
+// value mod n in 0 ... n - 1 for any sign of value (n > 0): the place a position takes on a
+// picture that repeats every n pixels.
+template <std::integral T>
+constexpr int wrapInto(T value, int n)
+{
+    const T r = value % n;
+    return static_cast<int>(r < 0 ? r + n : r);
+}
 
 // An integer limited to 0 ... 255.
 constexpr int clampByte(int value) { return value > 254 ? 255 : (value < 1 ? 0 : value); }

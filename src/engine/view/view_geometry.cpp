@@ -1,5 +1,7 @@
 #include "view/view_geometry.h"
 
+#include "numeric/numeric.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -101,11 +103,8 @@ Point ViewGeometry::shownAt(double x, double y) const
     const Size copy = scaledPicture();
     if (!tiled || copy.width <= 0 || copy.height <= 0)
         return pictureAt(x, y);
-    auto wrapped = [](double p, int period) {
-        const int r = static_cast<int>(std::floor(p)) % period;
-        return r < 0 ? r + period : r;
-    };
-    return {zoom.pictureAt(wrapped(x, copy.width)), zoom.pictureAt(wrapped(y, copy.height))};
+    return {zoom.pictureAt(wrapInto(static_cast<int>(std::floor(x)), copy.width)),
+            zoom.pictureAt(wrapInto(static_cast<int>(std::floor(y)), copy.height))};
 }
 
 Point ViewGeometry::viewAt(Point q) const

@@ -1,6 +1,7 @@
 #include "view/view_render.h"
 
 #include "image/rows.h"
+#include "numeric/numeric.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,13 +10,6 @@
 namespace cpx::view {
 
 namespace {
-
-// a mod b in 0 ... b - 1 for b > 0.
-int floorMod(int a, int b)
-{
-    const int r = a % b;
-    return r < 0 ? r + b : r;
-}
 
 inline std::uint32_t opaque(const std::uint8_t* p)
 {
@@ -48,7 +42,7 @@ Columns columnsOf(const ViewPaint& paint, int left, int width)
     for (int x = 0; x < width && copyWidth > 0; ++x) {
         int q = left + x - paint.origin.x;
         if (paint.tiled)
-            q = floorMod(q, copyWidth);
+            q = wrapInto(q, copyWidth);
         if (q < 0 || q >= copyWidth)
             continue;
         const std::int64_t scaled = std::int64_t{q} * sourcePixels;
@@ -164,7 +158,7 @@ void renderView(const ViewPaint& paint, Rect area, std::uint32_t* target, std::s
             std::uint32_t* out = target + static_cast<std::size_t>(y) * stride;
             int q = area.top + y - paint.origin.y;
             if (paint.tiled && copyHeight > 0)
-                q = floorMod(q, copyHeight);
+                q = wrapInto(q, copyHeight);
             const bool inside = !source.isEmpty() && q >= 0 && q < copyHeight;
             const std::int64_t scaled = std::int64_t{q} * sourcePixels;
             const int row = inside ? static_cast<int>(std::min<std::int64_t>(scaled / viewPixels, source.height() - 1)) : -1;
