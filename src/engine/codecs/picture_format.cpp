@@ -7,6 +7,7 @@
 #include "codecs/png.h"
 #include "error.h"
 #include "parallel/parallel.h"
+#include "text_case.h"
 
 #include <algorithm>
 #include <array>
@@ -282,13 +283,6 @@ constexpr bool rowsFollowTheEnum()
 }
 static_assert(rowsFollowTheEnum(), "a row's place in the table is its PictureFormat");
 
-std::string lower(std::string_view text)
-{
-    std::string lowered(text);
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lowered;
-}
-
 } // namespace
 
 std::span<const PictureFormatRow> pictureFormats()
@@ -311,7 +305,7 @@ const PictureFormatRow* pictureFormatCalled(std::string_view name)
 
 const PictureFormatRow* pictureFormatWithExtension(std::string_view extension)
 {
-    const std::string lowered = lower(extension);
+    const std::string lowered = lowerCase(extension);
     for (const PictureFormatRow& row : rows)
         if (std::find(row.extensions.begin(), row.extensions.end(), lowered) != row.extensions.end())
             return &row;

@@ -1,5 +1,7 @@
 #include "editor/wallpaper_setting.h"
 
+#include "text_case.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -9,15 +11,9 @@ namespace cpx {
 
 namespace {
 
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 DesktopKind kindOfName(const std::string& name)
 {
-    const std::string n = lower(name);
+    const std::string n = lowerCase(name);
     if (n == "gnome" || n == "gnome-classic" || n == "gnome-flashback" || n == "budgie" || n == "budgie-desktop" ||
         n == "unity" || n == "pantheon")
         return DesktopKind::Gnome;

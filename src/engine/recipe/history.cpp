@@ -3,6 +3,7 @@
 #include "catalogue/catalogue.h"
 #include "editor/editor.h"
 #include "editor/tool_kinds.h"
+#include "text_case.h"
 
 #include <unistd.h>
 
@@ -275,12 +276,6 @@ namespace {
 std::string pointText(Point at)
 {
     return "(" + std::to_string(at.x) + ", " + std::to_string(at.y) + ")";
-}
-
-std::string lowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 const char* penModeCaption(int index)

@@ -4,6 +4,7 @@
 #include "editor/editor.h"
 #include "editor/tool_kinds.h"
 #include "error.h"
+#include "text_case.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,12 +13,6 @@
 namespace cpx {
 
 namespace {
-
-std::string lowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 std::string joined(std::string_view name, const std::vector<std::string>& args)
 {

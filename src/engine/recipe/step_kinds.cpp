@@ -9,6 +9,7 @@
 #include "editor/tool_kinds.h"
 #include "image/picture_limits.h"
 #include "recipe/recipe_runner.h"
+#include "text_case.h"
 
 #include <algorithm>
 #include <cctype>
@@ -104,12 +105,6 @@ private:
 namespace {
 
 using Texts = std::vector<std::string>;
-
-std::string lowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 const char* onOff(bool on)
 {
